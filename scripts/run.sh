@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds Quorb and renders the clock as it looks now into quorb.png in the current directory.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+quorb_install_packages
+quorb_build "$QUORB_ROOT/build" -DQUORB_TESTS=OFF -DQUORB_BENCHMARKS=OFF >/dev/null
+"$QUORB_ROOT/build/app/quorb-snapshot" "$@"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, when any is missing.
+# Sourced by the other scripts; runs apt-get as root or through sudo.
+set -euo pipefail
+
+QUORB_PACKAGES=(
+  g++ cmake make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev zlib1g-dev
+)
+
+quorb_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "${QUORB_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# quorb_build DIR [cmake options...]: configures and builds into DIR.
+quorb_build() {
+  local dir=$1; shift
+  cmake -S "$QUORB_ROOT" -B "$dir" "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
