@@ -1,10 +1,19 @@
-# quorb_library(name SOURCES ... DEPENDS ...): one folder's library. The include root is the
-# repository, so headers are named by their folder: #include "geom/matrix.h".
-function(quorb_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} Threads::Threads)
+# quorb_folder_library(name DEPENDS ...): the library of the current folder, made of every
+# .cpp file in it (not in subfolders). The include root is the repository, so headers are
+# named by their folder: #include "geom/matrix.h". A folder without sources yet gives an
+# interface library, so that dependants link all the same.
+function(quorb_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} Threads::Threads)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} Threads::Threads)
+  endif()
 endfunction()
 
 # quorb_test(name SOURCES ... DEPENDS ...): one GoogleTest program, registered with CTest.
@@ -15,4 +24,18 @@ function(quorb_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# quorb_folder_tests(DEPENDS ...): one test program per *_test.cpp in the current folder,
+# named after the folder and the file (tests/geom/matrix_test.cpp -> geom_matrix_test).
+function(quorb_folder_tests)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix ${folder})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    quorb_test(${prefix}_${stem} SOURCES ${test} ${support} DEPENDS ${ARG_DEPENDS})
+  endforeach()
 endfunction()

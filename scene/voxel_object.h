@@ -1,0 +1,65 @@
+// The renderable voxel object: per plane, the list of its surface voxels with a quantised
+// normal direction, at the full level and at the quarter level (every fourth voxel in x, y).
+#pragma once
+
+#include <cstdint>
+
+#include "geom/matrix.h"
+#include "geom/vector.h"
+
+// One entry per normal index: -1 for a direction facing away from the viewer, else 0x00RRGGBB.
+using ShadeTable = int32_t;
+
+struct SurfaceVoxel {
+  int16_t x;            // full-level coordinates in both levels
+  int16_t y;
+  int16_t normalIndex;  // index into the normal direction table
+  int16_t spare;        // 0
+};
+static_assert(sizeof(SurfaceVoxel) == 8);
+
+struct VoxelSlice {
+  int32_t count;        // surface voxels in the plane
+  int32_t plane;
+  int32_t planeAgain;   // same value as plane
+  float reservedA;
+  float reservedB;
+  float planeZ;         // plane as a float
+  SurfaceVoxel* voxels;  // count entries in row order (y, then x), room for count + 1; null when count is 0
+};
+
+// The part shared with the plain scene-object kind (kind 1).
+struct SceneObject {
+  int32_t id;       // index into ObjectShadeTables; below 255
+  int32_t kind;     // 1 plain scene object, 2 voxel object
+  int32_t colour;   // 0x00RRGGBB
+  Vec3 centre;      // the point the clock turns the object about
+  Vec3 boundsMin;   // of the full level's surface voxels
+  Vec3 boundsMax;
+  Vec3 spareVector;
+  Mat4 model;       // the object's own transform in scene space
+  Mat4 objectToView;  // model x view, written by the render pass
+  ShadeTable* shadeTable;  // DirectionCount() entries at construction; owned
+};
+
+struct VoxelObject : SceneObject {
+  // id 0 asks for the next automatic id (the number of live scene objects).
+  VoxelObject(int32_t id, int32_t colour, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+  ~VoxelObject();
+  // Copies every member (a whole-record copy: the slices and tables are shared, not duplicated).
+  VoxelObject(const VoxelObject&) = delete;
+  VoxelObject& operator=(const VoxelObject&) = delete;
+
+  int32_t sizeX;
+  int32_t sizeY;
+  int32_t sizeZ;
+  VoxelSlice* fullSlices;     // sizeZ records; owned
+  VoxelSlice* quarterSlices;  // sizeZ records; owned
+  int32_t spareInt;
+  float quarterStep;          // 4.0: the quarter level's voxel spacing in full-level units
+};
+
+// The number of live scene objects; the next automatic id.
+extern int32_t VoxelObjectCount;
+// Entry id points to the shade table of the object with that id; entry 255 is the background's.
+extern ShadeTable* ObjectShadeTables[256];
