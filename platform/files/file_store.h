@@ -1,0 +1,17 @@
+// Opening files by name, with memory-resident files: a mode that contains "type= memory"
+// (as in "wb, type= memory") creates or truncates a file of that name in an in-memory store
+// of the process; opening that name later for reading ("rb") reads it back; a name with no
+// memory file opens the disk file. The result is an ordinary FILE*, so fread, fwrite, fseek,
+// ftell and fclose work on both kinds. The store is safe to use from several threads.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Returns null when the file cannot be opened (errno says why).
+FILE* OpenFile(const char* name, const char* mode);
+
+// True when the store holds a memory file of that name.
+bool MemoryFileExists(const std::string& name);
+// Removes a memory file; true when there was one.
+bool RemoveMemoryFile(const std::string& name);
