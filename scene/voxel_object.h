@@ -43,10 +43,16 @@ struct SceneObject {
 };
 
 struct VoxelObject : SceneObject {
-  // id 0 asks for the next automatic id (the number of live scene objects).
+  // id 0 asks for the next automatic id (the number of live scene objects). Builds the
+  // normal direction table with 64 bands if none exists, allocates a shade table of
+  // DirectionCount() entries and registers it in ObjectShadeTables[id] (ids 0..254 only;
+  // 255 is the background's), and sizeZ empty slices per level. A failed allocation leaves
+  // that pointer null. Adds 1 to VoxelObjectCount.
   VoxelObject(int32_t id, int32_t colour, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+  // Releases the voxel lists, both slice arrays and the shade table (and its registration),
+  // and subtracts 1 from VoxelObjectCount.
   ~VoxelObject();
-  // Copies every member (a whole-record copy: the slices and tables are shared, not duplicated).
+  // Objects own their lists; a whole-record copy is made only by MoveVoxelObject.
   VoxelObject(const VoxelObject&) = delete;
   VoxelObject& operator=(const VoxelObject&) = delete;
 
@@ -63,3 +69,9 @@ struct VoxelObject : SceneObject {
 extern int32_t VoxelObjectCount;
 // Entry id points to the shade table of the object with that id; entry 255 is the background's.
 extern ShadeTable* ObjectShadeTables[256];
+
+// The target takes every member of source, its id and shade-table registration included, as
+// a whole-record copy; what the target held before is released first. The source record's
+// storage (made with new) is then released without running its destructor: its members now
+// belong to the target, its id stays taken and VoxelObjectCount is unchanged.
+void MoveVoxelObject(VoxelObject& target, VoxelObject* source);

@@ -1,0 +1,205 @@
+#include "scene/density_generators.h"
+
+#include <cmath>
+#include <cstdlib>
+
+const uint8_t ClockGlyphs[4][14] = {
+    {0x00, 0x00, 0x7C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x7C, 0x00, 0x00, 0x00},
+    {0x00, 0x00, 0x7C, 0xC6, 0xC6, 0x60, 0x38, 0x0C, 0xC6, 0xC6, 0x7C, 0x00, 0x00, 0x00},
+    {0x00, 0x00, 0x00, 0x02, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x80, 0x00, 0x00, 0x00},
+    {0x00, 0x00, 0x7C, 0xC6, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC6, 0xFE, 0x00, 0x00, 0x00},
+};
+
+namespace {
+
+struct Volume {
+  uint8_t* bytes;
+  int32_t sizeX;
+  int32_t sizeY;
+  int64_t length;  // sizeX * sizeY * sizeZ + 2: the two spare bytes are writable
+};
+
+// Stores the low 8 bits of value at (x, y, z). The index is formed as for any voxel, so the
+// +x neighbour of the last column lands in the next row as it would in the flat layout; an
+// index outside the allocation (a shape larger than the volume) is dropped.
+void SetVoxel(const Volume& volume, int32_t x, int32_t y, int32_t z, int32_t value) {
+  const int64_t index = x + int64_t{volume.sizeX} * (y + int64_t{volume.sizeY} * z);
+  if (index >= 0 && index < volume.length) volume.bytes[index] = static_cast<uint8_t>(value);
+}
+
+void SetPair(const Volume& volume, int32_t x, int32_t y, int32_t z, int32_t value) {
+  SetVoxel(volume, x, y, z, value);
+  SetVoxel(volume, x + 1, y, z, value);
+}
+
+int32_t Truncate(double value) { return static_cast<int32_t>(value); }
+
+// Round to nearest, halves to even (the default rounding mode), as rint does.
+int32_t RoundEven(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+void FillRun(const Volume& volume, int32_t y, int32_t z, int32_t start, int32_t end, int32_t cx,
+             int32_t base, int32_t slope) {
+  for (int32_t x = start; x < end; ++x) SetVoxel(volume, x, y, z, base - slope * (x - cx));
+}
+
+}  // namespace
+
+int32_t GenerateClockCase(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+  const Volume volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2};
+  const int32_t cx = sizeX / 2;
+  const int32_t cy = sizeY / 2;
+  const int32_t zc = sizeZ / 2;
+  const float cxf = static_cast<float>(cx);
+  const float cyf = static_cast<float>(cy);
+
+  // Ring: between radius 110 and 115; the first and last plane stop at radius 114.
+  for (int32_t k = 10; k <= sizeZ - 10; ++k) {
+    const bool edgePlane = k == 10 || k == sizeZ - 10;
+    for (int32_t y = 5; y <= sizeY - 6; ++y) {
+      const float dy = static_cast<float>(y) - cyf;
+      for (int32_t x = 5; x <= sizeX - 5; ++x) {
+        const float dx = static_cast<float>(x) - cxf;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 > 12100.0f && d2 < 13225.0f && (d2 < 12996.0f || !edgePlane))
+          SetVoxel(volume, x, y, k, 125);
+      }
+    }
+  }
+
+  const int32_t pinY = Truncate(cyf + 117.0f);
+  for (int32_t k = 12; k <= sizeZ - 13; ++k) SetVoxel(volume, cx, pinY, k, 120 - 2 * std::abs(k - zc));
+
+  const int32_t headY = Truncate(cyf + 116.0f);
+  for (int32_t k = 11; k <= sizeZ - 12; ++k) {
+    const int32_t dz = std::abs(k - zc);
+    SetVoxel(volume, cx, headY, k, 200 - 3 * dz);
+    SetVoxel(volume, cx - 1, headY, k, 130 - 2 * dz);
+    SetVoxel(volume, cx - 2, headY, k, 100 - 2 * dz);
+    SetVoxel(volume, cx + 1, headY, k, 130 - 2 * dz);
+    SetVoxel(volume, cx + 2, headY, k, 100 - 2 * dz);
+  }
+
+  // Lettering: the angles and the positions on the circle are taken in double precision.
+  const float radius = 116.0f;
+  const float step = 2.0f / radius;
+  const double outerRadius = radius + 1.2;
+  for (int32_t g = 0; g < 4; ++g) {
+    for (int32_t r = 0; r < 14; ++r) {
+      const int32_t zr = zc - 14 + 2 * r;
+      for (int32_t b = 0; b < 8; ++b) {
+        if ((ClockGlyphs[g][r] & (1 << b)) == 0) continue;
+        const int32_t col = 8 - b + 8 * g;
+        const float a0 = static_cast<float>(16 - col) * step;
+        for (int32_t n = 0; n < 4; ++n) {
+          const double a = (0.5 * n + 0.25) * 3.1415926 + a0;
+          const double c = std::cos(a);
+          const double s = std::sin(a);
+          if (n % 2 == 0) {
+            SetVoxel(volume, Truncate(c * radius + cx + 0.5), Truncate(s * radius + cy + 0.5), zr, 255);
+            SetVoxel(volume, Truncate(c * outerRadius + cx + 0.5), Truncate(s * outerRadius + cy + 0.5),
+                     zr, 200);
+          } else {
+            const float inner1 = radius - 1.0f;
+            const float inner2 = radius - 2.0f;
+            SetPair(volume, Truncate(c * inner1 + cx + 0.5), Truncate(s * inner1 + cy + 0.5), zr, 0);
+            SetPair(volume, Truncate(c * inner2 + cx + 0.5), Truncate(s * inner2 + cy + 0.5), zr, 5);
+          }
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+int32_t GenerateClockTicks(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+  const Volume volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2};
+  const float cx = static_cast<float>(sizeX / 2);
+  const float cy = static_cast<float>(sizeY / 2);
+  const int32_t zc = sizeZ / 2;
+
+  for (int32_t t = 0; t < 60; ++t) {
+    const bool quarter = t % 15 == 0;
+    const bool fifth = t % 5 == 0;
+    const float a = static_cast<float>(t * 3.1415926 / 30);
+    for (int32_t k = 15; k <= sizeZ - 16; ++k) {
+      const int32_t dz = std::abs(k - zc);
+      // The quarter-hour ticks are wedges: wider at the low planes.
+      const float h = quarter ? static_cast<float>((1.25 - (k - zc) * 0.125) / 104.0)
+                              : static_cast<float>(1.0 / 208.0);
+      // The angle difference is a float, its cosine and sine are taken in double.
+      const float c0 = static_cast<float>(std::cos(static_cast<double>(a - h)));
+      const float s0 = static_cast<float>(std::sin(static_cast<double>(a - h)));
+      const float c1 = static_cast<float>(std::cos(static_cast<double>(a + h)));
+      const float s1 = static_cast<float>(std::sin(static_cast<double>(a + h)));
+
+      float r0 = 104.0f;
+      float r1 = 107.0f;
+      if (fifth) {
+        r0 = 100.0f;
+        r1 = 108.0f;
+      }
+      if (quarter) {
+        r0 -= 6.0f;
+        r1 += 1.0f;
+      }
+      const float mid = (r0 + r1) * 0.5f;
+
+      for (float r = r0; r <= r1; r += 1.0f) {
+        const int32_t offset = std::abs(Truncate(r - mid));
+        int32_t v = 120 - 15 * offset - 3 * dz;
+        if (quarter && r == r0) v = 100 - 15 * offset - 5 * dz;
+        if (v < 0) v = 0;
+        const int32_t x0 = RoundEven(r * c0 + cx);
+        const int32_t y0 = RoundEven(r * s0 + cy);
+        SetPair(volume, x0, y0, k, v);
+        const int32_t x1 = RoundEven(r * c1 + cx);
+        const int32_t y1 = RoundEven(r * s1 + cy);
+        SetPair(volume, x1, y1, k, v);
+        if (quarter) SetPair(volume, (x0 + x1) / 2, (y0 + y1) / 2, k, v);
+      }
+
+      if (quarter) {
+        const float rr = r0 - 1.0f;
+        int32_t w = 80 - 5 * std::abs(Truncate(rr - mid)) - 5 * dz;
+        if (w < 0) w = 0;
+        SetPair(volume, RoundEven(rr * (c0 + c1) * 0.5f + cx), RoundEven(rr * (s0 + s1) * 0.5f + cy), k, w);
+      }
+    }
+  }
+  return 0;
+}
+
+int32_t GenerateMinuteHand(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+  const Volume volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2};
+  const int32_t cx = sizeX / 2;
+  const int32_t cy = sizeY / 2;
+  for (int32_t k = 20; k <= 29; ++k) {
+    FillRun(volume, cy, k, cx - 10, cx + 90, cx, 255, 0);
+    FillRun(volume, cy - 1, k, cx - 9, cx + 88, cx, 245, 1);
+    FillRun(volume, cy + 1, k, cx - 9, cx + 88, cx, 245, 1);
+    FillRun(volume, cy - 2, k, cx - 7, cx + 7, cx, 250, 0);
+    FillRun(volume, cy - 2, k, cx + 20, cx + 78, cx, 255, 3);
+    FillRun(volume, cy + 2, k, cx - 7, cx + 7, cx, 250, 0);
+    FillRun(volume, cy + 2, k, cx + 20, cx + 78, cx, 255, 3);
+  }
+  return 0;
+}
+
+int32_t GenerateHourHand(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+  const Volume volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2};
+  const int32_t cx = sizeX / 2;
+  const int32_t cy = sizeY / 2;
+  // Later runs overwrite earlier ones; row cy + 2 keeps a gap from cx + 6 to cx + 15.
+  for (int32_t k = 21; k <= 28; ++k) {
+    FillRun(volume, cy, k, cx - 8, cx + 70, cx, 255, 0);
+    FillRun(volume, cy - 1, k, cx - 7, cx + 68, cx, 245, 1);
+    FillRun(volume, cy + 1, k, cx - 7, cx + 68, cx, 245, 1);
+    FillRun(volume, cy - 2, k, cx - 6, cx + 6, cx, 220, 0);
+    FillRun(volume, cy - 2, k, cx, cx + 60, cx, 255, 3);
+    FillRun(volume, cy - 3, k, cx, cx + 55, cx, 240, 4);
+    FillRun(volume, cy + 2, k, cx - 6, cx + 6, cx, 220, 0);
+    FillRun(volume, cy + 2, k, cx + 16, cx + 60, cx, 255, 3);
+    FillRun(volume, cy + 3, k, cx, cx + 55, cx, 240, 4);
+  }
+  return 0;
+}
