@@ -17,3 +17,18 @@ struct ARCPARAMS {
   LONG r;
   LONG s;
 };
+
+// Control of GpiFullArc: draw the outline only.
+inline constexpr LONG DRO_OUTLINE = 2;
+
+// Sets the arc parameters. 0 for a null record or an unknown handle.
+BOOL GpiSetArcParams(HPS ps, const ARCPARAMS* params);
+
+// Draws the outline of the full ellipse about the current position, which stays where it is,
+// in the space's colour and mix, clipped at the surface's edges. The semi-axes are |p| along x
+// and |q| along y, times the non-negative multiplier, rounded to whole pixels; the shear
+// parameters r and s are ignored, so the ellipse is always axis-aligned. Every pixel is touched
+// once (FM_XOR drawn twice restores the pixels); a multiplier of 0 draws the centre pixel.
+// GPI_OK, or GPI_ERROR (nothing drawn) for a control other than DRO_OUTLINE, a negative
+// multiplier, a semi-axis over 2^24 pixels, no surface or an unknown handle.
+LONG GpiFullArc(HPS ps, LONG control, FIXED multiplier);

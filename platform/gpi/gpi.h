@@ -7,5 +7,6 @@
 #include "platform/gpi/device_context.h"
 #include "platform/gpi/fill_rect.h"
 #include "platform/gpi/gpi_results.h"
+#include "platform/gpi/lines.h"
 #include "platform/gpi/pixel_surface.h"
 #include "platform/gpi/presentation_space.h"
