@@ -1,0 +1,32 @@
+#include "geom/view_composition.h"
+
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+#include "geom/view_lock.h"
+#include "geom/view_state.h"
+
+double ViewZoom(const Mat4& view) {
+  double a = view.m[0][0];
+  double b = view.m[1][0];
+  double c = view.m[2][0];
+  return std::sqrt(a * a + b * b + c * c);
+}
+
+void ComposeViewForRect(const RECTL& rect, const float angles[3]) {
+  Mat4 rotation = MatMultiply(MatMultiply(MatRotateX(angles[0] * DegToRad),
+                                          MatRotateY(angles[1] * DegToRad)),
+                              MatRotateZ(angles[2] * DegToRad));
+  // The sizes are taken in 64 bits so that no rectangle can overflow them.
+  int64_t width = int64_t{rect.xRight} - rect.xLeft;
+  int64_t height = int64_t{rect.yTop} - rect.yBottom;
+  Vec3 centre{static_cast<float>(0.5 * static_cast<double>(width)),
+              static_cast<float>(0.5 * static_cast<double>(height)), 0.0f};
+
+  std::lock_guard<std::mutex> hold(ViewLock());
+  float zoom = static_cast<float>(ViewZoom(TheViewState.viewMatrix));
+  Mat4 view = MatMultiply(rotation, MatScale({zoom, zoom, zoom}));
+  Vec3 pivotImage = TransformPoint(view, TheViewState.pivot);
+  TheViewState.requestedMatrix = MatMultiply(view, MatTranslate(VecSub(centre, pivotImage)));
+}
