@@ -19,7 +19,7 @@ inline constexpr LONG CLR_DARKRED = 10;
 inline constexpr LONG CLR_DARKMAGENTA = 11;
 inline constexpr LONG CLR_DARKGREEN = 12;
 inline constexpr LONG CLR_DARKCYAN = 13;
-inline constexpr LONG CLR_BROWN = 14;
+inline constexpr LONG CLR_DARKYELLOW = 14;
 inline constexpr LONG CLR_PALEGRAY = 15;
 inline constexpr LONG STANDARD_COLOUR_COUNT = 16;
 
@@ -27,9 +27,9 @@ inline constexpr LONG STANDARD_COLOUR_COUNT = 16;
 LONG StandardColourRgb(LONG index);
 
 // Format of GpiCreateLogColorTable: colours become 0x00RRGGBB values.
-inline constexpr LONG LCOLF_RGB = 2;
+inline constexpr LONG LCOLF_RGB = 3;
 // Option of GpiCreateLogColorTable: back to index mode with the standard table.
-inline constexpr ULONG LCOL_RESET = 0x0001;
+inline constexpr ULONG LCOL_RESET = 0x0004;
 
 // Mixes: how a drawn pixel combines with the pixel there.
 inline constexpr LONG FM_OVERPAINT = 1;  // replaces it

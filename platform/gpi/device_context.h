@@ -8,7 +8,7 @@
 #include "platform/types.h"
 
 // The only device type DevOpenDC opens.
-inline constexpr LONG OD_MEMORY = 8;
+inline constexpr LONG OD_MEMORY = 1;
 
 // The data items of DevOpenDC, read in this order up to its count argument (0 to 4); a null
 // item means the default. The only device is the display.

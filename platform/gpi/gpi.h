@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/gpi/arcs.h"
+#include "platform/gpi/bit_blt.h"
+#include "platform/gpi/bitmaps.h"
 #include "platform/gpi/colours.h"
 #include "platform/gpi/device_context.h"
 #include "platform/gpi/fill_rect.h"
