@@ -22,5 +22,11 @@ static_assert(sizeof(ConfigRecord) == 52, "the configuration record is 52 bytes 
 static_assert(offsetof(ConfigRecord, lightDirection) == 24);
 static_assert(offsetof(ConfigRecord, frameX) == 36);
 
-// The settings in use, holding the built-in defaults until a file is loaded.
+// The settings in use, holding the built-in defaults until a file is loaded. The light
+// direction, lamp brightness and background colour are shared with the drawing thread:
+// reach them through geom/light.h, not directly.
 extern ConfigRecord TheConfig;
+
+// The built-in defaults: version "1.00.3", option flag 1, background 0x00807060, brightness
+// 1, light (15, 15, 20) before normalisation, placement all zero.
+extern const ConfigRecord DefaultConfig;
