@@ -25,7 +25,7 @@ struct ViewState {
   // largest side; every matrix starts as the identity.
   ViewState(Vec3 boxMin, Vec3 boxMax);
 
-  Vec3 pivot;
+  Vec3 pivot;  // set by the scene build; read and written under ViewLock() once threads run
   float halfExtent;
   Mat4 viewMatrix;       // the view a render pass uses; written only by the drawing thread
   Mat4 toolStartMatrix;  // the view when a mouse tool started
