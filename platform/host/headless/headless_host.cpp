@@ -1,0 +1,128 @@
+#include "platform/host/headless/headless_host.h"
+
+#include <chrono>
+
+namespace {
+
+int64_t SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() : start_(SteadyMilliseconds()) {}
+
+HeadlessHost& DefaultHeadlessHost() {
+  static HeadlessHost* host = new HeadlessHost;
+  return *host;
+}
+
+void HeadlessHost::attach(HostInput* input) {
+  std::lock_guard<std::mutex> guard(lock_);
+  input_ = input;
+}
+
+HostInput* HeadlessHost::input() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return input_;
+}
+
+void HeadlessHost::windowCreated(const HostWindow& window) {
+  std::lock_guard<std::mutex> guard(lock_);
+  windows_[window.window] = window;
+}
+
+void HeadlessHost::windowChanged(const HostWindow& window) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = windows_.find(window.window);
+  // Only the newest description counts; an older one may arrive late from another thread.
+  if (found == windows_.end()) return;
+  if (found->second.serial < window.serial) found->second = window;
+}
+
+void HeadlessHost::windowDestroyed(HWND window) {
+  std::lock_guard<std::mutex> guard(lock_);
+  windows_.erase(window);
+  pixelChanges_.erase(window);
+  if (openPopup_ && openPopup_->menu == window) openPopup_.reset();
+}
+
+void HeadlessHost::pixelsChanged(HWND window, const RECTL&) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (windows_.count(window)) ++pixelChanges_[window];
+}
+
+ULONG HeadlessHost::showMessageBox(const HostMessageBox& box) {
+  std::lock_guard<std::mutex> guard(lock_);
+  boxes_.push_back(box);
+  if (!answers_.empty()) {
+    const ULONG answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  // Nobody answered: the default button is pressed, as Enter would.
+  return box.buttons.empty() ? 0 : box.buttons.front().answer;
+}
+
+void HeadlessHost::popupMenu(const HostPopupMenu& popup) {
+  std::lock_guard<std::mutex> guard(lock_);
+  popups_.push_back(popup);
+  openPopup_ = popup;
+}
+
+void HeadlessHost::showHelp(const HostHelpPanel& panel) {
+  std::lock_guard<std::mutex> guard(lock_);
+  help_.push_back(panel);
+}
+
+void HeadlessHost::alarm(ULONG kind) {
+  std::lock_guard<std::mutex> guard(lock_);
+  alarms_.push_back(kind);
+}
+
+void HeadlessHost::waitForInput(int64_t deadline) {
+  std::function<void()> action;
+  {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (actions_.empty() && !wakePending_) {
+      if (deadline < 0) {
+        wakeUp_.wait(guard, [&] { return wakePending_ || !actions_.empty(); });
+      } else {
+        for (;;) {
+          if (wakePending_ || !actions_.empty()) break;
+          const int64_t left = deadline - (SteadyMilliseconds() - start_ + advanced_);
+          if (left <= 0) break;
+          wakeUp_.wait_for(guard, std::chrono::milliseconds(left));
+        }
+      }
+    }
+    wakePending_ = false;
+    if (!actions_.empty()) {
+      action = std::move(actions_.front());
+      actions_.pop_front();
+    }
+  }
+  if (action) action();
+}
+
+void HeadlessHost::wake() {
+  std::lock_guard<std::mutex> guard(lock_);
+  wakePending_ = true;
+  wakeUp_.notify_all();
+}
+
+POINTL HeadlessHost::pointerPosition() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return pointer_;
+}
+
+SIZEL HeadlessHost::screenSize() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return screen_;
+}
+
+int64_t HeadlessHost::currentTime() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return SteadyMilliseconds() - start_ + advanced_;
+}

@@ -1,0 +1,163 @@
+#include "platform/win/help.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "platform/win/resource_templates.h"
+#include "platform/win/win_core.h"
+#include "platform/win/window_tree.h"
+
+namespace {
+
+bool ReadLibrary(const std::string& name, std::vector<HostHelpPanel>* panels) {
+  std::ifstream file(name);
+  if (!file) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    file.open(lower);
+  }
+  if (!file) return false;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '#') continue;
+    if (line.rfind(".panel ", 0) == 0) {
+      std::istringstream header(line.substr(7));
+      HostHelpPanel panel;
+      header >> panel.panelId;
+      std::getline(header >> std::ws, panel.title);
+      panels->push_back(panel);
+    } else if (!panels->empty()) {
+      panels->back().text += line + "\n";
+    }
+  }
+  return true;
+}
+
+bool ReadLibraries(const char* names, std::vector<HostHelpPanel>* panels) {
+  if (!names) return false;
+  std::istringstream list(names);
+  std::string name;
+  bool any = false;
+  while (list >> name) any = ReadLibrary(name, panels) || any;
+  return any;
+}
+
+// The panel the message asks for (under the lock); false when there is none.
+bool PanelFor(const WindowRecord& help, ULONG message, MPARAM param1, HostHelpPanel* panel) {
+  const HelpInstanceData& data = *help.help;
+  ULONG wanted = 0;
+  if (message == HM_HELP_INDEX) {
+    panel->title = "Index";
+    for (const HostHelpPanel& each : data.panels) {
+      panel->text += std::to_string(each.panelId) + " " + each.title + "\n";
+    }
+    return true;
+  }
+  if (message == HM_DISPLAY_HELP) {
+    wanted = static_cast<ULONG>(param1);
+    if (wanted == 0 && !data.panels.empty()) wanted = data.panels.front().panelId;
+  } else if (data.associated && data.table) {
+    for (size_t i = 0; i < data.table->count; ++i) {
+      const HelpTableEntry& entry = data.table->entries[i];
+      if (entry.windowId != data.associated->id) continue;
+      wanted = message == HM_EXT_HELP ? entry.extendedHelpPanel : entry.keysHelpPanel;
+    }
+  }
+  for (const HostHelpPanel& each : data.panels) {
+    if (each.panelId == wanted && wanted != 0) {
+      *panel = each;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+HWND WinCreateHelpInstance(HAB, HELPINIT* init) {
+  if (!init) {
+    SetLastError(WINERR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (init->size == 0 || (init->helpTable >> 16) != 0xFFFF) {
+    init->returnCode = HMERR_INVALID_INIT;
+    return nullptr;
+  }
+  const HelpTableTemplate* table = FindHelpTable(init->helpTableModule, init->helpTable & 0xFFFF);
+  if (!table) {
+    init->returnCode = HMERR_HELP_TABLE_NOT_FOUND;
+    return nullptr;
+  }
+  auto data = std::make_unique<HelpInstanceData>();
+  if (!ReadLibraries(init->libraryNames, &data->panels)) {
+    init->returnCode = HMERR_LIBRARY_NOT_FOUND;
+    SetLastError(WINERR_HELP_LIBRARY_NOT_FOUND);
+    return nullptr;
+  }
+  data->windowTitle = init->helpWindowTitle ? init->helpWindowTitle : "";
+  data->table = table;
+  std::lock_guard<std::mutex> guard(Core().lock);
+  if (!CurrentQueue()) {
+    SetLastError(WINERR_NO_MESSAGE_QUEUE);
+    init->returnCode = HMERR_INVALID_INIT;
+    return nullptr;
+  }
+  WindowRecord* record = NewWindowLocked(WindowKind::helpInstance, nullptr, nullptr);
+  record->className = "#help";
+  record->procedure = HelpInstanceProc;
+  record->text = data->windowTitle;
+  record->help = std::move(data);
+  init->returnCode = HMERR_NONE;
+  return record;
+}
+
+BOOL WinAssociateHelpInstance(HWND help, HWND frame) {
+  std::lock_guard<std::mutex> guard(Core().lock);
+  WindowRecord* frameRecord = FindWindow(frame);
+  if (!frameRecord) return 0;
+  if (!help) {
+    for (WindowRecord* each : Core().windows) {
+      if (each->help && each->help->associated == frameRecord) each->help->associated = nullptr;
+    }
+    return 1;
+  }
+  WindowRecord* record = FindWindow(help);
+  if (!record || !record->help) {
+    SetLastError(WINERR_INVALID_WINDOW);
+    return 0;
+  }
+  record->help->associated = frameRecord;
+  return 1;
+}
+
+BOOL WinDestroyHelpInstance(HWND help) {
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(help);
+    if (!record || !record->help) {
+      SetLastError(WINERR_INVALID_WINDOW);
+      return 0;
+    }
+  }
+  return WinDestroyWindow(help);
+}
+
+MRESULT HelpInstanceProc(HWND window, ULONG message, MPARAM param1, MPARAM) {
+  if (message != HM_HELP_INDEX && message != HM_EXT_HELP && message != HM_DISPLAY_HELP &&
+      message != HM_KEYS_HELP) {
+    return 0;
+  }
+  HostHelpPanel panel;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (!record || !record->help || !PanelFor(*record, message, param1, &panel)) return 1;
+    panel.windowTitle = record->help->windowTitle;
+  }
+  CurrentHost().showHelp(panel);
+  return 0;
+}

@@ -1,0 +1,8 @@
+// The pointer position.
+#pragma once
+
+#include "platform/types.h"
+#include "platform/win/win_types.h"
+
+// The pointer position in desktop coordinates (desktop must be HWND_DESKTOP).
+BOOL WinQueryPointerPos(HWND desktop, POINTL* position);

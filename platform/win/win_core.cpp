@@ -1,0 +1,235 @@
+#include "platform/win/win_core.h"
+
+#include <algorithm>
+
+#include "platform/host/headless/headless_host.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/host_input.h"
+
+WinCore& Core() {
+  static WinCore* core = [] {
+    auto* made = new WinCore;
+    made->desktop.kind = WindowKind::desktop;
+    made->desktop.visible = true;
+    return made;
+  }();
+  return *core;
+}
+
+Host& CurrentHost() {
+  WinCore& core = Core();
+  if (Host* host = core.host.load(std::memory_order_acquire)) return *host;
+  std::lock_guard<std::mutex> guard(core.hostLock);
+  if (!core.host.load(std::memory_order_relaxed)) {
+    Host* host = &DefaultHeadlessHost();
+    host->attach(&CoreHostInput());
+    core.host.store(host, std::memory_order_release);
+  }
+  return *core.host.load(std::memory_order_relaxed);
+}
+
+void WinSetHost(Host* host) {
+  WinCore& core = Core();
+  std::lock_guard<std::mutex> guard(core.hostLock);
+  if (!host) host = &DefaultHeadlessHost();
+  host->attach(&CoreHostInput());
+  core.host.store(host, std::memory_order_release);
+}
+
+AnchorBlockRecord*& ThreadAnchor() {
+  thread_local AnchorBlockRecord* anchor = nullptr;
+  return anchor;
+}
+
+MessageQueueRecord*& ThreadQueue() {
+  thread_local MessageQueueRecord* queue = nullptr;
+  return queue;
+}
+
+namespace {
+ERRORID& ThreadError() {
+  thread_local ERRORID error = WINERR_NONE;
+  return error;
+}
+}  // namespace
+
+void SetLastError(ERRORID error) { ThreadError() = error; }
+
+ERRORID WinGetLastError(HAB) {
+  const ERRORID error = ThreadError();
+  ThreadError() = WINERR_NONE;
+  return error;
+}
+
+WindowRecord* FindWindow(HWND window) {
+  WinCore& core = Core();
+  if (window && core.windows.count(window)) return window;
+  SetLastError(WINERR_INVALID_WINDOW);
+  return nullptr;
+}
+
+WindowRecord* FindWindowOrDesktop(HWND window) {
+  if (window == HWND_DESKTOP) {
+    WinCore& core = Core();
+    const SIZEL screen = CurrentHost().screenSize();
+    core.desktop.cx = screen.cx;
+    core.desktop.cy = screen.cy;
+    return &core.desktop;
+  }
+  return FindWindow(window);
+}
+
+MessageQueueRecord* FindQueue(HMQ queue) {
+  if (queue && Core().queues.count(queue)) return queue;
+  SetLastError(WINERR_INVALID_QUEUE);
+  return nullptr;
+}
+
+bool IsLiveAnchor(HAB hab) {
+  if (hab && Core().anchors.count(hab)) return true;
+  SetLastError(WINERR_INVALID_ANCHOR);
+  return false;
+}
+
+MessageQueueRecord* CurrentQueue() {
+  MessageQueueRecord* queue = ThreadQueue();
+  return queue && Core().queues.count(queue) ? queue : nullptr;
+}
+
+std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count) {
+  std::vector<HostMenuItem> result;
+  for (size_t i = 0; i < count; ++i) {
+    HostMenuItem item;
+    item.id = items[i].id;
+    item.separator = (items[i].style & MIS_SEPARATOR) != 0;
+    item.text = item.separator || !items[i].text ? "" : items[i].text;
+    if (items[i].submenu) item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount);
+    result.push_back(std::move(item));
+  }
+  return result;
+}
+
+HostWindow Describe(WindowRecord& window) {
+  WinCore& core = Core();
+  HostWindow described;
+  described.window = &window;
+  described.parent = window.parent && window.parent != &core.desktop ? window.parent : nullptr;
+  described.owner = window.owner;
+  described.kind = window.hostKind;
+  described.id = window.id;
+  described.style = window.style;
+  described.frameFlags = window.frameFlags;
+  described.className = window.className;
+  described.text = window.text;
+  described.font = window.font;
+  described.rect = {window.x, window.y, window.x + window.cx, window.y + window.cy};
+  described.visible = window.visible;
+  described.minimized = window.minimized;
+  described.maximized = window.maximized;
+  described.modal = window.modal;
+  described.menu = window.menuBar;
+  if (window.menuTemplate) {
+    described.items = HostMenuItems(window.menuTemplate->items, window.menuTemplate->count);
+  }
+  if (window.icon) {
+    described.iconWidth = window.icon->width;
+    described.iconHeight = window.icon->height;
+    described.iconPixels = window.icon->pixels;
+  }
+  described.surface = window.surface;
+  described.serial = ++core.serial;
+  return described;
+}
+
+void WakeQueue(MessageQueueRecord* queue) {
+  if (!queue) return;
+  queue->wakeUp.notify_all();
+  if (queue == Core().hostQueue) CurrentHost().wake();
+}
+
+POINTL DesktopOrigin(const WindowRecord& window) {
+  POINTL origin{0, 0};
+  for (const WindowRecord* at = &window; at && at->kind != WindowKind::desktop; at = at->parent) {
+    origin.x += at->x;
+    origin.y += at->y;
+  }
+  return origin;
+}
+
+std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window) {
+  if (!window.surface) {
+    window.surface = std::make_shared<PixelSurface>(window.cx, window.cy);
+    HWND handle = &window;
+    window.surface->setChangeListener(
+        [handle](const RECTL& changed) { CurrentHost().pixelsChanged(handle, changed); });
+  }
+  return window.surface;
+}
+
+void PostLocked(MessageQueueRecord* queue, const QMSG& message) {
+  // Pointer movements are merged: only the newest position of a run waits in the queue.
+  if (message.message == WM_MOUSEMOVE && !queue->posted.empty()) {
+    QMSG& last = queue->posted.back();
+    if (last.message == WM_MOUSEMOVE && last.window == message.window) {
+      last = message;
+      WakeQueue(queue);
+      return;
+    }
+  }
+  queue->posted.push_back(message);
+  WakeQueue(queue);
+}
+
+MRESULT CallProcedure(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
+  PFNWP procedure = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (!record) return 0;
+    procedure = record->procedure;
+  }
+  if (!procedure) return WinDefWindowProc(window, message, param1, param2);
+  return procedure(window, message, param1, param2);
+}
+
+bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard) {
+  if (!queue || queue->sent.empty()) return false;
+  std::shared_ptr<SentMessage> sent = queue->sent.front();
+  queue->sent.pop_front();
+  guard.unlock();
+  const MRESULT result = CallProcedure(sent->window, sent->message, sent->param1, sent->param2);
+  guard.lock();
+  sent->result = result;
+  sent->done = true;
+  WinCore& core = Core();
+  if (sent->sender && core.queues.count(sent->sender)) {
+    sent->sender->wakeUp.notify_all();
+  } else {
+    core.queuelessWakeUp.notify_all();
+  }
+  return true;
+}
+
+WindowRecord* NewWindowLocked(WindowKind kind, WindowRecord* parent, WindowRecord* owner) {
+  WinCore& core = Core();
+  auto* window = new WindowRecord;
+  window->kind = kind;
+  window->parent = parent;
+  window->owner = owner;
+  window->queue = CurrentQueue();
+  window->thread = std::this_thread::get_id();
+  if (parent) parent->children.push_back(window);
+  core.windows.insert(window);
+  return window;
+}
+
+bool Matches(const MessageFilter& filter, HWND window, ULONG message) {
+  if (filter.first != 0 || filter.last != 0) {
+    if (message < filter.first || message > filter.last) return false;
+  }
+  if (!filter.window) return true;
+  for (WindowRecord* at = window; at && Core().windows.count(at); at = at->parent) {
+    if (at == filter.window) return true;
+  }
+  return false;
+}

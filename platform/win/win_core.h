@@ -1,0 +1,200 @@
+// The records behind the window services' handles and the one state they share. Internal.
+//
+// One lock guards all of it, so that any thread may post, read geometry and set texts without
+// waiting for the window's thread. Window procedures and host notifications always run with
+// the lock released.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/gpi/pixel_surface.h"
+#include "platform/host/host.h"
+#include "platform/types.h"
+#include "platform/win/resource_templates.h"
+#include "platform/win/switch_list.h"
+#include "platform/win/win_types.h"
+
+struct AnchorBlockRecord {
+  std::thread::id thread;
+};
+
+struct SentMessage {
+  HWND window = nullptr;
+  ULONG message = 0;
+  MPARAM param1 = 0;
+  MPARAM param2 = 0;
+  MRESULT result = 0;
+  bool done = false;
+  MessageQueueRecord* sender = nullptr;  // null: the sender has no queue
+};
+
+struct MessageQueueRecord {
+  std::thread::id thread;
+  LONG capacity = 64;
+  std::deque<QMSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::condition_variable wakeUp;
+};
+
+enum class WindowKind { desktop, plain, frame, dialog, control, menu, helpInstance };
+
+struct HelpInstanceData {
+  std::string windowTitle;
+  const HelpTableTemplate* table = nullptr;
+  std::vector<HostHelpPanel> panels;
+  HWND associated = nullptr;
+};
+
+struct WindowRecord {
+  WindowKind kind = WindowKind::plain;
+  HostWindowKind hostKind = HostWindowKind::plain;
+  std::string className;
+  PFNWP procedure = nullptr;
+  ULONG classStyle = 0;
+  ULONG style = 0;
+  ULONG id = 0;
+  WindowRecord* parent = nullptr;  // the desktop for top-level windows; null for menus
+  WindowRecord* owner = nullptr;
+  std::vector<WindowRecord*> children;  // bottom of the z-order first
+  MessageQueueRecord* queue = nullptr;
+  std::thread::id thread;
+  LONG x = 0, y = 0, cx = 0, cy = 0;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  struct {
+    LONG x, y, cx, cy;
+  } restore{0, 0, 0, 0};  // where a maximised window goes back to
+  std::string text;
+  std::string font;
+  // Paint state: the union of invalidated rectangles.
+  bool invalid = false;
+  RECTL invalidRect{0, 0, 0, 0};
+  std::shared_ptr<PixelSurface> surface;
+  HDC windowContext = nullptr;
+  // Frames.
+  ULONG frameFlags = 0;
+  WindowRecord* client = nullptr;
+  WindowRecord* menuBar = nullptr;
+  const AcceleratorTableTemplate* accelerators = nullptr;
+  const IconTemplate* icon = nullptr;
+  // Dialogs.
+  bool modal = false;
+  bool dismissed = false;
+  ULONG result = 0;
+  // Menus.
+  const MenuTemplate* menuTemplate = nullptr;
+  // Help instances.
+  std::unique_ptr<HelpInstanceData> help;
+};
+
+struct TimerRecord {
+  WindowRecord* window = nullptr;
+  ULONG id = 0;
+  ULONG period = 0;
+  int64_t due = 0;
+};
+
+struct ClassRecord {
+  PFNWP procedure = nullptr;
+  ULONG style = 0;
+};
+
+struct WinCore {
+  std::mutex lock;
+  std::condition_variable queuelessWakeUp;  // senders without a queue wait here
+  std::unordered_set<AnchorBlockRecord*> anchors;
+  std::unordered_set<MessageQueueRecord*> queues;
+  std::unordered_set<WindowRecord*> windows;
+  std::unordered_map<std::string, ClassRecord> classes;
+  WindowRecord desktop;
+  MessageQueueRecord* hostQueue = nullptr;
+  std::mutex hostLock;  // installs the host; taken after the lock above, never before it
+  std::atomic<Host*> host{nullptr};
+  std::vector<TimerRecord> timers;
+  std::vector<SWCNTRL> switchList;
+  WindowRecord* activeFrame = nullptr;
+  uint64_t serial = 0;
+};
+
+// The one state. It is never destroyed, so threads still running while the process ends
+// (the drawing thread is not joined) never meet a destroyed state.
+WinCore& Core();
+// The installed host, or the default headless host.
+Host& CurrentHost();
+
+// Per-thread state.
+AnchorBlockRecord*& ThreadAnchor();
+MessageQueueRecord*& ThreadQueue();
+void SetLastError(ERRORID error);
+
+// Look-ups under the lock: the record of a live handle or null. HWND_DESKTOP gives the
+// desktop record. The failing look-ups set the last error.
+WindowRecord* FindWindow(HWND window);
+WindowRecord* FindWindowOrDesktop(HWND window);
+MessageQueueRecord* FindQueue(HMQ queue);
+bool IsLiveAnchor(HAB hab);
+
+// The calling thread's live queue, or null.
+MessageQueueRecord* CurrentQueue();
+
+// Under the lock: a snapshot of the window for the host, with a new serial.
+HostWindow Describe(WindowRecord& window);
+// Wakes the queue's thread, wherever it waits (under the lock).
+void WakeQueue(MessageQueueRecord* queue);
+// Absolute position of the window's lower-left corner on the desktop (under the lock).
+POINTL DesktopOrigin(const WindowRecord& window);
+// Makes the window's surface on first use (under the lock).
+std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window);
+// Marks the rectangle (window coordinates) as needing WM_PAINT; with children, their parts too.
+void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChildren);
+// Posts under the lock, without the capacity check (input and WM_QUIT).
+void PostLocked(MessageQueueRecord* queue, const QMSG& message);
+
+// Calls the window's procedure on the calling thread (lock not held).
+MRESULT CallProcedure(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+// Serves one message sent to the queue, releasing the lock while its procedure runs.
+bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard);
+
+// The menu items of a template as the host sees them.
+std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count);
+
+// Creates a window record, linked into the tree, not yet announced (under the lock).
+WindowRecord* NewWindowLocked(WindowKind kind, WindowRecord* parent, WindowRecord* owner);
+// Sends WM_CREATE and announces the window, or undoes its creation when refused.
+bool FinishCreation(HWND window, void* createData);
+
+// Built-in window procedures.
+MRESULT FrameWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+MRESULT ControlWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+MRESULT MenuWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+MRESULT HelpInstanceProc(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+
+// Lays out a frame's client inside its frame controls.
+void LayoutFrame(HWND frame);
+
+// What WinGetMsg and WinPeekMsg take: everything, or one window's messages in an id range.
+struct MessageFilter {
+  HWND window = nullptr;
+  ULONG first = 0;
+  ULONG last = 0;
+};
+bool Matches(const MessageFilter& filter, HWND window, ULONG message);
+// Under the lock: a due timer of the queue's windows becomes WM_TIMER and is re-armed.
+bool TakeDueTimer(MessageQueueRecord* queue, const MessageFilter& filter, bool remove,
+                  QMSG* message);
+// Under the lock: the earliest due time of the queue's timers, or -1.
+int64_t NextTimerDue(MessageQueueRecord* queue);
+// Under the lock: WM_PAINT for an invalid window of the queue.
+bool TakePaint(MessageQueueRecord* queue, const MessageFilter& filter, QMSG* message);
+// Under the lock: drops the window's timers.
+void DropTimers(WindowRecord* window);

@@ -1,0 +1,150 @@
+#include <algorithm>
+
+#include "platform/win/message_loop.h"
+#include "platform/win/win_core.h"
+#include "platform/win/window_tree.h"
+
+BOOL WinRegisterClass(HAB hab, const char* className, PFNWP procedure, ULONG classStyle,
+                      ULONG windowWords) {
+  WinCore& core = Core();
+  std::lock_guard<std::mutex> guard(core.lock);
+  if (!IsLiveAnchor(hab)) return 0;
+  if (!className || !*className || !procedure || windowWords != 0) {
+    SetLastError(WINERR_INVALID_PARAMETER);
+    return 0;
+  }
+  core.classes[className] = ClassRecord{procedure, classStyle};
+  return 1;
+}
+
+bool FinishCreation(HWND window, void* createData) {
+  HostWindow described;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (!record) return false;
+    described = Describe(*record);
+  }
+  // The host hears of a window before its procedure can make children, so that it always
+  // knows a parent before its children.
+  CurrentHost().windowCreated(described);
+  if (CallProcedure(window, WM_CREATE, reinterpret_cast<MPARAM>(createData), 0) != 0) {
+    WinDestroyWindow(window);
+    SetLastError(WINERR_CREATION_REFUSED);
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(Core().lock);
+  if (!FindWindow(window)) {
+    SetLastError(WINERR_CREATION_REFUSED);
+    return false;
+  }
+  return true;
+}
+
+HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG style,
+                     LONG x, LONG y, LONG cx, LONG cy, HWND owner, HWND behind, ULONG id,
+                     void* controlData, void*) {
+  WindowRecord* record = nullptr;
+  {
+    WinCore& core = Core();
+    std::lock_guard<std::mutex> guard(core.lock);
+    if (!CurrentQueue()) {
+      SetLastError(WINERR_NO_MESSAGE_QUEUE);
+      return nullptr;
+    }
+    WindowRecord* parentRecord = FindWindowOrDesktop(parent);
+    if (!parentRecord) return nullptr;
+    WindowRecord* ownerRecord = nullptr;
+    if (owner && !(ownerRecord = FindWindow(owner))) return nullptr;
+    auto found = className ? core.classes.find(className) : core.classes.end();
+    if (found == core.classes.end()) {
+      SetLastError(WINERR_CLASS_NOT_REGISTERED);
+      return nullptr;
+    }
+    record = NewWindowLocked(WindowKind::plain, parentRecord, ownerRecord);
+    if (behind == HWND_BOTTOM) {
+      auto& siblings = parentRecord->children;
+      std::rotate(siblings.begin(), siblings.end() - 1, siblings.end());
+    }
+    record->className = className;
+    record->procedure = found->second.procedure;
+    record->classStyle = found->second.style;
+    record->style = style;
+    record->id = id;
+    record->text = text ? text : "";
+    record->x = x;
+    record->y = y;
+    record->cx = std::max<LONG>(cx, 0);
+    record->cy = std::max<LONG>(cy, 0);
+    record->visible = (style & WS_VISIBLE) != 0;
+    if (record->visible) InvalidateLocked(*record, {0, 0, record->cx, record->cy}, true);
+  }
+  HWND window = record;
+  if (!FinishCreation(window, controlData)) return nullptr;
+  SWP position{};
+  if (WinQueryWindowPos(window, &position) && (position.cx > 0 || position.cy > 0)) {
+    WinSendMsg(window, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(position.cx, position.cy));
+  }
+  return window;
+}
+
+namespace {
+
+void CollectSubtree(WindowRecord* window, std::vector<WindowRecord*>* preOrder) {
+  preOrder->push_back(window);
+  for (WindowRecord* child : window->children) CollectSubtree(child, preOrder);
+}
+
+// Removes every trace of the record from the shared state and frees it (under the lock).
+void ForgetLocked(WindowRecord* window) {
+  WinCore& core = Core();
+  if (window->parent) {
+    auto& siblings = window->parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  }
+  DropTimers(window);
+  core.windows.erase(window);
+  for (WindowRecord* other : core.windows) {
+    if (other->owner == window) other->owner = nullptr;
+    if (other->client == window) other->client = nullptr;
+    if (other->menuBar == window) other->menuBar = nullptr;
+    if (other->help && other->help->associated == window) other->help->associated = nullptr;
+  }
+  if (core.activeFrame == window) core.activeFrame = nullptr;
+  if (window->surface) window->surface->setChangeListener(nullptr);
+  delete window;
+}
+
+}  // namespace
+
+BOOL WinDestroyWindow(HWND window) {
+  std::vector<WindowRecord*> doomed;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (!record) return 0;
+    if (record->thread != std::this_thread::get_id()) {
+      SetLastError(WINERR_NOT_OWNER_THREAD);
+      return 0;
+    }
+    CollectSubtree(record, &doomed);
+  }
+  for (WindowRecord* each : doomed) CallProcedure(each, WM_DESTROY, 0, 0);
+  std::vector<HWND> gone;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    // Children first; a procedure may already have destroyed some of them during WM_DESTROY.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+      if (!Core().windows.count(*it)) continue;
+      gone.push_back(*it);
+      ForgetLocked(*it);
+    }
+  }
+  for (HWND each : gone) CurrentHost().windowDestroyed(each);
+  return 1;
+}
+
+BOOL WinIsWindow(HAB, HWND window) {
+  std::lock_guard<std::mutex> guard(Core().lock);
+  return window && Core().windows.count(window) ? 1 : 0;
+}

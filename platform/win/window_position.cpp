@@ -1,0 +1,171 @@
+#include <algorithm>
+
+#include "platform/win/message_loop.h"
+#include "platform/win/win_core.h"
+#include "platform/win/window_tree.h"
+
+namespace {
+
+constexpr ULONG PlacementFlags = SWP_MOVE | SWP_SIZE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE;
+
+void ApplyZOrder(WindowRecord& window, HWND behind) {
+  if (!window.parent) return;
+  auto& siblings = window.parent->children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), &window), siblings.end());
+  if (behind == HWND_BOTTOM) {
+    siblings.insert(siblings.begin(), &window);
+    return;
+  }
+  auto at = std::find(siblings.begin(), siblings.end(), behind);
+  // Behind a sibling means just below it; HWND_TOP and unknown siblings mean the top.
+  siblings.insert(at == siblings.end() ? siblings.end() : at, &window);
+}
+
+// Applies the record of WinSetWindowPos to the window (under the lock). True when the size
+// changed.
+bool ApplyPlacement(WindowRecord& window, const SWP& swp) {
+  const LONG oldCx = window.cx;
+  const LONG oldCy = window.cy;
+  if (swp.flags & SWP_MOVE) {
+    window.x = swp.x;
+    window.y = swp.y;
+  }
+  if (swp.flags & SWP_SIZE) {
+    window.cx = std::max<LONG>(swp.cx, 0);
+    window.cy = std::max<LONG>(swp.cy, 0);
+  }
+  if (swp.flags & SWP_MAXIMIZE) {
+    if (!window.maximized) window.restore = {window.x, window.y, window.cx, window.cy};
+    const WindowRecord* parent = window.parent;
+    window.x = 0;
+    window.y = 0;
+    window.cx = parent ? parent->cx : window.cx;
+    window.cy = parent ? parent->cy : window.cy;
+    window.maximized = true;
+    window.minimized = false;
+  }
+  // A minimised window keeps its placement, so that queries report where it will come back.
+  if (swp.flags & SWP_MINIMIZE) window.minimized = true;
+  if (swp.flags & SWP_RESTORE) {
+    window.minimized = false;
+    if (window.maximized) {
+      window.x = window.restore.x;
+      window.y = window.restore.y;
+      window.cx = window.restore.cx;
+      window.cy = window.restore.cy;
+    }
+    window.maximized = false;
+  }
+  if (swp.flags & SWP_SHOW) window.visible = true;
+  if (swp.flags & SWP_HIDE) window.visible = false;
+  if (swp.flags & SWP_ZORDER) ApplyZOrder(window, swp.behind);
+  if (swp.flags & SWP_ACTIVATE) Core().activeFrame = &window;
+  return window.cx != oldCx || window.cy != oldCy;
+}
+
+}  // namespace
+
+BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
+  SWP swp{flags, x, y, cx, cy, behind, window};
+  bool adjust = false;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (!record) return 0;
+    adjust = record->kind == WindowKind::frame || record->kind == WindowKind::dialog;
+  }
+  if (adjust && (flags & PlacementFlags)) {
+    WinSendMsg(window, WM_ADJUSTWINDOWPOS, reinterpret_cast<MPARAM>(&swp), 0);
+  }
+  HostWindow described;
+  std::shared_ptr<PixelSurface> resized;
+  LONG oldCx = 0, oldCy = 0, newCx = 0, newCy = 0;
+  bool sizeChanged = false;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (!record) return 0;
+    oldCx = record->cx;
+    oldCy = record->cy;
+    const bool wasVisible = record->visible;
+    sizeChanged = ApplyPlacement(*record, swp);
+    newCx = record->cx;
+    newCy = record->cy;
+    if (sizeChanged && record->surface) {
+      std::lock_guard<std::mutex> surfaceGuard(record->surface->mutex());
+      record->surface->resize(newCx, newCy);
+      resized = record->surface;
+    }
+    const bool grew = newCx > oldCx || newCy > oldCy;
+    if ((sizeChanged && (record->classStyle & CS_SIZEREDRAW)) || grew ||
+        (record->visible && !wasVisible)) {
+      InvalidateLocked(*record, {0, 0, newCx, newCy}, !wasVisible);
+    }
+    described = Describe(*record);
+  }
+  CurrentHost().windowChanged(described);
+  if (resized) resized->notifyChanged({0, 0, newCx, newCy});
+  if (sizeChanged) {
+    WinSendMsg(window, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(newCx, newCy));
+  }
+  return 1;
+}
+
+BOOL WinQueryWindowPos(HWND window, SWP* position) {
+  std::lock_guard<std::mutex> guard(Core().lock);
+  WindowRecord* record = FindWindow(window);
+  if (!record) return 0;
+  if (!position) {
+    SetLastError(WINERR_INVALID_PARAMETER);
+    return 0;
+  }
+  ULONG flags = 0;
+  if (record->visible) flags |= SWP_SHOW;
+  if (record->minimized) flags |= SWP_MINIMIZE;
+  if (record->maximized) flags |= SWP_MAXIMIZE;
+  *position = SWP{flags, record->x, record->y, record->cx, record->cy, nullptr, window};
+  return 1;
+}
+
+BOOL WinShowWindow(HWND window, BOOL show) {
+  return WinSetWindowPos(window, nullptr, 0, 0, 0, 0, show ? SWP_SHOW : SWP_HIDE);
+}
+
+BOOL WinIsWindowVisible(HWND window) {
+  std::lock_guard<std::mutex> guard(Core().lock);
+  for (WindowRecord* at = FindWindow(window); at; at = at->parent) {
+    if (!at->visible) return 0;
+    if (at->kind == WindowKind::desktop) break;
+  }
+  return window && Core().windows.count(window) ? 1 : 0;
+}
+
+BOOL WinQueryWindowRect(HWND window, RECTL* rect) {
+  std::lock_guard<std::mutex> guard(Core().lock);
+  WindowRecord* record = FindWindowOrDesktop(window);
+  if (!record) return 0;
+  if (!rect) {
+    SetLastError(WINERR_INVALID_PARAMETER);
+    return 0;
+  }
+  *rect = RECTL{0, 0, record->cx, record->cy};
+  return 1;
+}
+
+BOOL WinMapWindowPoints(HWND from, HWND to, POINTL* points, LONG count) {
+  std::lock_guard<std::mutex> guard(Core().lock);
+  WindowRecord* source = FindWindowOrDesktop(from);
+  WindowRecord* target = FindWindowOrDesktop(to);
+  if (!source || !target) return 0;
+  if (count < 0 || (count > 0 && !points)) {
+    SetLastError(WINERR_INVALID_PARAMETER);
+    return 0;
+  }
+  const POINTL a = DesktopOrigin(*source);
+  const POINTL b = DesktopOrigin(*target);
+  for (LONG i = 0; i < count; ++i) {
+    points[i].x += a.x - b.x;
+    points[i].y += a.y - b.y;
+  }
+  return 1;
+}
