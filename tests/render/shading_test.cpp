@@ -1,0 +1,122 @@
+#include "render/shading.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "geom/matrix.h"
+#include "geom/normal_directions.h"
+
+namespace {
+
+struct EntryCase {
+  const char* name;
+  Vec3 normal;
+  Vec3 light;
+  float brightness;
+  int32_t colour;
+  bool highlight;
+  int32_t expected;
+};
+
+const EntryCase kEntryCases[] = {
+    // r = 1 at the highlight: dot 1.6, red 25.6 -> 26, green 51.2 -> 51, blue clamped.
+    {"HighlightOnFacingNormal", {0, 0, 1}, {0, 0, 1}, 1.0f, 0x1020FF, true, 0x1A33FF},
+    {"NoHighlightFromSlotThree", {0, 0, 1}, {0, 0, 1}, 1.0f, 0x1020FF, false, 0x1020FF},
+    {"DarkRampFromUnlitSide", {-0.6f, 0, 0.8f}, {1, 0, 0}, 1.0f, 0x1020FF, false, 7},
+    {"ZeroDotIsLitAndBlack", {0, 0, 1}, {1, 0, 0}, 1.0f, 0x1020FF, true, 0},
+    {"SlightlyNegativeDotIsFourteen", {-0.001f, 0, 0.9999995f}, {1, 0, 0}, 1.0f, 0x1020FF, true, 14},
+    // 12 x -0.125 = -1.5 rounds to -2; 12 x -0.375 = -4.5 rounds to -4.
+    {"RampHalfRoundsToEvenDown", {-0.125f, 0, 0.99215674f}, {1, 0, 0}, 1.0f, 0, false, 12},
+    {"RampHalfRoundsToEvenUp", {-0.375f, 0, 0.92702481f}, {1, 0, 0}, 1.0f, 0, false, 10},
+    {"FarSideRampStopsAtZero", {-0.6f, 0, 0.8f}, {3, 0, 0}, 1.0f, 0x1020FF, false, 0},
+    // 5 x 0.5 = 2.5 -> 2 and 7 x 0.5 = 3.5 -> 4.
+    {"ChannelHalvesRoundToEven", {0, 0, 1}, {0, 0, 0.5f}, 1.0f, 0x050700, false, 0x020400},
+    {"BrightnessTwoDoublesUpToClamp", {0, 0, 1}, {0, 0, 1}, 2.0f, 0x102080, false, 0x2040FF},
+    {"BrightnessZeroIsBlack", {0, 0, 1}, {0, 0, 1}, 0.0f, 0xFFFFFF, true, 0},
+    {"NegativeBrightnessIsBlackNotSpilled", {0, 0, 1}, {0, 0, 1}, -1.0f, 0x102030, false, 0},
+    {"EdgeOnNormalFacesAway", {1, 0, 0}, {1, 0, 0}, 1.0f, 0x1020FF, false, -1},
+    {"MinusZeroFacesAway", {0, 1, -0.0f}, {0, 0, 1}, 1.0f, 0x1020FF, false, -1},
+    {"BackNormalFacesAway", {0, 0, -1}, {0, 0, -1}, 1.0f, 0x1020FF, false, -1},
+};
+
+class ShadeEntryTest : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(ShadeEntryTest, GivesTheEntryOfTheLightingModel) {
+  const EntryCase& c = GetParam();
+  EXPECT_EQ(ShadeEntry(c.normal, c.light, c.brightness, c.colour, c.highlight), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shading, ShadeEntryTest, testing::ValuesIn(kEntryCases),
+                         [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
+
+SceneObject WithObjectToView(const Mat4& m) {
+  SceneObject object{};
+  object.objectToView = m;
+  return object;
+}
+
+TEST(ShadeRotation, IdentityLeavesDirectionsUnchanged) {
+  PrepareShadeRotation(WithObjectToView(MatIdentity()));
+  EXPECT_EQ(TheShadeRotation.cx, 1.0f);
+  EXPECT_EQ(TheShadeRotation.sx, 0.0f);
+  EXPECT_EQ(TheShadeRotation.cy, 1.0f);
+  EXPECT_EQ(TheShadeRotation.sy, 0.0f);
+  EXPECT_EQ(TheShadeRotation.cz, 1.0f);
+  EXPECT_EQ(TheShadeRotation.sz, 0.0f);
+  const Vec3 d{0.48f, -0.6f, 0.64f};
+  Vec3 n = RotateDirection(TheShadeRotation, d);
+  EXPECT_EQ(n.x, d.x);
+  EXPECT_EQ(n.y, d.y);
+  EXPECT_EQ(n.z, d.z);
+}
+
+TEST(ShadeRotation, RightAngleAboutZTurnsXOntoYAndFacesAway) {
+  PrepareShadeRotation(WithObjectToView(MatRotateZ(std::numbers::pi / 2)));
+  Vec3 n = RotateDirection(TheShadeRotation, Vec3{1, 0, 0});
+  EXPECT_NEAR(n.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(n.y, 1.0f, 1e-6f);
+  EXPECT_EQ(n.z, 0.0f);
+  EXPECT_EQ(ShadeEntry(n, Vec3{0, 0, 1}, 1.0f, 0x1020FF, true), -1);
+}
+
+TEST(ShadeRotation, IgnoresZoomAndTranslationAndFollowsTheRotation) {
+  // A view turned about x and y, zoomed by 3 and moved: the rotation alone must carry each
+  // axis direction where the matrix carries it.
+  const Mat4 rotation = MatMultiply(MatRotateX(0.7), MatRotateY(-0.4));
+  const Mat4 m = MatMultiply(MatMultiply(rotation, MatScale(Vec3{3, 3, 3})),
+                             MatTranslate(Vec3{100, 50, -7}));
+  PrepareShadeRotation(WithObjectToView(m));
+  const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const Vec3& axis : axes) {
+    Vec3 expected = TransformPoint(rotation, axis);
+    Vec3 n = RotateDirection(TheShadeRotation, axis);
+    EXPECT_NEAR(n.x, expected.x, 1e-6f);
+    EXPECT_NEAR(n.y, expected.y, 1e-6f);
+    EXPECT_NEAR(n.z, expected.z, 1e-6f);
+  }
+}
+
+TEST(ShadeTable, FillsEveryDirectionWithHighlightOnlyForTheFirstSlots) {
+  BuildDirectionTable(32);
+  const int count = DirectionCount();
+  std::vector<int32_t> entries(count);
+  SceneObject object = WithObjectToView(MatIdentity());
+  object.colour = 0x1020FF;
+  object.shadeTable = entries.data();
+  PrepareShadeRotation(object);
+  const int pole = DirectionIndex(Vec3{0, 0, 1});
+
+  ComputeShadeTable(object, 2, Vec3{0, 0, 1}, 1.0f);
+  EXPECT_EQ(entries[pole], 0x1A33FF);
+  for (int i = 0; i < count; ++i) {
+    if (DirectionAt(i).z <= 0.0f) ASSERT_EQ(entries[i], -1) << "entry " << i;
+    else ASSERT_GE(entries[i], 0) << "entry " << i;
+  }
+  ComputeShadeTable(object, 3, Vec3{0, 0, 1}, 1.0f);
+  EXPECT_EQ(entries[pole], 0x1020FF);
+  ReleaseDirectionTable();
+}
+
+}  // namespace
