@@ -1,0 +1,144 @@
+#include "render/display_surface.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/gpi/bit_blt.h"
+#include "platform/gpi/bitmaps.h"
+#include "platform/gpi/gpi.h"
+#include "render/render_memory.h"
+
+int32_t BufferWidth = 0;
+int32_t BufferHeight = 0;
+int32_t RowOffsets[MaxBufferHeight + 1] = {};
+uint8_t* DisplayBits = nullptr;
+HPS RenderWindowPS = nullptr;
+
+namespace {
+
+size_t displayBitsBytes = 0;
+HDC memoryContext = nullptr;
+HPS memoryPS = nullptr;
+BITMAPINFOHEADER2 bitmapHeader{};
+BITMAPINFO2 bitmapInfo{};
+HBITMAP bitmap = nullptr;
+int32_t bitmapWidth = 0;
+int32_t bitmapHeight = 0;
+// Set by a whole presentation, cleared by NoteWindowOverdrawn.
+std::atomic<bool> windowShowsPicture{false};
+
+BITMAPINFOHEADER2 MakeHeader(LONG width, LONG height) {
+  BITMAPINFOHEADER2 header{};
+  header.headerSize = sizeof(BITMAPINFOHEADER2);
+  header.width = width;
+  header.height = height;
+  header.planes = 1;
+  header.bitCount = 24;
+  header.compression = BCA_UNCOMP;
+  header.resolutionX = 70;
+  header.resolutionY = 70;
+  header.coloursUsed = 0;
+  header.colourEncoding = 0;
+  header.identifier = 1;
+  return header;
+}
+
+void OpenMemoryContext() {
+  DEVOPENSTRUC data{"Display", nullptr, nullptr, nullptr};
+  memoryContext = DevOpenDC(nullptr, OD_MEMORY, "*", 4, &data, nullptr);
+  SIZEL size{0, 0};
+  memoryPS = GpiCreatePS(nullptr, memoryContext, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  // The answer is not needed: the picture is always one plane of 24 bits.
+  LONG formats[2] = {0, 0};
+  GpiQueryDeviceBitmapFormats(memoryPS, 2, formats);
+  bitmapHeader = MakeHeader(16, 16);
+  bitmapInfo.header = bitmapHeader;
+}
+
+void Blit(HPS target, const RECTL& region) {
+  POINTL points[3] = {{region.xLeft, region.yBottom},
+                      {region.xRight, region.yTop},
+                      {region.xLeft, region.yBottom}};
+  GpiBitBlt(target, memoryPS, 3, points, ROP_SRCCOPY, BBO_IGNORE);
+}
+
+}  // namespace
+
+void SetRenderWindowPS(HPS ps) { RenderWindowPS = ps; }
+
+int64_t RoundedBufferExtent(int64_t extent) {
+  if (extent < 0) extent = 0;
+  return (extent + 1) / 32 * 32 + 32;
+}
+
+int SetBufferSize(int64_t width, int64_t height) {
+  const int64_t bufferWidth = RoundedBufferExtent(width);
+  const int64_t bufferHeight = std::min<int64_t>(RoundedBufferExtent(height), MaxBufferHeight);
+  // Pixel indices and RowOffsets are int32, and the picture's byte size with them.
+  if (3 * bufferWidth * (bufferHeight + 2) + 4 > INT32_MAX) return 1;
+  BufferWidth = static_cast<int32_t>(bufferWidth);
+  BufferHeight = static_cast<int32_t>(bufferHeight);
+  for (int32_t y = 0; y <= BufferHeight; ++y) RowOffsets[y] = y * BufferWidth;
+  return 0;
+}
+
+int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top) {
+  if (SetBufferSize(static_cast<int64_t>(right) - left, static_cast<int64_t>(top) - bottom) != 0) {
+    FailRenderAllocation();
+  }
+  const size_t needed = 3 * static_cast<size_t>(BufferWidth) * (BufferHeight + 2) + 4;
+  if (!DisplayBits || needed != displayBitsBytes) {
+    std::free(DisplayBits);
+    DisplayBits = static_cast<uint8_t*>(std::malloc(needed));
+    if (!DisplayBits) FailRenderAllocation();
+    displayBitsBytes = needed;
+  }
+  if (!memoryContext) OpenMemoryContext();
+  return 0;
+}
+
+bool BitmapMatchesBuffer() {
+  return bitmap && bitmapWidth == BufferWidth && bitmapHeight == BufferHeight;
+}
+
+void PresentImage(HPS target, int recreate) {
+  if (!memoryPS || !DisplayBits) return;
+  if (recreate) {
+    GpiSetBitmap(memoryPS, nullptr);
+    if (bitmap) GpiDeleteBitmap(bitmap);
+    bitmapHeader.width = BufferWidth;
+    bitmapHeader.height = BufferHeight;
+    bitmapInfo.header = bitmapHeader;
+    bitmap = GpiCreateBitmap(memoryPS, &bitmapHeader, CBM_INIT, DisplayBits, &bitmapInfo);
+    bitmapWidth = bitmap ? BufferWidth : 0;
+    bitmapHeight = bitmap ? BufferHeight : 0;
+    if (!bitmap) return;
+    GpiSetBitmap(memoryPS, bitmap);
+  } else {
+    if (!bitmap) return;
+    GpiSetBitmap(memoryPS, bitmap);
+    // After a size change whose pass was abandoned the picture no longer fits the bitmap,
+    // which then still holds the last picture shown.
+    if (BitmapMatchesBuffer()) GpiSetBitmapBits(memoryPS, 0, BufferHeight, DisplayBits, &bitmapInfo);
+  }
+  Blit(target, RECTL{0, 0, bitmapWidth, bitmapHeight});
+  GpiSetBitmap(memoryPS, nullptr);
+  windowShowsPicture.store(true);
+}
+
+void PresentImageRegion(HPS target, const RECTL& region) {
+  if (!BitmapMatchesBuffer()) return;
+  GpiSetBitmap(memoryPS, bitmap);
+  const size_t rowBytes = 3 * static_cast<size_t>(BufferWidth);
+  GpiSetBitmapBits(memoryPS, region.yBottom, region.yTop - region.yBottom,
+                   DisplayBits + rowBytes * region.yBottom, &bitmapInfo);
+  Blit(target, region);
+  GpiSetBitmap(memoryPS, nullptr);
+}
+
+void SetupColourMode() { GpiCreateLogColorTable(RenderWindowPS, 0, LCOLF_RGB, 0, 0, nullptr); }
+
+void NoteWindowOverdrawn() { windowShowsPicture.store(false); }
+
+bool WindowShowsPicture() { return windowShowsPicture.load(); }

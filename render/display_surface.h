@@ -1,0 +1,62 @@
+// The display surface: the size of the frame buffer and of the picture, the 24-bit picture
+// itself (DisplayBits), the off-screen bitmap it is copied into, and the copy of that bitmap to
+// the render window's presentation space.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Size of the frame buffer and the picture: the window's size rounded to a multiple of 32
+// plus 32; the height is at most MaxBufferHeight. Drawing thread only.
+extern int32_t BufferWidth;
+extern int32_t BufferHeight;
+inline constexpr int32_t MaxBufferHeight = 1280;
+// Entry y is y x BufferWidth, for y = 0..BufferHeight.
+extern int32_t RowOffsets[MaxBufferHeight + 1];
+// BufferHeight rows of 3 x BufferWidth bytes, bottom row first, each pixel blue, green, red.
+extern uint8_t* DisplayBits;
+
+// The render window's presentation space (pels, micro, associated with the window's device
+// context), on which the picture is blitted and an empty scene is filled. Set by the window
+// code when the render window is created.
+extern HPS RenderWindowPS;
+void SetRenderWindowPS(HPS ps);
+
+// ((extent + 1) / 32) x 32 + 32, with a zero or negative extent taken as 0 (at least 32).
+int64_t RoundedBufferExtent(int64_t extent);
+
+// Sets BufferWidth, BufferHeight and RowOffsets for a window of width x height pixels, without
+// touching any allocation. Returns 0, or 1 when the buffers would be too large to address.
+int SetBufferSize(int64_t width, int64_t height);
+
+// Sizes the buffers for the render window rectangle, (re)allocates DisplayBits when its size
+// changes and, on the first call, opens the memory device context and its presentation space.
+// An allocation failure shows the memory error and ends the process with exit code 1.
+// Returns 0.
+int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top);
+
+// True when a bitmap exists with the size BufferWidth x BufferHeight.
+bool BitmapMatchesBuffer();
+
+// Copies the picture to the target with its lower-left corner at the target's lower-left
+// corner. recreate: make a new bitmap of BufferWidth x BufferHeight from DisplayBits (needed
+// when the size changed or no bitmap exists); otherwise the existing bitmap is shown again,
+// refreshed from DisplayBits when the sizes agree. Without a bitmap and without recreate
+// nothing happens.
+void PresentImage(HPS target, int recreate);
+
+// Copies the rows region.yBottom..yTop-1 of DisplayBits into the existing bitmap and blits the
+// region alone to the target. The bitmap must match the buffer (BitmapMatchesBuffer).
+void PresentImageRegion(HPS target, const RECTL& region);
+
+// Puts RenderWindowPS in RGB colour mode, so that colours given to it are 0x00RRGGBB.
+void SetupColourMode();
+
+// Tells the renderer that the render window shows something other than its last picture
+// (feedback drawn over it, a fill): the next pass then copies the whole picture again rather
+// than only the part that changed. Any thread.
+void NoteWindowOverdrawn();
+// True when the render window holds exactly the last picture presented (a whole presentation
+// happened and nothing was noted since). Clears nothing.
+bool WindowShowsPicture();

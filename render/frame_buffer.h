@@ -1,0 +1,40 @@
+// The frame buffer: per pixel the depth of the nearest surface drawn so far and which object
+// and normal direction cover it. Colours are resolved later, in the conversion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct FramePixel {
+  float depth;        // larger is nearer
+  uint32_t shadeRef;  // object id << 24 | normal index
+};
+static_assert(sizeof(FramePixel) == 8);
+
+// The cleared pixel: the float nearest to -1.0e21 (farther than any surface), object 255
+// (the background's table), normal index 0.
+inline constexpr uint32_t ClearDepthBits = 0xE258D727u;
+inline constexpr uint32_t ClearShadeRef = 0xFF000000u;
+FramePixel ClearFramePixel();
+
+// BufferWidth x BufferHeight pixels, row 0 at the bottom; pixel (x, y) at RowOffsets[y] + x.
+// Drawing thread only.
+extern FramePixel* FrameBuffer;
+// Bytes of the last allocation.
+extern size_t FrameBufferBytes;
+// The pixels that may differ from the clear value lie inside this region; the projection
+// widens it, the clear empties it.
+extern RECTL FrameBufferCoverage;
+// 1 until the first render pass has set the buffers up.
+extern int FirstPass;
+
+// Makes the buffer fit BufferWidth x BufferHeight: ((BufferWidth + 1) x BufferHeight) x 8 + 4
+// bytes, allocated afresh only when that size changes. Returns 0, or 1 when the allocation
+// failed (the old buffer is then gone).
+int AllocateFrameBuffer();
+
+// Gives every pixel of the buffer the clear value. Only the covered region is written when the
+// buffer was cleared before with the same width and height, since nothing else can differ.
+void ClearFrameBuffer();

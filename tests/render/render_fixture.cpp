@@ -1,0 +1,72 @@
+#include "tests/render/render_fixture.h"
+
+#include "render/display_surface.h"
+#include "render/frame_buffer.h"
+
+HandBuiltObject::HandBuiltObject(int32_t id, int32_t colour, int32_t sizeX, int32_t sizeY,
+                                 int32_t sizeZ)
+    : object_(std::make_unique<VoxelObject>(id, colour, sizeX, sizeY, sizeZ)),
+      full_(sizeZ),
+      quarter_(sizeZ) {
+  for (int32_t k = 0; k < sizeZ; ++k) {
+    for (VoxelSlice* slices : {object_->fullSlices, object_->quarterSlices}) {
+      slices[k].plane = k;
+      slices[k].planeAgain = k;
+      slices[k].planeZ = static_cast<float>(k);
+    }
+  }
+}
+
+HandBuiltObject::~HandBuiltObject() {
+  // The lists are ours, not the object's.
+  for (int32_t k = 0; k < object_->sizeZ; ++k) {
+    object_->fullSlices[k].voxels = nullptr;
+    object_->fullSlices[k].count = 0;
+    object_->quarterSlices[k].voxels = nullptr;
+    object_->quarterSlices[k].count = 0;
+  }
+}
+
+void HandBuiltObject::AddFull(int32_t plane, int16_t x, int16_t y, int16_t normal) {
+  full_[plane].push_back(SurfaceVoxel{x, y, normal, 0});
+  Publish();
+}
+
+void HandBuiltObject::AddQuarter(int32_t plane, int16_t x, int16_t y, int16_t normal) {
+  quarter_[plane].push_back(SurfaceVoxel{x, y, normal, 0});
+  Publish();
+}
+
+void HandBuiltObject::Publish() {
+  for (int32_t k = 0; k < object_->sizeZ; ++k) {
+    object_->fullSlices[k].count = static_cast<int32_t>(full_[k].size());
+    object_->fullSlices[k].voxels = full_[k].empty() ? nullptr : full_[k].data();
+    object_->quarterSlices[k].count = static_cast<int32_t>(quarter_[k].size());
+    object_->quarterSlices[k].voxels = quarter_[k].empty() ? nullptr : quarter_[k].data();
+  }
+}
+
+void HandBuiltObject::FillShade(int32_t value) {
+  // The table has room for at least the normal indices used by the tests.
+  for (int i = 0; i < 64; ++i) object_->shadeTable[i] = value;
+}
+
+void UseFrameBuffer(int32_t width, int32_t height) {
+  SetBufferSize(width, height);
+  AllocateFrameBuffer();
+  ClearFrameBuffer();
+}
+
+std::set<std::pair<int32_t, int32_t>> WrittenPixels() {
+  std::set<std::pair<int32_t, int32_t>> written;
+  for (int32_t y = 0; y < BufferHeight; ++y) {
+    for (int32_t x = 0; x < BufferWidth; ++x) {
+      if (FrameBuffer[RowOffsets[y] + x].shadeRef != ClearShadeRef) written.insert({x, y});
+    }
+  }
+  return written;
+}
+
+uint32_t ShadeRefAt(int32_t x, int32_t y) { return FrameBuffer[RowOffsets[y] + x].shadeRef; }
+
+float DepthAt(int32_t x, int32_t y) { return FrameBuffer[RowOffsets[y] + x].depth; }

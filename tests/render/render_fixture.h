@@ -1,0 +1,48 @@
+// Shared support of the renderer's tests: voxel objects built voxel by voxel, and frame
+// buffers of a chosen size without any window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "scene/voxel_object.h"
+
+// A voxel object whose surface voxels the test lists itself. The lists belong to this
+// record; the object's slices point into them.
+class HandBuiltObject {
+ public:
+  HandBuiltObject(int32_t id, int32_t colour, int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+  ~HandBuiltObject();
+  HandBuiltObject(const HandBuiltObject&) = delete;
+  HandBuiltObject& operator=(const HandBuiltObject&) = delete;
+
+  // Appends a voxel to a plane's list at the full or the quarter level; voxels of a plane
+  // must come in row order (y, then x ascending).
+  void AddFull(int32_t plane, int16_t x, int16_t y, int16_t normal);
+  void AddQuarter(int32_t plane, int16_t x, int16_t y, int16_t normal);
+  // Every shade table entry set to the value.
+  void FillShade(int32_t value);
+
+  VoxelObject& object() { return *object_; }
+
+ private:
+  void Publish();
+
+  std::unique_ptr<VoxelObject> object_;
+  std::vector<std::vector<SurfaceVoxel>> full_;
+  std::vector<std::vector<SurfaceVoxel>> quarter_;
+};
+
+// Sizes the buffers for a window of width x height (without a display surface), allocates
+// the frame buffer and clears it.
+void UseFrameBuffer(int32_t width, int32_t height);
+
+// The pixels whose shadeRef differs from the clear value, as (x, y).
+std::set<std::pair<int32_t, int32_t>> WrittenPixels();
+
+// shadeRef of pixel (x, y).
+uint32_t ShadeRefAt(int32_t x, int32_t y);
+float DepthAt(int32_t x, int32_t y);
