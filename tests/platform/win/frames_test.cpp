@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "tests/platform/win/win_fixture.h"
+
+namespace {
+
+class Frames : public WinTest {
+ protected:
+  void SetUp() override {
+    WinTest::SetUp();
+    const ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                        FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE;
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, TestModule,
+                                60, &client_);
+    ASSERT_NE(frame_, nullptr);
+    made_.push_back(frame_);
+  }
+
+  // The WM_COMMAND ids the client received.
+  std::vector<MPARAM> commands() {
+    std::vector<MPARAM> ids;
+    for (const auto& each : Log().all()) {
+      if (each.window == client_ && each.message == WM_COMMAND) ids.push_back(each.param1);
+    }
+    return ids;
+  }
+
+  HWND frame_ = nullptr;
+  HWND client_ = nullptr;
+};
+
+TEST(FrameFlags, TheProgramsCombinationsHaveTheirValues) {
+  EXPECT_EQ(FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE,
+            0xC43Fu);
+  EXPECT_EQ(FCF_HORZSCROLL | FCF_VERTSCROLL | FCF_NOBYTEALIGN, 0x10C0u);
+}
+
+TEST_F(Frames, TheClientIsCreatedDuringTheCallAndSizedInsideTheFrameControls) {
+  ASSERT_NE(client_, nullptr);
+  const auto ids = Log().idsFor(client_);
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_EQ(ids[0], WM_CREATE);
+  EXPECT_EQ(ids[1], WM_SIZE);
+  EXPECT_EQ(WinWindowFromID(frame_, FID_CLIENT), client_);
+  EXPECT_EQ(WinQueryWindowID(frame_), 60u);
+  SWP frame{}, client{};
+  ASSERT_TRUE(WinQueryWindowPos(frame_, &frame));
+  ASSERT_TRUE(WinQueryWindowPos(client_, &client));
+  // The shell places the frame in the middle three quarters of the 1280 x 1024 screen.
+  EXPECT_EQ(frame.x, 160);
+  EXPECT_EQ(frame.y, 128);
+  EXPECT_EQ(frame.cx, 960);
+  EXPECT_EQ(frame.cy, 768);
+  EXPECT_EQ(client.x, FrameSizeBorder);
+  EXPECT_EQ(client.y, FrameSizeBorder);
+  EXPECT_EQ(client.cx, 960 - 2 * FrameSizeBorder);
+  EXPECT_EQ(client.cy, 768 - 2 * FrameSizeBorder - FrameTitleBarHeight - FrameMenuBarHeight);
+  EXPECT_TRUE(WinIsWindowVisible(client_));
+}
+
+TEST_F(Frames, EveryFrameSizeChangeResizesTheClientWithSize) {
+  pump();
+  Log().clear();
+  host().placeWindow(frame_, RECTL{10, 10, 510, 410});
+  const auto ids = Log().idsFor(client_);
+  ASSERT_EQ(ids, std::vector<ULONG>{WM_SIZE});
+  RECTL rect;
+  ASSERT_TRUE(WinQueryWindowRect(client_, &rect));
+  EXPECT_EQ(rect.xRight, 500 - 2 * FrameSizeBorder);
+  EXPECT_EQ(rect.yTop, 400 - 2 * FrameSizeBorder - FrameTitleBarHeight - FrameMenuBarHeight);
+}
+
+TEST_F(Frames, AcceleratorsAndMenuItemsReachTheClientAsCommands) {
+  pump();
+  Log().clear();
+  host().pressKey(client_, VK_F3);
+  host().pressKey(nullptr, VK_F1);  // the active frame has the focus
+  EXPECT_TRUE(host().chooseMenuItem(frame_, 62));
+  EXPECT_TRUE(host().chooseMenuItem(frame_, 64));   // an item of a submenu
+  EXPECT_FALSE(host().chooseMenuItem(frame_, 63));  // opens a submenu, sends nothing
+  EXPECT_FALSE(host().chooseMenuItem(frame_, 999));
+  pump();
+  EXPECT_EQ(commands(), (std::vector<MPARAM>{258, 262, 62, 64}));
+}
+
+TEST_F(Frames, ClosingTheFrameAsksTheClient) {
+  pump();
+  Log().clear();
+  host().closeWindow(frame_);
+  pump();
+  EXPECT_EQ(Log().idsFor(client_), std::vector<ULONG>{WM_CLOSE});
+}
+
+TEST_F(Frames, AnInnerFrameWithScrollBarsLeavesTheirStripsOutOfItsClient) {
+  const ULONG flags = FCF_HORZSCROLL | FCF_VERTSCROLL | FCF_NOBYTEALIGN;
+  HWND inner = nullptr;
+  HWND frame = WinCreateStdWindow(client_, WS_VISIBLE, &flags, "Recorder", "", 0, 0, 0, &inner);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 0, 14, 300, 200, SWP_MOVE | SWP_SIZE));
+  SWP position{};
+  ASSERT_TRUE(WinQueryWindowPos(inner, &position));
+  EXPECT_EQ(position.x, 0);
+  EXPECT_EQ(position.y, FrameScrollBarWidth);
+  EXPECT_EQ(position.cx, 300 - FrameScrollBarWidth);
+  EXPECT_EQ(position.cy, 200 - FrameScrollBarWidth);
+}
+
+TEST_F(Frames, MissingResourcesOrClassMakeNoFrame) {
+  const ULONG withMenu = FCF_MENU;
+  HWND client = reinterpret_cast<HWND>(1);
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &withMenu, "Recorder", "", 0, TestModule, 4242,
+                               &client),
+            nullptr);
+  EXPECT_EQ(client, nullptr);
+  EXPECT_EQ(WinGetLastError(hab_), WINERR_RESOURCE_NOT_FOUND);
+  const ULONG plain = 0;
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &plain, "NoSuchClass", "", 0, 0, 0, &client),
+            nullptr);
+  EXPECT_EQ(WinGetLastError(hab_), WINERR_CLASS_NOT_REGISTERED);
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, nullptr, "Recorder", "", 0, 0, 0, &client),
+            nullptr);
+}
+
+TEST_F(Frames, TheSwitchEntryKeepsItsFields) {
+  SWCNTRL entry{frame_, nullptr, 0, 0, 0, SWL_VISIBLE, SWL_JUMPABLE, "Quorb", PROG_PM};
+  HSWITCH handle = WinAddSwitchEntry(&entry);
+  ASSERT_NE(handle, 0u);
+  SWCNTRL stored{};
+  ASSERT_TRUE(WinQuerySwitchEntry(handle, &stored));
+  EXPECT_EQ(stored.window, frame_);
+  EXPECT_STREQ(stored.title, "Quorb");
+  EXPECT_EQ(stored.programType, PROG_PM);
+  EXPECT_EQ(stored.jump, SWL_JUMPABLE);
+  SWCNTRL dead = entry;
+  dead.window = nullptr;
+  EXPECT_EQ(WinAddSwitchEntry(&dead), 0u);
+  EXPECT_EQ(WinAddSwitchEntry(nullptr), 0u);
+}
+
+}  // namespace
