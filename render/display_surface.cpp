@@ -65,7 +65,11 @@ void Blit(HPS target, const RECTL& region) {
 
 }  // namespace
 
-void SetRenderWindowPS(HPS ps) { RenderWindowPS = ps; }
+void SetRenderWindowPS(HPS ps) {
+  RenderWindowPS = ps;
+  // A new target has never been shown the picture.
+  windowShowsPicture.store(false);
+}
 
 int64_t RoundedBufferExtent(int64_t extent) {
   if (extent < 0) extent = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,10 @@ struct AnchorCase {
   float tx, ty;
   int32_t left, bottom;
 };
+
+std::ostream& operator<<(std::ostream& out, const AnchorCase& c) {
+  return out << "moved by (" << c.tx << ", " << c.ty << ")";
+}
 
 class ProjectionRoundingTest : public ProjectionTest,
                                public testing::WithParamInterface<AnchorCase> {};

@@ -1,7 +1,26 @@
 #include "tests/render/render_fixture.h"
 
+#include <mutex>
+
+#include "platform/gpi/gpi.h"
+#include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
+
+namespace {
+
+// The window system session of the test program's main thread.
+void StartSession() {
+  static const bool started = [] {
+    HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "QuorbRenderTest", WinDefWindowProc, 0, 0);
+    return true;
+  }();
+  (void)started;
+}
+
+}  // namespace
 
 HandBuiltObject::HandBuiltObject(int32_t id, int32_t colour, int32_t sizeX, int32_t sizeY,
                                  int32_t sizeZ)
@@ -70,3 +89,43 @@ std::set<std::pair<int32_t, int32_t>> WrittenPixels() {
 uint32_t ShadeRefAt(int32_t x, int32_t y) { return FrameBuffer[RowOffsets[y] + x].shadeRef; }
 
 float DepthAt(int32_t x, int32_t y) { return FrameBuffer[RowOffsets[y] + x].depth; }
+
+HeadlessRenderWindow::HeadlessRenderWindow(int32_t width, int32_t height) {
+  StartSession();
+  window_ = WinCreateWindow(HWND_DESKTOP, "QuorbRenderTest", "", WS_VISIBLE, 0, 0, width, height,
+                            nullptr, HWND_TOP, 1, nullptr, nullptr);
+  SIZEL size{0, 0};
+  ps_ = GpiCreatePS(nullptr, WinOpenWindowDC(window_), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  SetRenderWindowPS(ps_);
+  SetupColourMode();
+}
+
+HeadlessRenderWindow::~HeadlessRenderWindow() {
+  SetRenderWindowPS(nullptr);
+  GpiDestroyPS(ps_);
+  WinDestroyWindow(window_);
+}
+
+void HeadlessRenderWindow::Resize(int32_t width, int32_t height) {
+  WinSetWindowPos(window_, nullptr, 0, 0, width, height, SWP_SIZE);
+}
+
+RECTL HeadlessRenderWindow::Rect() const {
+  RECTL rect{0, 0, 0, 0};
+  WinQueryWindowRect(window_, &rect);
+  return rect;
+}
+
+uint32_t HeadlessRenderWindow::Pixel(int32_t x, int32_t y) const {
+  auto surface = WinQueryWindowSurface(window_);
+  std::lock_guard<std::mutex> guard(surface->mutex());
+  return surface->pixel(x, y);
+}
+
+void HeadlessRenderWindow::Scribble(uint32_t colour) {
+  HPS ps = WinGetPS(window_);
+  GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+  RECTL rect = Rect();
+  WinFillRect(ps, &rect, static_cast<LONG>(colour));
+  WinReleasePS(ps);
+}

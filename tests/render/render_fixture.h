@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/types.h"
 #include "scene/voxel_object.h"
 
 // A voxel object whose surface voxels the test lists itself. The lists belong to this
@@ -46,3 +47,25 @@ std::set<std::pair<int32_t, int32_t>> WrittenPixels();
 // shadeRef of pixel (x, y).
 uint32_t ShadeRefAt(int32_t x, int32_t y);
 float DepthAt(int32_t x, int32_t y);
+
+// A render window on the headless host whose presentation space is the renderer's
+// RenderWindowPS, in RGB mode. One window system session per test program, on the main thread.
+class HeadlessRenderWindow {
+ public:
+  HeadlessRenderWindow(int32_t width, int32_t height);
+  ~HeadlessRenderWindow();
+  HeadlessRenderWindow(const HeadlessRenderWindow&) = delete;
+  HeadlessRenderWindow& operator=(const HeadlessRenderWindow&) = delete;
+
+  void Resize(int32_t width, int32_t height);
+  RECTL Rect() const;
+  HWND window() const { return window_; }
+  // The window's own pixels, 0x00RRGGBB, row 0 at the bottom.
+  uint32_t Pixel(int32_t x, int32_t y) const;
+  // Overpaints the whole window with the colour through a presentation space of its own.
+  void Scribble(uint32_t colour);
+
+ private:
+  HWND window_ = nullptr;
+  HPS ps_ = nullptr;
+};

@@ -1,0 +1,227 @@
+#include "render/render_pass.h"
+
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "geom/light.h"
+#include "geom/matrix.h"
+#include "geom/normal_directions.h"
+#include "render/display_surface.h"
+#include "scene/scene_list.h"
+#include "shell/redraw_requests.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+using PixelSet = std::set<std::pair<int32_t, int32_t>>;
+
+constexpr uint32_t kBackground = 0x807060;
+constexpr int32_t kColour = 0x1020FF;
+// kColour facing the viewer under the light (0, 0, 1) in scene slot 0: the highlight adds 0.6,
+// so the channels are 16 x 1.6 = 25.6, 32 x 1.6 = 51.2 and 255 x 1.6 (clamped).
+constexpr uint32_t kLitColour = 0x1A33FF;
+
+// The voxels of the hand-built object, all on plane 0 and facing the viewer.
+const std::pair<int16_t, int16_t> kVoxels[] = {{2, 2}, {3, 2}, {2, 3}, {7, 5}};
+
+class RenderPassTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildDirectionTable(32); }
+
+  void SetUp() override {
+    SetLightDirection(0, 0, 1);
+    StoreBackgroundColour(kBackground);
+    StoreLampBrightness(1.0f);
+    RedrawFlags.store(0);
+    RefinePending = 0;
+    const int16_t facing = static_cast<int16_t>(DirectionIndex(Vec3{0, 0, 1}));
+    for (auto [x, y] : kVoxels) object_.AddFull(0, x, y, facing);
+  }
+
+  void TearDown() override {
+    RedrawFlags.store(0);
+    StoreBackgroundColour(kBackground);
+  }
+
+  void AddObject() { AddToScene(&view_.scene, &object_.object(), 2); }
+
+  void MoveView(int32_t tx, int32_t ty) {
+    view_.viewMatrix = MatTranslate(Vec3{float(tx), float(ty), 0});
+  }
+
+  int Pass(HeadlessRenderWindow& window, uint32_t flags) {
+    PassFlags = flags;
+    return RenderPass(view_, window.window(), window.Rect());
+  }
+
+  // The 2 x 2 splats of the voxels seen from the front at zoom 1, moved by (tx, ty).
+  static PixelSet Covered(int32_t tx, int32_t ty) {
+    PixelSet pixels;
+    for (auto [x, y] : kVoxels) {
+      for (int32_t j = 0; j < 2; ++j) {
+        for (int32_t i = 0; i < 2; ++i) pixels.insert({x + tx + i, y + ty + j});
+      }
+    }
+    return pixels;
+  }
+
+  // Every pixel of the window: the colour where covered, the background elsewhere.
+  static void ExpectWindow(const HeadlessRenderWindow& window, const PixelSet& covered,
+                           uint32_t colour, uint32_t background) {
+    const RECTL rect = window.Rect();
+    int wrong = 0;
+    for (int32_t y = 0; y < rect.yTop; ++y) {
+      for (int32_t x = 0; x < rect.xRight; ++x) {
+        const uint32_t expected = covered.count({x, y}) ? colour : background;
+        const uint32_t actual = window.Pixel(x, y);
+        if (actual != expected && ++wrong <= 5) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << actual
+                        << ", expected " << expected;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  ViewState view_{Vec3{0, 0, 0}, Vec3{201, 201, 201}};
+  HandBuiltObject object_{40, kColour, 16, 16, 1};
+};
+
+TEST_F(RenderPassTest, EmptySceneFillsTheWindowWithTheBackground) {
+  HeadlessRenderWindow window(50, 40);
+  window.Scribble(0x00FF00);
+  EXPECT_EQ(Pass(window, 0x17), 0);
+  ExpectWindow(window, {}, 0, kBackground);
+}
+
+TEST_F(RenderPassTest, EveryPassShowsExactlyTheVoxelsOnTheBackground) {
+  HeadlessRenderWindow window(60, 50);
+  AddObject();
+  // Moves across the window and over its edges, back and forth, so that every pass has to
+  // clear, convert and copy what the one before left behind.
+  const std::pair<int32_t, int32_t> moves[] = {{10, 10}, {11, 10}, {30, 20}, {-3, -3},
+                                               {52, 44}, {57, 47}, {200, 200}, {0, 0},
+                                               {25, 25}, {25, 25}};
+  for (auto [tx, ty] : moves) {
+    SCOPED_TRACE(testing::Message() << "view moved by (" << tx << ", " << ty << ")");
+    MoveView(tx, ty);
+    ASSERT_EQ(Pass(window, 0x17), 0);
+    ExpectWindow(window, Covered(tx, ty), kLitColour, kBackground);
+  }
+}
+
+TEST_F(RenderPassTest, NewBackgroundShowsOnEveryUncoveredPixel) {
+  HeadlessRenderWindow window(60, 50);
+  AddObject();
+  MoveView(10, 10);
+  Pass(window, 0x17);
+  StoreBackgroundColour(0x203040);
+  Pass(window, 0x03);
+  ExpectWindow(window, Covered(10, 10), kLitColour, 0x203040);
+}
+
+TEST_F(RenderPassTest, ReshadeWithKeptBufferChangesColoursButNotCoverage) {
+  HeadlessRenderWindow window(60, 50);
+  AddObject();
+  MoveView(10, 10);
+  Pass(window, 0x17);
+  // The kept buffer is not projected again: the moved view must not show.
+  MoveView(30, 5);
+  SetLightDirection(0, 0.6f, 0.8f);
+  EXPECT_EQ(Pass(window, 0x26), 0);
+  // dot 0.8 plus the highlight 0.6 x 0.8^4: 1.04576, so 16.7 -> 17, 33.5 -> 33, 255.
+  ExpectWindow(window, Covered(10, 10), 0x1121FF, kBackground);
+}
+
+TEST_F(RenderPassTest, PassWithoutReshadeKeepsTheTables) {
+  HeadlessRenderWindow window(60, 50);
+  AddObject();
+  MoveView(10, 10);
+  Pass(window, 0x17);
+  SetLightDirection(0, 0.6f, 0.8f);
+  MoveView(20, 12);
+  Pass(window, 0x03);
+  ExpectWindow(window, Covered(20, 12), kLitColour, kBackground);
+}
+
+TEST_F(RenderPassTest, RequestPendingAtTheFirstObjectLeavesThePreviousPicture) {
+  HeadlessRenderWindow window(60, 50);
+  AddObject();
+  MoveView(10, 10);
+  Pass(window, 0x17);
+  MoveView(30, 20);
+  RedrawFlags.store(RF_REPAINT);
+  EXPECT_EQ(Pass(window, 0x17), 1);
+  ExpectWindow(window, Covered(10, 10), kLitColour, kBackground);
+  RedrawFlags.store(0);
+  EXPECT_EQ(Pass(window, 0x17), 0);
+  ExpectWindow(window, Covered(30, 20), kLitColour, kBackground);
+}
+
+TEST_F(RenderPassTest, WindowGrownWithinTheSameBufferIsFilledCompletely) {
+  HeadlessRenderWindow window(100, 100);  // buffer 128 x 128 before and after
+  AddObject();
+  MoveView(90, 10);
+  Pass(window, 0x17);
+  window.Resize(110, 105);
+  Pass(window, 0x17);
+  ExpectWindow(window, Covered(90, 10), kLitColour, kBackground);
+}
+
+TEST_F(RenderPassTest, KeptBufferOfAnotherSizeIsRebuilt) {
+  HeadlessRenderWindow window(100, 100);
+  AddObject();
+  MoveView(40, 40);
+  Pass(window, 0x17);
+  window.Resize(200, 150);  // buffer 224 x 160: the old one would leave columns bare
+  MoveView(150, 120);
+  EXPECT_EQ(Pass(window, 0x26), 0);
+  ExpectWindow(window, Covered(150, 120), kLitColour, kBackground);
+}
+
+TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
+  HeadlessRenderWindow window(60, 50);
+  AddObject();
+  MoveView(10, 10);
+  Pass(window, 0x17);
+  // The picture again, as the repaint-only cycle shows it.
+  window.Scribble(0x00FF00);
+  PresentImage(RenderWindowPS, 0);
+  ExpectWindow(window, Covered(10, 10), kLitColour, kBackground);
+  // Feedback drawn over the picture, noted: the next pass replaces all of it.
+  window.Scribble(0x00FF00);
+  NoteWindowOverdrawn();
+  MoveView(12, 10);
+  Pass(window, 0x17);
+  ExpectWindow(window, Covered(12, 10), kLitColour, kBackground);
+}
+
+TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
+  struct Case {
+    LONG width, height;
+    int32_t bufferWidth, bufferHeight;
+  };
+  const Case cases[] = {
+      {0, 0, 32, 32},        {30, 30, 32, 32},       {31, 31, 64, 64},
+      {640, 480, 672, 512},  {1920, 1080, 1952, 1088}, {100, 1246, 128, 1248},
+      {100, 1247, 128, 1280}, {100, 1280, 128, 1280},  {100, 5000, 128, 1280},
+      {-100, -5, 32, 32},    {INT_MIN, INT_MIN, 32, 32},
+  };
+  for (const Case& c : cases) {
+    SizeDisplaySurface(0, 0, c.width, c.height);
+    EXPECT_EQ(BufferWidth, c.bufferWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(BufferHeight, c.bufferHeight) << c.width << " x " << c.height;
+    EXPECT_EQ(RowOffsets[BufferHeight], BufferHeight * BufferWidth);
+  }
+  // Only the size counts, not where the rectangle lies.
+  SizeDisplaySurface(-700, 300, -60, 780);
+  EXPECT_EQ(BufferWidth, 672);
+  EXPECT_EQ(BufferHeight, 512);
+}
+
+TEST(BufferSizeDeathTest, BuffersTooLargeToAddressEndTheProcessWithCodeOne) {
+  EXPECT_EXIT(SizeDisplaySurface(0, 0, INT32_MAX, 1000), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
