@@ -6,6 +6,7 @@
 
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
+#include "platform/win/win.h"
 
 double ViewZoom(const Mat4& view) {
   double a = view.m[0][0];
@@ -29,4 +30,11 @@ void ComposeViewForRect(const RECTL& rect, const float angles[3]) {
   Mat4 view = MatMultiply(rotation, MatScale({zoom, zoom, zoom}));
   Vec3 pivotImage = TransformPoint(view, TheViewState.pivot);
   TheViewState.requestedMatrix = MatMultiply(view, MatTranslate(VecSub(centre, pivotImage)));
+}
+
+int ComposeView(HWND window, const float angles[3]) {
+  RECTL rect;
+  if (!WinQueryWindowRect(window, &rect)) return 1;
+  ComposeViewForRect(rect, angles);
+  return 0;
 }

@@ -15,3 +15,6 @@ double ViewZoom(const Mat4& view);
 // Writes TheViewState.requestedMatrix for the angles (x, y, z) in degrees, turned about x
 // first, then y, then z, and fitted to a client rectangle. Takes the view lock.
 void ComposeViewForRect(const RECTL& rect, const float angles[3]);
+// The same for the window's client rectangle. Returns 0, or 1 (and changes nothing) when the
+// window's rectangle cannot be queried.
+int ComposeView(HWND window, const float angles[3]);
