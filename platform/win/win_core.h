@@ -2,7 +2,8 @@
 //
 // One lock guards all of it, so that any thread may post, read geometry and set texts without
 // waiting for the window's thread. Window procedures and host notifications always run with
-// the lock released.
+// the lock released. A pixel surface's lock may be held while taking this lock, never the other
+// way round.
 #pragma once
 
 #include <atomic>

@@ -63,6 +63,15 @@ bool ApplyPlacement(WindowRecord& window, const SWP& swp) {
   return window.cx != oldCx || window.cy != oldCy;
 }
 
+// Brings the surface to the window's size. The surface lock is taken before the services'
+// lock, never inside it, so that code holding a surface lock may still call the services.
+void ResizeSurface(HWND window, PixelSurface& surface) {
+  std::lock_guard<std::mutex> surfaceGuard(surface.mutex());
+  std::lock_guard<std::mutex> guard(Core().lock);
+  WindowRecord* record = FindWindow(window);
+  if (record && record->surface.get() == &surface) surface.resize(record->cx, record->cy);
+}
+
 }  // namespace
 
 BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
@@ -91,11 +100,7 @@ BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
     sizeChanged = ApplyPlacement(*record, swp);
     newCx = record->cx;
     newCy = record->cy;
-    if (sizeChanged && record->surface) {
-      std::lock_guard<std::mutex> surfaceGuard(record->surface->mutex());
-      record->surface->resize(newCx, newCy);
-      resized = record->surface;
-    }
+    if (sizeChanged) resized = record->surface;
     const bool grew = newCx > oldCx || newCy > oldCy;
     if ((sizeChanged && (record->classStyle & CS_SIZEREDRAW)) || grew ||
         (record->visible && !wasVisible)) {
@@ -103,6 +108,7 @@ BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
     }
     described = Describe(*record);
   }
+  if (resized) ResizeSurface(window, *resized);
   CurrentHost().windowChanged(described);
   if (resized) resized->notifyChanged({0, 0, newCx, newCy});
   if (sizeChanged) {
