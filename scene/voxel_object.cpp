@@ -69,8 +69,8 @@ VoxelObject::~VoxelObject() {
   --VoxelObjectCount;
 }
 
-void MoveVoxelObject(VoxelObject& target, VoxelObject* source) {
-  ReleaseMembers(target);
+void MoveVoxelObject(VoxelObject& target, VoxelObject* source, bool releaseHeld) {
+  if (releaseHeld) ReleaseMembers(target);
   static_cast<SceneObject&>(target) = static_cast<const SceneObject&>(*source);
   target.sizeX = source->sizeX;
   target.sizeY = source->sizeY;

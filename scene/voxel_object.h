@@ -71,7 +71,9 @@ extern int32_t VoxelObjectCount;
 extern ShadeTable* ObjectShadeTables[256];
 
 // The target takes every member of source, its id and shade-table registration included, as
-// a whole-record copy; what the target held before is released first. The source record's
-// storage (made with new) is then released without running its destructor: its members now
-// belong to the target, its id stays taken and VoxelObjectCount is unchanged.
-void MoveVoxelObject(VoxelObject& target, VoxelObject* source);
+// a whole-record copy. With releaseHeld, what the target held before (its lists, slice arrays
+// and shade table, and that table's registration) is released first; without, it is left as
+// it was, for a target that a render pass may still be drawing. The source record's storage
+// (made with new) is then released without running its destructor: its members now belong to
+// the target, its id stays taken and VoxelObjectCount is unchanged.
+void MoveVoxelObject(VoxelObject& target, VoxelObject* source, bool releaseHeld);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "geom/normal_directions.h"
 
 namespace {
@@ -99,7 +101,7 @@ TEST(VoxelObject, MoveHandsEveryMemberAndTheIdToTheTarget) {
   ShadeTable* const table = built->shadeTable;
   const int32_t count = VoxelObjectCount;
 
-  MoveVoxelObject(target, built);
+  MoveVoxelObject(target, built, true);
   EXPECT_EQ(VoxelObjectCount, count) << "the built record's id stays taken";
   EXPECT_EQ(target.id, 21);
   EXPECT_EQ(target.colour, 0x222222);
@@ -114,6 +116,23 @@ TEST(VoxelObject, MoveHandsEveryMemberAndTheIdToTheTarget) {
   EXPECT_EQ(ObjectShadeTables[20], nullptr) << "the released table is no longer registered";
   // The target's destructor releases what it now holds, and the leak checker would report
   // the old arrays or the built record's storage.
+}
+
+TEST(VoxelObject, MoveWithoutReleaseLeavesTheTargetsOldMembersAlone) {
+  VoxelObject target(22, 0, 6, 6, 2);
+  VoxelSlice* const oldFull = target.fullSlices;
+  VoxelSlice* const oldQuarter = target.quarterSlices;
+  ShadeTable* const oldTable = target.shadeTable;
+  auto* built = new VoxelObject(23, 0, 6, 6, 2);
+  MoveVoxelObject(target, built, false);
+  EXPECT_EQ(target.id, 23);
+  EXPECT_EQ(ObjectShadeTables[22], oldTable) << "a render pass may still look the old id up";
+  EXPECT_EQ(ObjectShadeTables[23], target.shadeTable);
+  // Still allocated: released here, as the process would never do.
+  std::free(oldFull);
+  std::free(oldQuarter);
+  std::free(oldTable);
+  ObjectShadeTables[22] = nullptr;
 }
 
 }  // namespace
