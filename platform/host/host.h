@@ -123,8 +123,8 @@ class Host {
   // Pixels of the window's surface changed inside the rectangle (surface coordinates).
   virtual void pixelsChanged(HWND window, const RECTL& changed) = 0;
 
-  // Shows a message box and returns the answer (an MBID_* value). Called on the thread that
-  // asked for the box; it returns when the box is closed.
+  // Shows a message box and returns the answer (one of the buttons' answers). Called on the
+  // thread that asked for the box, which may be any thread; it returns when the box is closed.
   virtual ULONG showMessageBox(const HostMessageBox& box) = 0;
   // Shows a popup menu; the choice comes back later as menuItemChosen.
   virtual void popupMenu(const HostPopupMenu& popup) = 0;

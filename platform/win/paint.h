@@ -28,4 +28,4 @@ HPS WinGetPS(HWND window);
 BOOL WinReleasePS(HPS ps);
 
 // Palettes do not exist here (colours are always direct): no effect, returns 0.
-LONG WinRealizePalette(HWND window, HPS ps, ULONG* changed);
+LONG WinRealizePalette(HWND window, HPS ps, ULONG* changed = nullptr);

@@ -110,7 +110,12 @@ void ForgetLocked(WindowRecord* window) {
     if (other->menuBar == window) other->menuBar = nullptr;
     if (other->help && other->help->associated == window) other->help->associated = nullptr;
   }
-  if (core.activeFrame == window) core.activeFrame = nullptr;
+  if (core.activeFrame == window) {
+    // Activation goes back to the owner's top-level window, as when a dialog closes.
+    WindowRecord* next = window->owner;
+    while (next && next->parent && next->parent->kind != WindowKind::desktop) next = next->parent;
+    core.activeFrame = next != window ? next : nullptr;
+  }
   if (window->surface) window->surface->setChangeListener(nullptr);
   delete window;
 }

@@ -36,11 +36,16 @@ bool ApplyPlacement(WindowRecord& window, const SWP& swp) {
   }
   if (swp.flags & SWP_MAXIMIZE) {
     if (!window.maximized) window.restore = {window.x, window.y, window.cx, window.cy};
-    const WindowRecord* parent = window.parent;
+    SIZEL area{window.cx, window.cy};
+    if (window.parent && window.parent->kind == WindowKind::desktop) {
+      area = CurrentHost().screenSize();
+    } else if (window.parent) {
+      area = SIZEL{window.parent->cx, window.parent->cy};
+    }
     window.x = 0;
     window.y = 0;
-    window.cx = parent ? parent->cx : window.cx;
-    window.cy = parent ? parent->cy : window.cy;
+    window.cx = area.cx;
+    window.cy = area.cy;
     window.maximized = true;
     window.minimized = false;
   }

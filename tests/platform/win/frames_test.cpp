@@ -84,6 +84,16 @@ TEST_F(Frames, AcceleratorsAndMenuItemsReachTheClientAsCommands) {
   EXPECT_EQ(commands(), (std::vector<MPARAM>{258, 262, 62, 64}));
 }
 
+TEST_F(Frames, AfterAModalDialogClosesKeysGoToItsOwnersFrameAgain) {
+  host().whenWaiting([&] { host().pressButton(host().findWindow(HostWindowKind::dialog, 50), 1); });
+  ASSERT_EQ(WinDlgBox(HWND_DESKTOP, client_, nullptr, TestModule, 50, nullptr), 1u);
+  pump();
+  Log().clear();
+  host().pressKey(nullptr, VK_F3);
+  pump();
+  EXPECT_EQ(commands(), std::vector<MPARAM>{258});
+}
+
 TEST_F(Frames, ClosingTheFrameAsksTheClient) {
   pump();
   Log().clear();
