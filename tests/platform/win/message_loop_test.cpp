@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+#include "platform/dos/semaphores.h"
 #include "tests/platform/win/win_fixture.h"
 
 namespace {
@@ -75,6 +77,25 @@ TEST_F(MessageLoop, ASendToAnotherThreadRunsThereAndWaitsForTheResult) {
   EXPECT_EQ(AnsweredOn.load(), other.id());
 }
 
+TEST_F(MessageLoop, ASendToAThreadWaitingForInputIsServedInsideItsWait) {
+  ASSERT_TRUE(WinRegisterClass(hab_, "Answer", AnswerProc, 0, 0));
+  HWND window = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
+                                nullptr, nullptr);
+  made_.push_back(window);
+  MRESULT answer = 0;
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answer = WinSendMsg(window, WM_ASK, 99, 0);
+    WinPostMsg(window, WM_QUIT, 0, 0);
+  });
+  QMSG message;
+  // This thread is the host thread: it waits inside the host until the send arrives.
+  EXPECT_FALSE(WinGetMsg(hab_, &message, nullptr, 0, 0));
+  sender.join();
+  EXPECT_EQ(answer, 100);
+  EXPECT_EQ(AnsweredOn.load(), std::this_thread::get_id());
+}
+
 TEST_F(MessageLoop, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   ASSERT_TRUE(WinRegisterClass(hab_, "Answer", AnswerProc, 0, 0));
   AskBackTarget = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP,
@@ -84,6 +105,32 @@ TEST_F(MessageLoop, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   // The other thread, while serving our send, sends back to us; our wait serves it.
   EXPECT_EQ(WinSendMsg(other.window(), WM_ASK_BACK, 4, 0), 50);
   EXPECT_EQ(AnsweredOn.load(), std::this_thread::get_id());
+}
+
+TEST_F(MessageLoop, WaitingForAMutexServesTheSendOfItsOwner) {
+  ASSERT_TRUE(WinRegisterClass(hab_, "Answer", AnswerProc, 0, 0));
+  HWND window = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
+                                nullptr, nullptr);
+  made_.push_back(window);
+  HMTX mutex = nullptr;
+  ASSERT_EQ(DosCreateMutexSem(nullptr, &mutex, 0, 0), NO_ERROR);
+  std::atomic<bool> owned{false};
+  MRESULT answer = 0;
+  std::thread owner([&] {
+    DosRequestMutexSem(mutex, SEM_INDEFINITE_WAIT);
+    owned = true;
+    // The owner needs an answer from the waiting thread before it lets the mutex go.
+    answer = WinSendMsg(window, WM_ASK, 1, 0);
+    DosReleaseMutexSem(mutex);
+  });
+  while (!owned) std::this_thread::yield();
+  EXPECT_EQ(WinRequestMutexSem(mutex, SEM_INDEFINITE_WAIT), NO_ERROR);
+  owner.join();
+  EXPECT_EQ(answer, 2);
+  DosReleaseMutexSem(mutex);
+  EXPECT_EQ(WinRequestMutexSem(mutex, 10), NO_ERROR);
+  DosReleaseMutexSem(mutex);
+  DosCloseMutexSem(mutex);
 }
 
 TEST_F(MessageLoop, PostsFromAnyThreadArriveInOrderAndQuitEndsTheLoop) {
