@@ -1,5 +1,4 @@
 #include "platform/win/dialogs.h"
-
 #include "platform/win/window_tree.h"
 
 BOOL WinSetDlgItemText(HWND dialog, ULONG id, const char* text) {

@@ -129,8 +129,7 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
   }
   CallProcedure(window, WM_INITDLG, reinterpret_cast<MPARAM>(focus),
                 reinterpret_cast<MPARAM>(createParams));
-  if ((dialog->style & WS_VISIBLE) && WinIsWindow(nullptr, window) &&
-      !WinIsWindowVisible(window)) {
+  if ((dialog->style & WS_VISIBLE) && WinIsWindow(nullptr, window) && !WinIsWindowVisible(window)) {
     WinSetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
   }
   return WinIsWindow(nullptr, window) ? window : nullptr;

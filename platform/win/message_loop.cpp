@@ -59,8 +59,8 @@ BOOL WinPostMsg(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
     return 0;
   }
   Host& host = CurrentHost();
-  PostLocked(queue, QMSG{window, message, param1, param2,
-                         static_cast<ULONG>(host.currentTime()), host.pointerPosition()});
+  PostLocked(queue, QMSG{window, message, param1, param2, static_cast<ULONG>(host.currentTime()),
+                         host.pointerPosition()});
   return 1;
 }
 

@@ -16,9 +16,8 @@ ULONG WinStartTimer(HAB hab, HWND window, ULONG id, ULONG period) {
   }
   period = std::max<ULONG>(period, 1);
   const int64_t due = CurrentHost().currentTime() + period;
-  auto found = std::find_if(core.timers.begin(), core.timers.end(), [&](const TimerRecord& t) {
-    return t.window == record && t.id == id;
-  });
+  auto found = std::find_if(core.timers.begin(), core.timers.end(),
+                            [&](const TimerRecord& t) { return t.window == record && t.id == id; });
   if (found != core.timers.end()) {
     found->period = period;
     found->due = due;
@@ -35,9 +34,8 @@ BOOL WinStopTimer(HAB hab, HWND window, ULONG id) {
   if (!IsLiveAnchor(hab)) return 0;
   WindowRecord* record = FindWindow(window);
   if (!record) return 0;
-  auto found = std::find_if(core.timers.begin(), core.timers.end(), [&](const TimerRecord& t) {
-    return t.window == record && t.id == id;
-  });
+  auto found = std::find_if(core.timers.begin(), core.timers.end(),
+                            [&](const TimerRecord& t) { return t.window == record && t.id == id; });
   if (found == core.timers.end()) {
     SetLastError(WINERR_TIMER_NOT_FOUND);
     return 0;
@@ -57,8 +55,12 @@ bool TakeDueTimer(MessageQueueRecord* queue, const MessageFilter& filter, bool r
     if (!earliest || timer.due < earliest->due) earliest = &timer;
   }
   if (!earliest) return false;
-  *message = QMSG{earliest->window, WM_TIMER, static_cast<MPARAM>(earliest->id), 0,
-                  static_cast<ULONG>(now), CurrentHost().pointerPosition()};
+  *message = QMSG{earliest->window,
+                  WM_TIMER,
+                  static_cast<MPARAM>(earliest->id),
+                  0,
+                  static_cast<ULONG>(now),
+                  CurrentHost().pointerPosition()};
   if (remove) earliest->due = now + earliest->period;
   return true;
 }

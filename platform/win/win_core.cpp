@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/host/headless/headless_host.h"
-#include "platform/win/message_loop.h"
 #include "platform/win/host_input.h"
+#include "platform/win/message_loop.h"
 
 WinCore& Core() {
   static WinCore* core = [] {

@@ -41,9 +41,9 @@ bool FinishCreation(HWND window, void* createData) {
   return true;
 }
 
-HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG style,
-                     LONG x, LONG y, LONG cx, LONG cy, HWND owner, HWND behind, ULONG id,
-                     void* controlData, void*) {
+HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG style, LONG x,
+                     LONG y, LONG cx, LONG cy, HWND owner, HWND behind, ULONG id, void* controlData,
+                     void*) {
   WindowRecord* record = nullptr;
   {
     WinCore& core = Core();

@@ -59,13 +59,27 @@ TEST_F(ProgramResourcesTest, TheMenuBarHoldsEveryCommandWithItsText) {
   ExpectItems(view->submenu, view->submenuCount,
               {{310, "~Standart"}, {330, "~Light"}, {341, "Zoom&Pan"}, {342, "~Options"}});
   ExpectItems(view->submenu[0].submenu, view->submenu[0].submenuCount,
-              {{311, "~Top"}, {312, "~Bottom"}, {313, "~Front"}, {314, "B~ack"}, {315, "~Left"},
-               {316, "~Right"}, {317, "~Iso"}, {318, "Iso~1"}, {319, "Iso~2"},
+              {{311, "~Top"},
+               {312, "~Bottom"},
+               {313, "~Front"},
+               {314, "B~ack"},
+               {315, "~Left"},
+               {316, "~Right"},
+               {317, "~Iso"},
+               {318, "Iso~1"},
+               {319, "Iso~2"},
                {320, "Turn ~over"}});
   ExpectItems(view->submenu[1].submenu, view->submenu[1].submenuCount,
-              {{331, "TopRight"}, {332, "Top"}, {333, "TopLeft"}, {334, "Right"},
-               {335, "Center"}, {336, "Left"}, {337, "BottomRight"}, {338, "Bottom"},
-               {339, "BottomLeft"}, {340, "~Brightness"}});
+              {{331, "TopRight"},
+               {332, "Top"},
+               {333, "TopLeft"},
+               {334, "Right"},
+               {335, "Center"},
+               {336, "Left"},
+               {337, "BottomRight"},
+               {338, "Bottom"},
+               {339, "BottomLeft"},
+               {340, "~Brightness"}});
   const MenuItemTemplate* help = Item(*bar, 261);
   ExpectItems(help->submenu, help->submenuCount, {{263, "~Product Information"}});
   const MenuTemplate* tools = FindMenuTemplate(0, 3000);
@@ -128,15 +142,15 @@ TEST_F(ProgramResourcesTest, TheDialogTemplatesHoldEveryControlInPlace) {
                 {DID_STATIC, C::staticText, "Я\x70кость фона", 8, 27, 62, 8},
                 {1, C::pushButton, "OK", 8, 4, 40, 14},
                 {2, C::pushButton, "Cancel", 80, 4, 40, 14}});
-  ExpectDialog(260, "Quorb - Product Information", {61, 32, 199, 74}, nullptr,
-               {{DID_STATIC, C::staticText, "Quorb", 59, 54, 50, 10},
-                {264, C::staticText, "0.00", 100, 54, 27, 10},
-                {DID_STATIC, C::staticText, "Voxel 3D demo", 36, 42, 137, 10},
-                {9999, C::staticIcon, "", 10, 42, 32, 32},
-                {DID_STATIC, C::staticText, "Quorb developers", 9, 30, 181, 10},
-                {DID_STATIC, C::staticText, "Comments and reports: the Quorb project", 14, 20,
-                 171, 10},
-                {1, C::pushButton, "OK", 86, 2, 36, 15}});
+  ExpectDialog(
+      260, "Quorb - Product Information", {61, 32, 199, 74}, nullptr,
+      {{DID_STATIC, C::staticText, "Quorb", 59, 54, 50, 10},
+       {264, C::staticText, "0.00", 100, 54, 27, 10},
+       {DID_STATIC, C::staticText, "Voxel 3D demo", 36, 42, 137, 10},
+       {9999, C::staticIcon, "", 10, 42, 32, 32},
+       {DID_STATIC, C::staticText, "Quorb developers", 9, 30, 181, 10},
+       {DID_STATIC, C::staticText, "Comments and reports: the Quorb project", 14, 20, 171, 10},
+       {1, C::pushButton, "OK", 86, 2, 36, 15}});
   ExpectDialog(600, "", {1, 1, 224, 9}, "8.Helv",
                {{601, C::staticText, "", 4, 0, 80, 8},
                 {602, C::staticText, "", 90, 0, 80, 8},
@@ -206,8 +220,9 @@ TEST_F(ProgramResourcesTest, TheHelpLibraryHasAPanelForEveryHelpId) {
       std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" /
       "MARLOX.HLP";
   const std::string name = library.string();
-  HELPINIT init{44, 0, nullptr, HelpTableResource(10257), 0, 0, 0, 0, "Marlox Help File",
-                CMIC_SHOW_PANEL_ID, name.c_str()};
+  HELPINIT init{44,          0, nullptr, HelpTableResource(10257), 0,
+                0,           0, 0,       "Marlox Help File",       CMIC_SHOW_PANEL_ID,
+                name.c_str()};
   HWND help = WinCreateHelpInstance(hab_, &init);
   ASSERT_NE(help, nullptr);
   DefaultHeadlessHost().clearRecords();
@@ -224,10 +239,10 @@ TEST_F(ProgramResourcesTest, TheIconIsAClockFace) {
   ASSERT_EQ(icon->width, 32);
   ASSERT_EQ(icon->height, 32);
   auto at = [&](int x, int y) { return icon->pixels[y * 32 + x]; };
-  EXPECT_EQ(at(0, 0), icon->transparent);     // outside the rim
-  EXPECT_EQ(at(15, 15), 0x00C02020u);         // the hub
-  EXPECT_EQ(at(15, 30), 0x00303848u);         // the rim at the top
-  EXPECT_EQ(at(8, 16), 0x00F4F0E6u);          // the face
+  EXPECT_EQ(at(0, 0), icon->transparent);  // outside the rim
+  EXPECT_EQ(at(15, 15), 0x00C02020u);      // the hub
+  EXPECT_EQ(at(15, 30), 0x00303848u);      // the rim at the top
+  EXPECT_EQ(at(8, 16), 0x00F4F0E6u);       // the face
 }
 
 TEST_F(ProgramResourcesTest, TheMainWindowLoadsAndItsKeysAndMenuReachTheClient) {
@@ -240,8 +255,8 @@ TEST_F(ProgramResourcesTest, TheMainWindowLoadsAndItsKeysAndMenuReachTheClient) 
   ASSERT_TRUE(WinRegisterClass(hab_, "QuorbFrame", client, CS_SIZEREDRAW, 0));
   const ULONG flags = 0xC43F;
   HWND clientWindow = nullptr;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "QuorbFrame", "",
-                                  CS_SIZEREDRAW, 0, 256, &clientWindow);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "QuorbFrame", "", CS_SIZEREDRAW,
+                                  0, 256, &clientWindow);
   ASSERT_NE(frame, nullptr);
   HeadlessHost& host = DefaultHeadlessHost();
   host.pressKey(clientWindow, VK_F3);

@@ -17,8 +17,8 @@ class StatusLine : public ::testing::Test {
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
     ASSERT_TRUE(RegisterResources());
-    StatusLineWindow = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, StatusDialogProc, 0,
-                                  ID_STATUS_DIALOG, nullptr);
+    StatusLineWindow =
+        WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, StatusDialogProc, 0, ID_STATUS_DIALOG, nullptr);
     ASSERT_NE(StatusLineWindow, nullptr);
   }
   void TearDown() override {
@@ -55,8 +55,8 @@ TEST_F(StatusLine, IndexesOneToThreeNameTheirFieldsAndEveryOtherIndexTheFirst) {
 }
 
 TEST_F(StatusLine, AGivenDialogIsUsedInsteadOfTheStatusLine) {
-  HWND other = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, StatusDialogProc, 0, ID_STATUS_DIALOG,
-                          nullptr);
+  HWND other =
+      WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, StatusDialogProc, 0, ID_STATUS_DIALOG, nullptr);
   ASSERT_NE(other, nullptr);
   EXPECT_TRUE(SetStatusText(other, "elsewhere", 2));
   EXPECT_EQ(field(other, 603), "elsewhere");
@@ -99,9 +99,8 @@ TEST_F(StatusLine, TheDialogIsShownAtInitialisationAndDismissedByCommandOne) {
 
 TEST_F(StatusLine, PositionChangesAreTakenAsRequested) {
   SWP swp{SWP_MOVE | SWP_SIZE, 5, 6, 700, 14, nullptr, StatusLineWindow};
-  EXPECT_EQ(StatusDialogProc(StatusLineWindow, WM_ADJUSTWINDOWPOS,
-                             reinterpret_cast<MPARAM>(&swp), 0),
-            0);
+  EXPECT_EQ(
+      StatusDialogProc(StatusLineWindow, WM_ADJUSTWINDOWPOS, reinterpret_cast<MPARAM>(&swp), 0), 0);
   ASSERT_TRUE(WinSetWindowPos(StatusLineWindow, HWND_TOP, 0, 0, 900, 14, SWP_MOVE | SWP_SIZE));
   SWP position{};
   ASSERT_TRUE(WinQueryWindowPos(StatusLineWindow, &position));

@@ -130,9 +130,9 @@ TEST_F(Headless, ThePlayedUserBecomesInputWithDesktopPositions) {
   EXPECT_FALSE(host.chooseMenuItem(Handle(2), 10));  // no menu bar
   host.placeWindow(Handle(1), {0, 0, 640, 480}, true);
   host.closeWindow(Handle(1));
-  EXPECT_EQ(input.events, (std::vector<std::string>{"move 105,56", "click 1", "click 1 double",
-                                                    "click 2", "menu 21", "place 640 min",
-                                                    "close"}));
+  EXPECT_EQ(input.events,
+            (std::vector<std::string>{"move 105,56", "click 1", "click 1 double", "click 2",
+                                      "menu 21", "place 640 min", "close"}));
 }
 
 TEST_F(Headless, DialogControlsAreFoundByIdAndKind) {

@@ -10,8 +10,8 @@ class Frames : public WinTest {
     WinTest::SetUp();
     const ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                         FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE;
-    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, TestModule,
-                                60, &client_);
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, TestModule, 60,
+                                &client_);
     ASSERT_NE(frame_, nullptr);
     made_.push_back(frame_);
   }
@@ -30,8 +30,8 @@ class Frames : public WinTest {
 };
 
 TEST(FrameFlags, TheProgramsCombinationsHaveTheirValues) {
-  EXPECT_EQ(FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
-                FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE,
+  EXPECT_EQ(FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE,
             0xC43Fu);
   EXPECT_EQ(FCF_HORZSCROLL | FCF_VERTSCROLL | FCF_NOBYTEALIGN, 0x10C0u);
 }
@@ -119,9 +119,9 @@ TEST_F(Frames, AnInnerFrameWithScrollBarsLeavesTheirStripsOutOfItsClient) {
 TEST_F(Frames, MissingResourcesOrClassMakeNoFrame) {
   const ULONG withMenu = FCF_MENU;
   HWND client = reinterpret_cast<HWND>(1);
-  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &withMenu, "Recorder", "", 0, TestModule, 4242,
-                               &client),
-            nullptr);
+  EXPECT_EQ(
+      WinCreateStdWindow(HWND_DESKTOP, 0, &withMenu, "Recorder", "", 0, TestModule, 4242, &client),
+      nullptr);
   EXPECT_EQ(client, nullptr);
   EXPECT_EQ(WinGetLastError(hab_), WINERR_RESOURCE_NOT_FOUND);
   const ULONG plain = 0;

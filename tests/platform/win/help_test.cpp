@@ -13,9 +13,8 @@ class HelpLibrary : public WinTest {
     WinTest::SetUp();
     static const ULONG ids[] = {10321, 10322};
     static const HelpSubtableTemplate subtables[] = {{.id = 10300, .helpIds = ids, .count = 2}};
-    static const HelpTableEntry entries[] = {{.windowId = 60, .subtableId = 10300,
-                                              .extendedHelpPanel = 10322,
-                                              .keysHelpPanel = 10324}};
+    static const HelpTableEntry entries[] = {
+        {.windowId = 60, .subtableId = 10300, .extendedHelpPanel = 10322, .keysHelpPanel = 10324}};
     static const HelpTableTemplate tables[] = {{.id = 10257, .entries = entries, .count = 1}};
     static const ResourceTable helpResources{.helpTables = tables,
                                              .helpTableCount = 1,
@@ -33,8 +32,9 @@ class HelpLibrary : public WinTest {
     WinTest::TearDown();
   }
   HELPINIT init(const char* library) {
-    return HELPINIT{44, 0, nullptr, HelpTableResource(10257), HelpModule, 0, 0, 0,
-                    "Marlox Help File", CMIC_SHOW_PANEL_ID, library};
+    return HELPINIT{44,     0, nullptr, HelpTableResource(10257), HelpModule,
+                    0,      0, 0,       "Marlox Help File",       CMIC_SHOW_PANEL_ID,
+                    library};
   }
   static constexpr HMODULE HelpModule = 8;
   std::filesystem::path directory_, previous_;
@@ -59,8 +59,7 @@ TEST_F(HelpLibrary, HelpMessagesShowThePanelsOfTheAssociatedWindow) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(ready.returnCode, HMERR_NONE);
   const ULONG flags = FCF_TITLEBAR;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "", 0, TestModule, 60,
-                                  nullptr);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "", 0, TestModule, 60, nullptr);
   made_.push_back(frame);
   ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
   EXPECT_EQ(WinSendMsg(help, HM_EXT_HELP, 0, 0), 0);

@@ -54,8 +54,8 @@ TEST_F(PointerInput, ClicksAndMovesGoToTheWindowUnderThePointer) {
   host().movePointer(POINTL{10, 10});
   host().clickButton1();
   pump();
-  EXPECT_EQ(Log().idsFor(child), (std::vector<ULONG>{WM_MOUSEMOVE, WM_BUTTON1CLICK,
-                                                     WM_BUTTON1CLICK, WM_BUTTON1DBLCLK}));
+  EXPECT_EQ(Log().idsFor(child),
+            (std::vector<ULONG>{WM_MOUSEMOVE, WM_BUTTON1CLICK, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK}));
   EXPECT_EQ(Log().idsFor(back), (std::vector<ULONG>{WM_MOUSEMOVE, WM_BUTTON1CLICK}));
   for (const auto& each : Log().all()) {
     if (each.window == child && each.message == WM_MOUSEMOVE) {

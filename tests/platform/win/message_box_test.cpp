@@ -22,8 +22,8 @@ TEST_F(MessageBoxes, ScriptedAnswersComeBackAndEveryBoxIsRecorded) {
   };
   for (const auto& c : cases) {
     if (c.scripted) host().answerMessageBox(c.scripted);
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Are you sure you want to quit?",
-                            "Quorb", 0, c.style),
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Are you sure you want to quit?", "Quorb",
+                            0, c.style),
               c.answer);
   }
   const auto boxes = host().messageBoxes();

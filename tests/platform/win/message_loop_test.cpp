@@ -98,8 +98,8 @@ TEST_F(MessageLoop, ASendToAThreadWaitingForInputIsServedInsideItsWait) {
 
 TEST_F(MessageLoop, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   ASSERT_TRUE(WinRegisterClass(hab_, "Answer", AnswerProc, 0, 0));
-  AskBackTarget = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP,
-                                  0, nullptr, nullptr);
+  AskBackTarget = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
+                                  nullptr, nullptr);
   made_.push_back(AskBackTarget);
   OtherThread other;
   // The other thread, while serving our send, sends back to us; our wait serves it.

@@ -80,8 +80,8 @@ TEST_F(Timers, BadArgumentsStartNoTimer) {
 }
 
 TEST_F(Timers, DestroyingTheWindowStopsItsTimers) {
-  HWND window = WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP,
-                                0, nullptr, nullptr);
+  HWND window = WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
+                                nullptr, nullptr);
   ASSERT_EQ(WinStartTimer(hab_, window, 3, 10), 3u);
   ASSERT_TRUE(WinDestroyWindow(window));
   host().advanceClock(100);

@@ -37,14 +37,37 @@ MRESULT RecorderProc(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
 namespace {
 
 const DialogItemTemplate TestDialogItems[] = {
-    {.control = DialogControl::entryField, .id = 51, .text = "", .x = 10, .y = 30, .cx = 40,
-     .cy = 8, .style = WS_VISIBLE | ES_MARGIN},
-    {.control = DialogControl::staticText, .id = 52, .text = "Label", .x = 10, .y = 40,
-     .cx = 40, .cy = 8},
-    {.control = DialogControl::pushButton, .id = 1, .text = "OK", .x = 4, .y = 4, .cx = 30,
-     .cy = 12, .style = WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT},
-    {.control = DialogControl::pushButton, .id = 2, .text = "Cancel", .x = 40, .y = 4, .cx = 30,
-     .cy = 12, .style = WS_VISIBLE | BS_PUSHBUTTON},
+    {.control = DialogControl::entryField,
+     .id = 51,
+     .text = "",
+     .x = 10,
+     .y = 30,
+     .cx = 40,
+     .cy = 8,
+     .style = WS_VISIBLE | ES_MARGIN},
+    {.control = DialogControl::staticText,
+     .id = 52,
+     .text = "Label",
+     .x = 10,
+     .y = 40,
+     .cx = 40,
+     .cy = 8},
+    {.control = DialogControl::pushButton,
+     .id = 1,
+     .text = "OK",
+     .x = 4,
+     .y = 4,
+     .cx = 30,
+     .cy = 12,
+     .style = WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT},
+    {.control = DialogControl::pushButton,
+     .id = 2,
+     .text = "Cancel",
+     .x = 40,
+     .y = 4,
+     .cx = 30,
+     .cy = 12,
+     .style = WS_VISIBLE | BS_PUSHBUTTON},
 };
 
 const MenuItemTemplate TestSubmenu[] = {{.id = 64, .text = "~Deep"}};
@@ -52,7 +75,10 @@ const MenuItemTemplate TestMenuItems[] = {
     {.id = 61, .text = "~First"},
     {.id = 0, .text = "", .style = MIS_SEPARATOR},
     {.id = 62, .text = "~Second"},
-    {.id = 63, .text = "~More", .style = MIS_TEXT | MIS_SUBMENU, .submenu = TestSubmenu,
+    {.id = 63,
+     .text = "~More",
+     .style = MIS_TEXT | MIS_SUBMENU,
+     .submenu = TestSubmenu,
      .submenuCount = 1},
 };
 
@@ -64,8 +90,15 @@ const AcceleratorTemplate TestAccelerators[] = {
 const uint32_t TestIconPixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
 
 const DialogTemplate TestDialogs[] = {
-    {.id = 50, .title = "Test dialog", .x = 10, .y = 20, .cx = 100, .cy = 60,
-     .style = WS_VISIBLE, .frameStyle = FS_DLGBORDER | FS_TITLEBAR, .items = TestDialogItems,
+    {.id = 50,
+     .title = "Test dialog",
+     .x = 10,
+     .y = 20,
+     .cx = 100,
+     .cy = 60,
+     .style = WS_VISIBLE,
+     .frameStyle = FS_DLGBORDER | FS_TITLEBAR,
+     .items = TestDialogItems,
      .count = 4},
 };
 const MenuTemplate TestMenus[] = {{.id = 60, .items = TestMenuItems, .count = 4}};

@@ -141,8 +141,8 @@ TEST_F(WindowTree, BadHandlesAndArgumentsFailWithAnError) {
   EXPECT_FALSE(WinQueryWindowRect(window, nullptr));
   EXPECT_EQ(WinGetLastError(hab_), WINERR_INVALID_PARAMETER);
   EXPECT_FALSE(WinMapWindowPoints(window, HWND_DESKTOP, nullptr, 1));
-  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP,
-                            0, nullptr, nullptr),
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
+                            nullptr, nullptr),
             nullptr);
   EXPECT_EQ(WinGetLastError(hab_), WINERR_CLASS_NOT_REGISTERED);
 }
