@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "platform/gpi/bit_blt.h"
 #include "platform/gpi/bitmaps.h"
@@ -14,6 +18,9 @@ int32_t BufferHeight = 0;
 int32_t RowOffsets[MaxBufferHeight + 1] = {};
 uint8_t* DisplayBits = nullptr;
 HPS RenderWindowPS = nullptr;
+
+// Pixels of the picture are read as the low three bytes of a little-endian word.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -61,6 +68,28 @@ void Blit(HPS target, const RECTL& region) {
                       {region.xRight, region.yTop},
                       {region.xLeft, region.yBottom}};
   GpiBitBlt(target, memoryPS, 3, points, ROP_SRCCOPY, BBO_IGNORE);
+}
+
+// Replaces the region of the selected bitmap's pixels by the region of DisplayBits: what
+// GpiSetBitmapBits does for whole rows, limited to the columns that changed.
+void StoreRegionInBitmap(const RECTL& region) {
+  std::shared_ptr<PixelSurface> pixels = GpiQuerySurface(memoryPS);
+  if (!pixels) return;
+  {
+    std::lock_guard<std::mutex> guard(pixels->mutex());
+    if (pixels->width() < region.xRight || pixels->height() < region.yTop) return;
+    for (int32_t y = region.yBottom; y < region.yTop; ++y) {
+      const uint8_t* source = DisplayBits + 3 * static_cast<size_t>(RowOffsets[y]);
+      uint32_t* row = pixels->row(y);
+      // Four bytes read per pixel: the picture has spare bytes after its last row.
+      for (int32_t x = region.xLeft; x < region.xRight; ++x) {
+        uint32_t colour;
+        std::memcpy(&colour, source + 3 * x, 4);
+        row[x] = colour & 0xFFFFFFu;
+      }
+    }
+  }
+  pixels->notifyChanged(region);
 }
 
 }  // namespace
@@ -134,9 +163,7 @@ void PresentImage(HPS target, int recreate) {
 void PresentImageRegion(HPS target, const RECTL& region) {
   if (!BitmapMatchesBuffer()) return;
   GpiSetBitmap(memoryPS, bitmap);
-  const size_t rowBytes = 3 * static_cast<size_t>(BufferWidth);
-  GpiSetBitmapBits(memoryPS, region.yBottom, region.yTop - region.yBottom,
-                   DisplayBits + rowBytes * region.yBottom, &bitmapInfo);
+  StoreRegionInBitmap(region);
   Blit(target, region);
   GpiSetBitmap(memoryPS, nullptr);
 }
