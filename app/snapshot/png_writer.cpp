@@ -1,0 +1,69 @@
+#include "app/snapshot/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct PngFile {
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngFile() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (file) std::fclose(file);
+  }
+};
+
+}  // namespace
+
+int WritePng(const std::string& path, int32_t width, int32_t height,
+             const std::vector<uint32_t>& pixels, std::string* error) {
+  std::vector<png_byte> rows(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < pixels.size() && i * 3 < rows.size(); ++i) {
+    rows[3 * i] = static_cast<png_byte>(pixels[i] >> 16);
+    rows[3 * i + 1] = static_cast<png_byte>(pixels[i] >> 8);
+    rows[3 * i + 2] = static_cast<png_byte>(pixels[i]);
+  }
+  std::vector<png_bytep> rowPointers(height);
+  for (int32_t y = 0; y < height; ++y) rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * 3;
+
+  PngFile out;
+  out.file = std::fopen(path.c_str(), "wb");
+  if (!out.file) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return 1;
+  }
+  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (out.png) out.info = png_create_info_struct(out.png);
+  if (!out.png || !out.info) {
+    *error = "cannot start the PNG encoder";
+    return 1;
+  }
+  if (setjmp(png_jmpbuf(out.png))) {
+    *error = "cannot write " + path;
+    return 1;
+  }
+  png_init_io(out.png, out.file);
+  // Fixed settings, and no time chunk, so that the same picture gives the same bytes.
+  png_set_compression_level(out.png, 9);
+  png_set_filter(out.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_write_info(out.png, out.info);
+  png_write_image(out.png, rowPointers.data());
+  png_write_end(out.png, nullptr);
+  const bool failed = std::ferror(out.file) != 0;
+  const int closed = std::fclose(out.file);
+  out.file = nullptr;
+  if (failed || closed != 0) {
+    *error = "cannot write " + path;
+    return 1;
+  }
+  return 0;
+}

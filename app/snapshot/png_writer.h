@@ -1,0 +1,11 @@
+// Writing a picture as an 8-bit RGB PNG file, byte for byte the same for the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// pixels: width x height values 0x00RRGGBB, top row first. Returns 0, or 1 when the file
+// cannot be written (with a description in *error).
+int WritePng(const std::string& path, int32_t width, int32_t height,
+             const std::vector<uint32_t>& pixels, std::string* error);

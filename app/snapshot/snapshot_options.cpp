@@ -1,0 +1,120 @@
+#include "app/snapshot/snapshot_options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char* const SnapshotUsage =
+    "usage: quorb-snapshot [--size WxH] [--time HH:MM:SS] [--view AX,AY,AZ] "
+    "[--level full|quarter] [--out FILE]";
+
+namespace {
+
+// A whole decimal number of 1 to maxDigits digits, no sign, no blanks.
+bool ParseDigits(const char* text, size_t length, size_t maxDigits, long* value) {
+  if (length == 0 || length > maxDigits) return false;
+  long result = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    result = result * 10 + (text[i] - '0');
+  }
+  *value = result;
+  return true;
+}
+
+bool ParseSize(const char* text, SnapshotOptions* options) {
+  const char* cross = std::strchr(text, 'x');
+  if (!cross) return false;
+  long width = 0, height = 0;
+  if (!ParseDigits(text, cross - text, 5, &width)) return false;
+  if (!ParseDigits(cross + 1, std::strlen(cross + 1), 5, &height)) return false;
+  if (width < 1 || width > MaxSnapshotWidth || height < 1 || height > MaxSnapshotHeight) {
+    return false;
+  }
+  options->width = static_cast<int32_t>(width);
+  options->height = static_cast<int32_t>(height);
+  return true;
+}
+
+bool ParseTime(const char* text, SnapshotOptions* options) {
+  long parts[3];
+  const char* start = text;
+  for (int i = 0; i < 3; ++i) {
+    const char* end = i < 2 ? std::strchr(start, ':') : start + std::strlen(start);
+    if (!end || !ParseDigits(start, end - start, 2, &parts[i])) return false;
+    start = end + 1;
+  }
+  if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return false;
+  options->timeGiven = true;
+  options->hour = static_cast<int>(parts[0]);
+  options->minute = static_cast<int>(parts[1]);
+  options->second = static_cast<int>(parts[2]);
+  return true;
+}
+
+bool ParseAngles(const char* text, SnapshotOptions* options) {
+  float angles[3];
+  const char* start = text;
+  for (int i = 0; i < 3; ++i) {
+    if (*start == '\0' || *start == ',' || std::isspace(static_cast<unsigned char>(*start))) {
+      return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    angles[i] = std::strtof(start, &end);
+    if (end == start || errno == ERANGE || !std::isfinite(angles[i])) return false;
+    if (*end != (i < 2 ? ',' : '\0')) return false;
+    start = end + 1;
+  }
+  for (int i = 0; i < 3; ++i) options->angles[i] = angles[i];
+  return true;
+}
+
+}  // namespace
+
+bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* options,
+                          std::string* error) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (name == "--help" || name == "-h") {
+      options->help = true;
+      continue;
+    }
+    const bool known = name == "--size" || name == "--time" || name == "--view" ||
+                       name == "--level" || name == "--out";
+    if (!known) {
+      *error = "unknown argument \"" + name + "\"";
+      return false;
+    }
+    if (i + 1 >= argc) {
+      *error = name + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    bool good = false;
+    if (name == "--size") {
+      good = ParseSize(value, options);
+    } else if (name == "--time") {
+      good = ParseTime(value, options);
+    } else if (name == "--view") {
+      good = ParseAngles(value, options);
+    } else if (name == "--level") {
+      good = std::strcmp(value, "full") == 0 || std::strcmp(value, "quarter") == 0;
+      if (good) options->quarter = std::strcmp(value, "quarter") == 0;
+    } else {
+      good = value[0] != '\0';
+      if (good) options->out = value;
+    }
+    if (!good) {
+      *error = "bad " + name + " value \"" + std::string(value) + "\"";
+      if (name == "--size") {
+        *error += " (W 1.." + std::to_string(MaxSnapshotWidth) + ", H 1.." +
+                  std::to_string(MaxSnapshotHeight) + ")";
+      }
+      return false;
+    }
+  }
+  return true;
+}

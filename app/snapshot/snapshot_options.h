@@ -1,0 +1,31 @@
+// The command line of quorb-snapshot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SnapshotOptions {
+  int32_t width = 640;   // render window width, 1..MaxSnapshotWidth
+  int32_t height = 480;  // render window height, 1..MaxSnapshotHeight
+  bool timeGiven = false;  // false: the current local time
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  float angles[3] = {15.0f, -15.0f, 0.0f};  // view angles in degrees
+  bool quarter = false;                     // the quarter level of detail
+  std::string out = "quorb.png";
+  bool help = false;
+};
+
+// The renderer covers at most 1280 rows of a window; the width limit keeps the picture within
+// sane memory.
+inline constexpr int32_t MaxSnapshotWidth = 8192;
+inline constexpr int32_t MaxSnapshotHeight = 1280;
+
+// The one-line usage text.
+extern const char* const SnapshotUsage;
+
+// Reads the arguments after the program name. Returns true with the options filled in, or
+// false with a short description of the first bad argument in *error.
+bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* options,
+                          std::string* error);

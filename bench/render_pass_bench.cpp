@@ -1,0 +1,146 @@
+// Render pass benchmarks: the start-up clock rendered into a headless render window, each
+// beside its floor (clearing a frame buffer and writing a picture of the same size with plain
+// memset and memcpy), so that a pass reads as a ratio to what touching every pixel once costs.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "geom/light.h"
+#include "geom/matrix.h"
+#include "geom/normal_directions.h"
+#include "geom/view_composition.h"
+#include "geom/view_lock.h"
+#include "geom/view_state.h"
+#include "platform/gpi/gpi.h"
+#include "platform/win/win.h"
+#include "render/display_surface.h"
+#include "render/frame_buffer.h"
+#include "render/render_pass.h"
+#include "scene/startup_scene.h"
+#include "shell/redraw_requests.h"
+
+namespace {
+
+struct BenchWindow {
+  HWND window = nullptr;
+  HPS ps = nullptr;
+};
+
+// The viewer as a fresh start sets it up: normalised light, the 32-band direction table and
+// the start-up scene; one window system session on this thread.
+void StartViewer() {
+  static const bool started = [] {
+    NormaliseConfiguredLight();
+    BuildDirectionTable(32);
+    HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "QuorbBench", WinDefWindowProc, 0, 0);
+    BuildStartupScene();
+    return true;
+  }();
+  (void)started;
+}
+
+BenchWindow& WindowOfSize(LONG width, LONG height) {
+  static std::map<std::pair<LONG, LONG>, BenchWindow> windows;
+  BenchWindow& w = windows[{width, height}];
+  if (!w.window) {
+    w.window = WinCreateWindow(HWND_DESKTOP, "QuorbBench", "", WS_VISIBLE, 0, 0, width, height,
+                               nullptr, HWND_TOP, 1, nullptr, nullptr);
+    SIZEL size{0, 0};
+    w.ps = GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  }
+  return w;
+}
+
+// Shows the start-up view at the zoom in the window and draws one full pass.
+RECTL PrepareWindow(LONG width, LONG height, double zoom) {
+  StartViewer();
+  BenchWindow& w = WindowOfSize(width, height);
+  SetRenderWindowPS(w.ps);
+  SetupColourMode();
+  RECTL rect;
+  WinQueryWindowRect(w.window, &rect);
+  {
+    std::lock_guard<std::mutex> guard(ViewLock());
+    const float z = static_cast<float>(zoom);
+    TheViewState.viewMatrix = MatScale(Vec3{z, z, z});
+  }
+  const float angles[3] = {15.0f, -15.0f, 0.0f};
+  ComposeViewForRect(rect, angles);
+  {
+    std::lock_guard<std::mutex> guard(ViewLock());
+    TheViewState.viewMatrix = TheViewState.requestedMatrix;
+  }
+  RedrawFlags.store(0);
+  PassFlags = RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
+  RefinePending = 0;
+  RenderPass(TheViewState, w.window, rect);
+  return rect;
+}
+
+enum class PassKind { full, quarter, reshade };
+
+void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom,
+                     PassKind kind) {
+  const RECTL rect = PrepareWindow(width, height, zoom);
+  HWND window = WindowOfSize(width, height).window;
+  const uint32_t flags = kind == PassKind::full    ? 0x17u
+                         : kind == PassKind::quarter ? 0x07u
+                                                     : 0x26u;
+  for (auto _ : state) {
+    PassFlags = flags;
+    RefinePending = kind == PassKind::quarter ? 1 : 0;
+    benchmark::DoNotOptimize(RenderPass(TheViewState, window, rect));
+  }
+  RefinePending = 0;
+}
+
+void FloorBench(benchmark::State& state, LONG width, LONG height) {
+  const size_t pixels = static_cast<size_t>(RoundedBufferExtent(width)) *
+                        std::min<int64_t>(RoundedBufferExtent(height), MaxBufferHeight);
+  auto* frame = static_cast<unsigned char*>(std::malloc(pixels * sizeof(FramePixel)));
+  auto* source = static_cast<unsigned char*>(std::malloc(pixels * 3));
+  auto* picture = static_cast<unsigned char*>(std::malloc(pixels * 3));
+  std::memset(source, 0x5A, pixels * 3);
+  for (auto _ : state) {
+    std::memset(frame, 0, pixels * sizeof(FramePixel));
+    std::memcpy(picture, source, pixels * 3);
+    benchmark::DoNotOptimize(frame);
+    benchmark::DoNotOptimize(picture);
+    benchmark::ClobberMemory();
+  }
+  std::free(frame);
+  std::free(source);
+  std::free(picture);
+}
+
+// Registers the benchmarks under their fixed names.
+const bool registered = [] {
+  const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}};
+  for (auto [width, height] : sizes) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    benchmark::RegisterBenchmark(("Floor/" + size).c_str(), FloorBench, width, height)
+        ->Unit(benchmark::kMillisecond);
+    for (int zoom : {1, 3}) {
+      const std::string suffix = size + "/zoom" + std::to_string(zoom);
+      benchmark::RegisterBenchmark(("RenderPass/full/" + suffix).c_str(), RenderPassBench, width,
+                                   height, double(zoom), PassKind::full)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("RenderPass/quarter/" + suffix).c_str(), RenderPassBench,
+                                   width, height, double(zoom), PassKind::quarter)
+          ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark(("RenderPass/reshade/" + size).c_str(), RenderPassBench, width,
+                                 height, 1.0, PassKind::reshade)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
