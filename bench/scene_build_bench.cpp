@@ -11,6 +11,7 @@
 #include "geom/view_state.h"
 #include "scene/density_generators.h"
 #include "scene/level_build.h"
+#include "scene/normal_index_cache.h"
 #include "scene/object_build.h"
 #include "scene/startup_scene.h"
 #include "scene/surface_normal.h"
@@ -155,32 +156,41 @@ void SceneReadVoxelImage(benchmark::State& state) {
 }
 BENCHMARK(SceneReadVoxelImage)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The outward normals of every surface voxel of the start-up scene, both levels.
-const std::vector<Vec3>& SceneNormals() {
-  static const std::vector<Vec3> normals = [] {
-    std::vector<Vec3> all;
+// The density gradients of every surface voxel of the start-up scene's full levels, in
+// build order, and their outward normals.
+struct SceneGradients {
+  std::vector<DensityGradient> gradients;
+  std::vector<Vec3> normals;
+};
+
+const SceneGradients& Gradients() {
+  static const SceneGradients all = [] {
+    SceneGradients result;
     const SceneVolumes& volumes = Volumes();
+    const size_t planeSize = size_t{Side} * Side;
     for (int i = 0; i < 4; ++i) {
       VoxelObject* object = ReadVoxelImage(SceneVolumes::ImageName(i).c_str(), 100, 0, Recipes[i].threshold);
-      const std::vector<uint8_t>& v = volumes.smoothed[i];
+      const uint8_t* v = volumes.smoothed[i].data();
       for (int32_t k = 1; k + 1 < Planes; ++k) {
         const VoxelSlice& slice = object->fullSlices[k];
         for (int32_t j = 0; j < slice.count; ++j) {
-          Vec3 normal;
-          SurfaceNormal(v.data() + size_t{Side} * Side * k, Side, Side, slice.voxels[j].x, slice.voxels[j].y, 1.0f,
-                        &normal);
-          all.push_back(VecNegate(normal));
+          const DensityGradient gradient = GradientAt(v + planeSize * (k - 1), v + planeSize * k,
+                                                      v + planeSize * (k + 1), Side, slice.voxels[j].x,
+                                                      slice.voxels[j].y);
+          result.gradients.push_back(gradient);
+          result.normals.push_back(VecNegate(NormalFromGradient(gradient, 1.0f)));
         }
       }
       delete object;
     }
-    return all;
+    return result;
   }();
-  return normals;
+  return all;
 }
 
+// The direction table's own quantisation, per call.
 void DirectionIndex(benchmark::State& state) {
-  const std::vector<Vec3>& normals = SceneNormals();
+  const std::vector<Vec3>& normals = Gradients().normals;
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(::DirectionIndex(normals[i]));
@@ -189,5 +199,28 @@ void DirectionIndex(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DirectionIndex);
+
+// What the build pays per surface voxel for its normal index: the normal and DirectionIndex
+// on the first meeting of a gradient, a cache look-up afterwards. The cache starts empty for
+// every pass over the scene, as it does for every object.
+void OutwardNormalIndexPerVoxel(benchmark::State& state) {
+  const std::vector<DensityGradient>& gradients = Gradients().gradients;
+  NormalIndexCache cache{};
+  StartNormalIndexCache(cache);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OutwardNormalIndex(cache, gradients[i], 1.0f));
+    if (++i == gradients.size()) {
+      i = 0;
+      state.PauseTiming();
+      EndNormalIndexCache(cache);
+      StartNormalIndexCache(cache);
+      state.ResumeTiming();
+    }
+  }
+  EndNormalIndexCache(cache);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(OutwardNormalIndexPerVoxel);
 
 }  // namespace

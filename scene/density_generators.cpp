@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 const uint8_t ClockGlyphs[4][14] = {
     {0x00, 0x00, 0x7C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x7C, 0x00, 0x00, 0x00},
@@ -42,6 +44,37 @@ void FillRun(const Volume& volume, int32_t y, int32_t z, int32_t start, int32_t 
   for (int32_t x = start; x < end; ++x) SetVoxel(volume, x, y, z, base - slope * (x - cx));
 }
 
+// The voxels x = start .. end - 1 of row y.
+struct RingRun {
+  int32_t y;
+  int32_t start;
+  int32_t end;
+};
+
+// The runs of ring voxels of one plane: rows 5 .. Y - 6, columns 5 .. X - 5, with the squared
+// distance from the centre taken in single precision.
+std::vector<RingRun> RingRuns(int32_t sizeX, int32_t sizeY, float cxf, float cyf, bool edgePlane) {
+  std::vector<RingRun> runs;
+  for (int32_t y = 5; y <= sizeY - 6; ++y) {
+    const float dy = static_cast<float>(y) - cyf;
+    int32_t start = -1;
+    for (int32_t x = 5; x <= sizeX - 4; ++x) {
+      bool inRing = false;
+      if (x <= sizeX - 5) {
+        const float dx = static_cast<float>(x) - cxf;
+        const float d2 = dx * dx + dy * dy;
+        inRing = d2 > 12100.0f && d2 < 13225.0f && (d2 < 12996.0f || !edgePlane);
+      }
+      if (inRing && start < 0) start = x;
+      if (!inRing && start >= 0) {
+        runs.push_back(RingRun{y, start, x});
+        start = -1;
+      }
+    }
+  }
+  return runs;
+}
+
 }  // namespace
 
 int32_t GenerateClockCase(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
@@ -52,18 +85,16 @@ int32_t GenerateClockCase(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t 
   const float cxf = static_cast<float>(cx);
   const float cyf = static_cast<float>(cy);
 
-  // Ring: between radius 110 and 115; the first and last plane stop at radius 114.
+  // Ring: between radius 110 and 115; the first and last plane stop at radius 114. The test
+  // depends on the plane only through whether it is one of those two, so the runs of ring
+  // voxels are found once for each kind of plane and then written into every plane.
+  const std::vector<RingRun> middleRuns = RingRuns(sizeX, sizeY, cxf, cyf, false);
+  const std::vector<RingRun> edgeRuns = RingRuns(sizeX, sizeY, cxf, cyf, true);
   for (int32_t k = 10; k <= sizeZ - 10; ++k) {
-    const bool edgePlane = k == 10 || k == sizeZ - 10;
-    for (int32_t y = 5; y <= sizeY - 6; ++y) {
-      const float dy = static_cast<float>(y) - cyf;
-      for (int32_t x = 5; x <= sizeX - 5; ++x) {
-        const float dx = static_cast<float>(x) - cxf;
-        const float d2 = dx * dx + dy * dy;
-        if (d2 > 12100.0f && d2 < 13225.0f && (d2 < 12996.0f || !edgePlane))
-          SetVoxel(volume, x, y, k, 125);
-      }
-    }
+    const std::vector<RingRun>& runs = k == 10 || k == sizeZ - 10 ? edgeRuns : middleRuns;
+    uint8_t* plane = bytes + int64_t{sizeX} * sizeY * k;
+    for (const RingRun& run : runs)
+      std::memset(plane + int64_t{sizeX} * run.y + run.start, 125, static_cast<size_t>(run.end - run.start));
   }
 
   const int32_t pinY = Truncate(cyf + 117.0f);

@@ -14,24 +14,45 @@ namespace {
 constexpr int BuildStatusField = 3;
 constexpr ULONG ProgressInterval = 200;  // milliseconds between two progress texts
 
-// Reads the next plane of the image into slot; the quarter level keeps every fourth voxel of
-// every fourth row, packed in place in ascending order (the kept voxel never lies after the
-// one it comes from).
-bool ReadPlane(LevelBuild& build, int32_t level, uint8_t* slot) {
+// One plane of the level: its densities (a slot of planeBytes, the read target), its solid
+// marks and which of its rows hold a solid voxel.
+struct PlaneSlot {
+  uint8_t* densities;
+  uint8_t* marks;
+  uint8_t* rowSolid;
+};
+
+// The level's plane geometry.
+struct Level {
+  int32_t sizeX;
+  int32_t sizeY;
+  int64_t planeSize;
+  float zScale;    // plane spacing relative to rows
+  int32_t scale;   // full-level units per voxel
+};
+
+// Reads the next plane of the image into the slot and marks it; the quarter level keeps
+// every fourth voxel of every fourth row, packed in place in ascending order (a kept voxel
+// never lies after the one it comes from).
+bool ReadPlane(LevelBuild& build, const Level& level, PlaneSlot& slot) {
   const VoxelImageLayout& layout = build.layout;
   const size_t bytes = static_cast<size_t>(layout.planeBytes);
-  if (std::fread(slot, 1, bytes, build.file) != bytes) return false;
-  if (level == 1) {
-    const int32_t sizeX = layout.sizeX / 4;
-    const int32_t sizeY = layout.sizeY / 4;
-    for (int32_t y = 0; y < sizeY; ++y)
-      for (int32_t x = 0; x < sizeX; ++x) slot[y * sizeX + x] = slot[int64_t{4 * y} * layout.sizeX + 4 * x];
+  if (std::fread(slot.densities, 1, bytes, build.file) != bytes) return false;
+  if (level.scale == 4) {
+    for (int32_t y = 0; y < level.sizeY; ++y) {
+      const uint8_t* from = slot.densities + int64_t{4 * y} * layout.sizeX;
+      uint8_t* to = slot.densities + int64_t{y} * level.sizeX;
+      for (int32_t x = 0; x < level.sizeX; ++x) to[x] = from[4 * x];
+    }
   }
+  MarkSolid(slot.densities, level.sizeX, level.sizeY, build.threshold, slot.marks, slot.rowSolid);
   return true;
 }
 
-void MarkPlane(const LevelBuild& build, const uint8_t* densities, uint8_t* marks, int64_t planeSize) {
-  for (int64_t i = 0; i < planeSize; ++i) marks[i] = build.inside[densities[i]];
+void ClearPlane(const Level& level, PlaneSlot& slot) {
+  std::memset(slot.densities, 0, static_cast<size_t>(level.planeSize));
+  std::memset(slot.marks, 0, static_cast<size_t>(level.planeSize));
+  std::memset(slot.rowSolid, 0, static_cast<size_t>(level.sizeY));
 }
 
 void ReportProgress(LevelBuild& build) {
@@ -44,83 +65,99 @@ void ReportProgress(LevelBuild& build) {
   build.reported = true;
 }
 
-// Lists the surface voxels of the classified current plane, with the outward normal index.
-void ListPlane(const LevelBuild& build, int32_t sizeX, int32_t sizeY, float zScale, int32_t scale,
-               SurfaceVoxel* voxels) {
-  const int64_t planeSize = int64_t{sizeX} * sizeY;
-  const uint8_t* marks = build.marks + planeSize;
-  const uint8_t* densities = build.densities + planeSize;
+// Lists the flagged surface voxels of the current plane in row order, each with the normal
+// index of its outward normal.
+void ListPlane(LevelBuild& build, const Level& level, const PlaneSlot& previous, const PlaneSlot& current,
+               const PlaneSlot& next, const uint8_t* surface, const int32_t* rowSurface, SurfaceVoxel* voxels) {
   int32_t n = 0;
-  for (int32_t y = 1; y <= sizeY - 2; ++y) {
-    for (int32_t x = 1; x <= sizeX - 2; ++x) {
-      if (marks[y * sizeX + x] < 2) continue;
-      Vec3 normal;
-      SurfaceNormal(densities, sizeX, sizeY, x, y, zScale, &normal);
-      // The gradient points into the object; the surface normal points out of it.
-      const Vec3 outward = VecNegate(normal);
-      voxels[n++] = SurfaceVoxel{static_cast<int16_t>(x * scale), static_cast<int16_t>(y * scale),
-                                 static_cast<int16_t>(DirectionIndex(outward)), 0};
+  for (int32_t y = 1; y <= level.sizeY - 2; ++y) {
+    int32_t left = rowSurface[y];
+    const uint8_t* flags = surface + int64_t{y} * level.sizeX;
+    const int32_t end = level.sizeX - 1;
+    for (int32_t x = 1; left > 0 && x < end;) {
+      // Most of a row is not surface: skip eight flags at a time.
+      if (x + 8 <= end) {
+        uint64_t eight;
+        std::memcpy(&eight, flags + x, 8);
+        if (eight == 0) {
+          x += 8;
+          continue;
+        }
+      }
+      if (flags[x] != 0) {
+        const DensityGradient gradient =
+            GradientAt(previous.densities, current.densities, next.densities, level.sizeX, x, y);
+        voxels[n++] = SurfaceVoxel{static_cast<int16_t>(x * level.scale), static_cast<int16_t>(y * level.scale),
+                                   static_cast<int16_t>(OutwardNormalIndex(build.normals, gradient, level.zScale)),
+                                   0};
+        --left;
+      }
+      ++x;
     }
   }
 }
 
 }  // namespace
 
+// The work block: the per-row surface counts first (so that they are aligned), then three
+// sets of row flags, three density slots of a full plane each, three planes of marks and the
+// surface flags.
+size_t WorkBytes(const VoxelImageLayout& layout) {
+  return static_cast<size_t>(layout.sizeY) * sizeof(int32_t) +
+         static_cast<size_t>(3 * int64_t{layout.sizeY} + 7 * layout.planeBytes);
+}
+
 bool StartLevelBuild(LevelBuild& build, FILE* file, const VoxelImageLayout& layout, int32_t threshold) {
   build.file = file;
   build.layout = layout;
-  // Thresholds outside 0..255 need no special case: below 0 every density is solid, above
-  // 255 none is.
-  for (int32_t v = 0; v < 256; ++v) build.inside[v] = v >= threshold ? 1 : 0;
-  const size_t bufferBytes = static_cast<size_t>(3 * layout.planeBytes + 2);
-  build.densities = static_cast<uint8_t*>(std::malloc(bufferBytes));
-  build.marks = static_cast<uint8_t*>(std::malloc(bufferBytes));
+  build.threshold = threshold;
+  build.work = static_cast<uint8_t*>(std::malloc(WorkBytes(layout)));
   build.totals[0] = 0;
   build.totals[1] = 0;
   build.lastReport = WinGetCurrentTime(nullptr);
   build.reported = false;
-  if (build.densities == nullptr || build.marks == nullptr) {
-    EndLevelBuild(build);
-    return false;
-  }
-  return true;
+  const bool cached = StartNormalIndexCache(build.normals);
+  if (build.work != nullptr && cached) return true;
+  EndLevelBuild(build);
+  return false;
 }
 
 void EndLevelBuild(LevelBuild& build) {
-  std::free(build.densities);
-  std::free(build.marks);
-  build.densities = nullptr;
-  build.marks = nullptr;
+  std::free(build.work);
+  build.work = nullptr;
+  EndNormalIndexCache(build.normals);
 }
 
-bool BuildLevel(LevelBuild& build, int32_t level, VoxelSlice* slices) {
+bool BuildLevel(LevelBuild& build, int32_t levelIndex, VoxelSlice* slices) {
   const VoxelImageLayout& layout = build.layout;
-  const int32_t sizeX = level == 0 ? layout.sizeX : layout.sizeX / 4;
-  const int32_t sizeY = level == 0 ? layout.sizeY : layout.sizeY / 4;
-  const float zScale = level == 0 ? 1.0f : 0.25f;
-  const int32_t scale = level == 0 ? 1 : 4;
-  const int64_t planeSize = int64_t{sizeX} * sizeY;
-  const size_t bufferBytes = static_cast<size_t>(3 * layout.planeBytes + 2);
-  std::memset(build.densities, 0, bufferBytes);
-  std::memset(build.marks, 0, bufferBytes);
+  const int32_t scale = levelIndex == 0 ? 1 : 4;
+  const Level level{layout.sizeX / scale, layout.sizeY / scale,
+                    int64_t{layout.sizeX / scale} * (layout.sizeY / scale), levelIndex == 0 ? 1.0f : 0.25f, scale};
+  const int64_t planeBytes = layout.planeBytes;
+  const int64_t rows = layout.sizeY;
+  int32_t* rowSurface = reinterpret_cast<int32_t*>(build.work);
+  uint8_t* rowSolid = build.work + rows * int64_t{sizeof(int32_t)};
+  uint8_t* densities = rowSolid + 3 * rows;
+  uint8_t* marks = densities + 3 * planeBytes;
+  uint8_t* surface = marks + 3 * planeBytes;
+  PlaneSlot previous{densities, marks, rowSolid};
+  PlaneSlot current{densities + planeBytes, marks + planeBytes, rowSolid + rows};
+  PlaneSlot next{densities + 2 * planeBytes, marks + 2 * planeBytes, rowSolid + 2 * rows};
+  // Before the first plane and after the last there is nothing, whatever the threshold.
+  ClearPlane(level, previous);
 
   if (std::fseek(build.file, static_cast<long>(layout.dataOffset), SEEK_SET) != 0) return false;
-  if (!ReadPlane(build, level, build.densities + planeSize)) return false;
-  MarkPlane(build, build.densities + planeSize, build.marks + planeSize, planeSize);
+  if (!ReadPlane(build, level, current)) return false;
 
   for (int32_t k = 0; k < layout.sizeZ; ++k) {
-    uint8_t* nextDensities = build.densities + 2 * planeSize;
-    uint8_t* nextMarks = build.marks + 2 * planeSize;
     if (k == layout.sizeZ - 1) {
-      // Beyond the last plane there is nothing, whatever the threshold.
-      std::memset(nextDensities, 0, static_cast<size_t>(planeSize));
-      std::memset(nextMarks, 0, static_cast<size_t>(planeSize));
-    } else {
-      if (!ReadPlane(build, level, nextDensities)) return false;
-      MarkPlane(build, nextDensities, nextMarks, planeSize);
+      ClearPlane(level, next);
+    } else if (!ReadPlane(build, level, next)) {
+      return false;
     }
 
-    const int32_t n = ClassifyPlane(build.marks, sizeX, sizeY);
+    const int32_t n = FindSurfaceVoxels(previous.marks, current.marks, next.marks, current.rowSolid, level.sizeX,
+                                        level.sizeY, surface, rowSurface);
     VoxelSlice& slice = slices[k];
     slice.count = 0;
     slice.plane = k;
@@ -134,12 +171,15 @@ bool BuildLevel(LevelBuild& build, int32_t level, VoxelSlice* slices) {
       slice.voxels = static_cast<SurfaceVoxel*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(SurfaceVoxel)));
       if (slice.voxels == nullptr) return false;
       slice.count = n;
-      ListPlane(build, sizeX, sizeY, zScale, scale, slice.voxels);
+      ListPlane(build, level, previous, current, next, surface, rowSurface, slice.voxels);
     }
-    build.totals[level] += n;
+    build.totals[levelIndex] += n;
 
-    std::memmove(build.densities, build.densities + planeSize, static_cast<size_t>(2 * planeSize));
-    std::memmove(build.marks, build.marks + planeSize, static_cast<size_t>(2 * planeSize));
+    // The planes move down by one: the oldest slot takes the next plane.
+    const PlaneSlot oldest = previous;
+    previous = current;
+    current = next;
+    next = oldest;
     ReportProgress(build);
   }
   return true;

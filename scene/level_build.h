@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/types.h"
+#include "scene/normal_index_cache.h"
 #include "scene/voxel_image.h"
 #include "scene/voxel_object.h"
 
@@ -12,21 +13,23 @@
 struct LevelBuild {
   FILE* file;
   VoxelImageLayout layout;
-  uint8_t inside[256];  // 1 for a solid density
-  uint8_t* densities;   // three plane slots (previous, current, next) of 3 * planeBytes + 2 bytes
-  uint8_t* marks;       // the same for the solid marks and surface codes
-  int32_t totals[2];    // surface voxels listed so far, per level
-  ULONG lastReport;     // WinGetCurrentTime of the last progress text
-  bool reported;        // a progress text was shown
+  int32_t threshold;   // the lowest solid density
+  uint8_t* work;       // per-row counts and flags, three density planes of planeBytes (the
+                       // read targets), three planes of solid marks and one of surface flags
+  NormalIndexCache normals;
+  int32_t totals[2];   // surface voxels listed so far, per level
+  ULONG lastReport;    // WinGetCurrentTime of the last progress text
+  bool reported;       // a progress text was shown
 };
 
-// Sets up a build of the image open in file: the solid table for threshold and the two work
-// buffers. Returns false (nothing allocated) when memory runs out.
+// Sets up a build of the image open in file with its work planes. Returns false (nothing
+// allocated) when memory runs out.
 bool StartLevelBuild(LevelBuild& build, FILE* file, const VoxelImageLayout& layout, int32_t threshold);
-// Releases the work buffers; the file stays open.
+// Releases the work planes; the file stays open.
 void EndLevelBuild(LevelBuild& build);
 
 // Fills slices[0 .. Z - 1] for level 0 (every voxel) or 1 (every fourth voxel in x and y,
-// listed at full-level coordinates), reading the image's planes from its data offset.
-// Returns false when a read or an allocation fails; the lists made so far stay in slices.
+// listed at full-level coordinates), reading the image's planes from its data offset. Only
+// three planes are held at any time. Returns false when a read or an allocation fails; the
+// lists made so far stay in slices.
 bool BuildLevel(LevelBuild& build, int32_t level, VoxelSlice* slices);

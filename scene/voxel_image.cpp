@@ -75,6 +75,8 @@ VoxelImageStatus WriteVoxelImage(const char* name, const char* mode, const uint8
                                  int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
   FILE* file = OpenFile(name, mode);
   if (file == nullptr) return VI_CANNOT_OPEN;
+  // Whole blocks are written: a stream buffer would only add a copy.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   uint8_t bytes[VoxelImageHeaderSize];
   EncodeVoxelImageHeader(MakeVoxelImageHeader(sizeX, sizeY, sizeZ), bytes);
   const size_t bodyBytes = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY) * static_cast<size_t>(sizeZ);

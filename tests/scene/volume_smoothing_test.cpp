@@ -71,22 +71,42 @@ TEST(VolumeSmoothing, VolumesThinnerThanThreeVoxelsAreLeftAllZero) {
   }
 }
 
-TEST(VolumeSmoothing, MatchesTheWeightedBoxSumOnNoise) {
-  Volumes volumes(13, 11, 9);
-  uint32_t state = 12345;
-  for (uint8_t& v : volumes.input) {
-    state = state * 1664525u + 1013904223u;
-    v = static_cast<uint8_t>(state >> 24);
-  }
-  ASSERT_EQ(volumes.smooth(), 0);
-  for (int32_t z = 1; z < 8; ++z) {
-    for (int32_t y = 1; y < 10; ++y) {
-      for (int32_t x = 1; x < 12; ++x) {
-        int32_t sum = 3 * volumes.input[volumes.index(x, y, z)];
-        for (int32_t dz = -1; dz <= 1; ++dz)
-          for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx) sum += volumes.input[volumes.index(x + dx, y + dy, z + dz)];
-        ASSERT_EQ(volumes.output[volumes.index(x, y, z)], sum / 30) << x << "," << y << "," << z;
+struct NoiseCase {
+  const char* name;
+  int32_t x0, x1, y0, y1, z0, z1;  // the noisy box, inclusive; zero elsewhere
+};
+
+TEST(VolumeSmoothing, MatchesTheWeightedBoxSumEverywhere) {
+  const NoiseCase cases[] = {
+      {"whole volume", 0, 12, 0, 10, 0, 8},
+      {"small blob off centre", 8, 9, 2, 3, 5, 5},
+      {"blob in a corner", 0, 1, 0, 1, 0, 1},
+      {"first plane only", 0, 12, 0, 10, 0, 0},
+      {"last column only", 12, 12, 0, 10, 0, 8},
+  };
+  for (const NoiseCase& c : cases) {
+    Volumes volumes(13, 11, 9);
+    uint32_t state = 12345;
+    for (int32_t z = c.z0; z <= c.z1; ++z)
+      for (int32_t y = c.y0; y <= c.y1; ++y)
+        for (int32_t x = c.x0; x <= c.x1; ++x) {
+          state = state * 1664525u + 1013904223u;
+          volumes.input[volumes.index(x, y, z)] = static_cast<uint8_t>(state >> 24);
+        }
+    ASSERT_EQ(volumes.smooth(), 0);
+    for (int32_t z = 0; z < 9; ++z) {
+      for (int32_t y = 0; y < 11; ++y) {
+        for (int32_t x = 0; x < 13; ++x) {
+          int32_t expected = 0;
+          if (x > 0 && x < 12 && y > 0 && y < 10 && z > 0 && z < 8) {
+            int32_t sum = 3 * volumes.input[volumes.index(x, y, z)];
+            for (int32_t dz = -1; dz <= 1; ++dz)
+              for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) sum += volumes.input[volumes.index(x + dx, y + dy, z + dz)];
+            expected = sum / 30;
+          }
+          ASSERT_EQ(volumes.output[volumes.index(x, y, z)], expected) << c.name << " at " << x << "," << y << "," << z;
+        }
       }
     }
   }

@@ -1,0 +1,55 @@
+#include "scene/normal_index_cache.h"
+
+#include <cstdlib>
+
+#include "geom/normal_directions.h"
+
+namespace {
+
+constexpr uint32_t SlotCountLog2 = 15;
+constexpr uint32_t SlotCount = 1u << SlotCountLog2;
+// Beyond half full, probes grow long: further gradients are computed but not kept.
+constexpr uint32_t MostUsed = SlotCount / 2;
+
+int32_t ComputeIndex(DensityGradient gradient, float zScale) {
+  // The gradient points into the object; the surface normal points out of it.
+  return DirectionIndex(VecNegate(NormalFromGradient(gradient, zScale)));
+}
+
+}  // namespace
+
+bool StartNormalIndexCache(NormalIndexCache& cache) {
+  cache.keys = static_cast<uint64_t*>(std::calloc(SlotCount, sizeof(uint64_t)));
+  cache.indices = static_cast<int16_t*>(std::malloc(SlotCount * sizeof(int16_t)));
+  cache.mask = SlotCount - 1;
+  cache.used = 0;
+  if (cache.keys != nullptr && cache.indices != nullptr) return true;
+  EndNormalIndexCache(cache);
+  return false;
+}
+
+void EndNormalIndexCache(NormalIndexCache& cache) {
+  std::free(cache.keys);
+  std::free(cache.indices);
+  cache.keys = nullptr;
+  cache.indices = nullptr;
+}
+
+int32_t OutwardNormalIndex(NormalIndexCache& cache, DensityGradient gradient, float zScale) {
+  // Each component lies in -1275 .. 1275 (five densities of 0..255 on either side), so 12
+  // bits hold it with an offset; the key is never 0.
+  const uint64_t key = (uint64_t(gradient.dx + 2048) | uint64_t(gradient.dy + 2048) << 12 |
+                        uint64_t(gradient.dz + 2048) << 24 | uint64_t(zScale == 1.0f ? 1 : 2) << 36);
+  uint32_t slot = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotCountLog2));
+  while (cache.keys[slot] != 0) {
+    if (cache.keys[slot] == key) return cache.indices[slot];
+    slot = (slot + 1) & cache.mask;
+  }
+  const int32_t index = ComputeIndex(gradient, zScale);
+  if (cache.used < MostUsed) {
+    cache.keys[slot] = key;
+    cache.indices[slot] = static_cast<int16_t>(index);
+    ++cache.used;
+  }
+  return index;
+}

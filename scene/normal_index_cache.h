@@ -1,0 +1,24 @@
+// The normal indices of the density gradients met while one object is built. A voxel's
+// normal index depends only on its integer gradient and its level's plane spacing (the
+// direction table does not change while objects are built), and neighbouring surface voxels
+// often share a gradient, so each one is computed once.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/surface_normal.h"
+
+struct NormalIndexCache {
+  uint64_t* keys;     // 0 for a free slot
+  int16_t* indices;   // the normal index of the gradient in the same slot
+  uint32_t mask;      // slots - 1
+  uint32_t used;
+};
+
+// Allocates an empty cache; false (nothing allocated) when memory runs out.
+bool StartNormalIndexCache(NormalIndexCache& cache);
+void EndNormalIndexCache(NormalIndexCache& cache);
+
+// DirectionIndex of the outward normal (the negated unit gradient, NormalFromGradient)
+// of a surface voxel at the level with plane spacing zScale (1.0 or 0.25).
+int32_t OutwardNormalIndex(NormalIndexCache& cache, DensityGradient gradient, float zScale);

@@ -1,0 +1,37 @@
+#include "scene/normal_index_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "geom/normal_directions.h"
+
+namespace {
+
+int32_t Uncached(DensityGradient gradient, float zScale) {
+  return DirectionIndex(VecNegate(NormalFromGradient(gradient, zScale)));
+}
+
+TEST(NormalIndexCache, GivesDirectionIndexOfTheOutwardNormalForEveryGradient) {
+  BuildDirectionTable(32);
+  NormalIndexCache cache{};
+  ASSERT_TRUE(StartNormalIndexCache(cache));
+  // More distinct gradients than the cache keeps, each asked twice at both plane spacings,
+  // with the extremes of the range and the vanishing gradient among them.
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < 30000; ++i) {
+      // (i mod 2551, i / 2551) differs for every i, so every gradient is new on the first pass.
+      const DensityGradient gradient{i % 2551 - 1275, (i / 2551) * 97 % 2551 - 1275, (i * 7919) % 2551 - 1275};
+      for (float zScale : {1.0f, 0.25f}) {
+        ASSERT_EQ(OutwardNormalIndex(cache, gradient, zScale), Uncached(gradient, zScale))
+            << gradient.dx << "," << gradient.dy << "," << gradient.dz << " at " << zScale;
+      }
+    }
+  }
+  const DensityGradient special[] = {{0, 0, 0}, {1275, 1275, 1275}, {-1275, -1275, -1275}, {0, 0, 1}, {-1, 0, 0}};
+  for (const DensityGradient& gradient : special)
+    for (int32_t repeat = 0; repeat < 2; ++repeat)
+      EXPECT_EQ(OutwardNormalIndex(cache, gradient, 1.0f), Uncached(gradient, 1.0f));
+  EXPECT_EQ(OutwardNormalIndex(cache, DensityGradient{0, 0, 0}, 1.0f), DirectionIndex(Vec3{-1, 0, 0}));
+  EndNormalIndexCache(cache);
+}
+
+}  // namespace
