@@ -54,6 +54,13 @@ struct AnchorBounds {
   int32_t maxX = INT32_MIN, maxY = INT32_MIN;
 };
 
+inline void DepthTest(FramePixel& pixel, float z, uint32_t tag) {
+  if (z > pixel.depth) {
+    pixel.depth = z;
+    pixel.shadeRef = tag;
+  }
+}
+
 // Depth-tests one splat's rows against the buffer, clipped at its edges. The checks are
 // ordered so that no sum can overflow, whatever the anchor.
 inline void DrawSplat(int32_t sx, int32_t sy, float z, uint32_t tag, SplatSize splat) {
@@ -63,13 +70,23 @@ inline void DrawSplat(int32_t sx, int32_t sy, float z, uint32_t tag, SplatSize s
   const int32_t left = std::max(sx, 0);
   for (int32_t y = std::max(sy, 0); y < top; ++y) {
     FramePixel* row = FrameBuffer + RowOffsets[y];
-    for (int32_t x = left; x < right; ++x) {
-      if (z > row[x].depth) {
-        row[x].depth = z;
-        row[x].shadeRef = tag;
-      }
-    }
+    for (int32_t x = left; x < right; ++x) DepthTest(row[x], z, tag);
   }
+}
+
+// The 2 x 2 splat of zoom 1 and a little above, wholly inside the buffer: no clipping.
+inline bool DrawInsideSplat2x2(int32_t sx, int32_t sy, float z, uint32_t tag) {
+  if (static_cast<uint32_t>(sx) >= static_cast<uint32_t>(BufferWidth - 1) ||
+      static_cast<uint32_t>(sy) >= static_cast<uint32_t>(BufferHeight - 1)) {
+    return false;
+  }
+  FramePixel* low = FrameBuffer + RowOffsets[sy] + sx;
+  FramePixel* high = low + BufferWidth;
+  DepthTest(low[0], z, tag);
+  DepthTest(low[1], z, tag);
+  DepthTest(high[0], z, tag);
+  DepthTest(high[1], z, tag);
+  return true;
 }
 
 // Projects the planes in increasing order; returns as ProjectVoxelObject does.
@@ -77,6 +94,7 @@ int ProjectPlanes(const VoxelObject& object, const VoxelSlice* slices, Vec3 r2, 
                   SplatSize splat, AnchorBounds& bounds) {
   const ShadeTable* shade = object.shadeTable;
   const uint32_t tagBase = static_cast<uint32_t>(object.id) << 24;
+  const bool twoByTwo = splat.width == 2 && splat.height == 2;
   for (int32_t k = 0; k < object.sizeZ; ++k) {
     const VoxelSlice& slice = slices[k];
     if (!slice.voxels) continue;
@@ -111,7 +129,8 @@ int ProjectPlanes(const VoxelObject& object, const VoxelSlice* slices, Vec3 r2, 
       bounds.maxX = std::max(bounds.maxX, sx);
       bounds.minY = std::min(bounds.minY, sy);
       bounds.maxY = std::max(bounds.maxY, sy);
-      DrawSplat(sx, sy, p.z, static_cast<uint32_t>(normal) | tagBase, splat);
+      const uint32_t tag = static_cast<uint32_t>(normal) | tagBase;
+      if (!(twoByTwo && DrawInsideSplat2x2(sx, sy, p.z, tag))) DrawSplat(sx, sy, p.z, tag, splat);
     }
   }
   return 0;
