@@ -39,7 +39,7 @@ struct HostWindow {
   HostWindowKind kind = HostWindowKind::plain;
   ULONG id = 0;
   ULONG style = 0;
-  ULONG frameFlags = 0;  // frames: the frame creation flags
+  ULONG frameFlags = 0;  // frames: the FCF_* creation flags; dialogs: the FS_* frame style
   std::string className;
   std::string text;  // title, control text or menu title
   std::string font;  // presentation font such as "8.Helv", empty for the default
