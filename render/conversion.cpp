@@ -15,6 +15,10 @@ namespace {
 
 // What the picture holds: the size and background colour it was converted with (width -1:
 // nothing known) and the region outside which every pixel is the background.
+// Stands in for the table of an object that has none any more: any normal index of a frame
+// buffer tag (16 bits) finds black in it.
+const ShadeTable MissingShadeTable[1 << 16] = {};
+
 int32_t pictureWidth = -1;
 int32_t pictureHeight = -1;
 uint32_t pictureBackground = 0;
@@ -23,7 +27,10 @@ RECTL pictureCoverage = EmptyRegion;
 }  // namespace
 
 void ConvertRegion(const RECTL& region) {
-  ShadeTable* const* tables = ObjectShadeTables;
+  const ShadeTable* tables[256];
+  for (int i = 0; i < 256; ++i) {
+    tables[i] = ObjectShadeTables[i] ? ObjectShadeTables[i] : MissingShadeTable;
+  }
   const int32_t width = region.xRight - region.xLeft;
   if (width <= 0) return;
   for (int32_t y = region.yBottom; y < region.yTop; ++y) {

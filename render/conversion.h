@@ -6,7 +6,9 @@
 
 #include "platform/types.h"
 
-// Converts the pixels of the region (inside the buffer) through ObjectShadeTables.
+// Converts the pixels of the region (inside the buffer) through ObjectShadeTables. A pixel of
+// an object whose table entry is empty (the object was rebuilt under another id since the
+// buffer was drawn) shows black.
 void ConvertRegion(const RECTL& region);
 
 // Brings the picture up to date with the frame buffer and returns the region of it that

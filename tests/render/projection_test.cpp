@@ -154,6 +154,25 @@ TEST_F(ProjectionTest, PendingRequestOnEntryAbandonsBeforeDrawing) {
   EXPECT_TRUE(WrittenPixels().empty());
 }
 
+TEST_F(ProjectionTest, ObjectsThatCannotBeDrawnWriteNothing) {
+  // The background's id, a volume wider than the position tables, no shade table.
+  HandBuiltObject background(255, 0x808080, 8, 8, 1);
+  HandBuiltObject wide(11, 0x808080, ProjectionTableSize + 1, 8, 1);
+  HandBuiltObject untabled(12, 0x808080, 8, 8, 1);
+  for (HandBuiltObject* built : {&background, &wide, &untabled}) {
+    built->FillShade(kVisible);
+    built->AddFull(0, 1, 1, 1);
+    built->object().objectToView = MatIdentity();
+  }
+  ShadeTable* untabledTable = untabled.object().shadeTable;
+  untabled.object().shadeTable = nullptr;
+  for (HandBuiltObject* built : {&background, &wide, &untabled}) {
+    EXPECT_EQ(ProjectVoxelObject(built->object()), 0) << "object " << built->object().id;
+  }
+  untabled.object().shadeTable = untabledTable;
+  EXPECT_TRUE(WrittenPixels().empty());
+}
+
 TEST(ProjectionAbandonment, IsEarlyWithinTheFirstTenthOfThePlanes) {
   struct Case {
     int32_t plane, sizeZ, expected;

@@ -197,6 +197,34 @@ TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
   ExpectWindow(window, Covered(12, 10), kLitColour, kBackground);
 }
 
+TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {
+  HeadlessRenderWindow window(60, 50);
+  AddObject();
+  MoveView(10, 10);
+  Pass(window, 0x17);
+  // As after a rebuild that gave the object another id: the buffer still holds the old one.
+  ShadeTable* table = ObjectShadeTables[40];
+  ObjectShadeTables[40] = nullptr;
+  EXPECT_EQ(Pass(window, 0x26), 0);
+  ObjectShadeTables[40] = table;
+  ExpectWindow(window, Covered(10, 10), 0x000000, kBackground);
+}
+
+TEST_F(RenderPassTest, RepaintAfterAnAbandonedResizeShowsTheLastPicture) {
+  HeadlessRenderWindow window(300, 200);
+  AddObject();
+  MoveView(5, 5);
+  Pass(window, 0x17);
+  // The smaller buffers are set up, then the pass gives up: the bitmap keeps the old picture.
+  window.Resize(20, 20);
+  RedrawFlags.store(RF_REPAINT);
+  EXPECT_EQ(Pass(window, 0x17), 1);
+  RedrawFlags.store(0);
+  window.Scribble(0x00FF00);
+  PresentImage(RenderWindowPS, 0);
+  ExpectWindow(window, Covered(5, 5), kLitColour, kBackground);
+}
+
 TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
   struct Case {
     LONG width, height;
