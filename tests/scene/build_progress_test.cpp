@@ -105,11 +105,17 @@ int32_t Total(const VoxelSlice* slices, int32_t planes) {
   return total;
 }
 
-TEST_F(BuildProgress, QuickBuildShowsNoProgressAndClearsTheField) {
-  // The build takes far less than 200 ms, and the clock does not move.
+TEST_F(BuildProgress, ProgressTextsComeAtMostEvery200MillisecondsAndTheFieldEndsEmpty) {
+  // Each text needs more than 200 ms on the clock since the build began or since the text
+  // before; a quick build (the usual case outside the sanitizers) shows none.
+  const ULONG start = WinGetCurrentTime(nullptr);
   VoxelObject* object = BuildFromVolume("progress-quick.img", *ring_, 44);
+  const ULONG elapsed = WinGetCurrentTime(nullptr) - start;
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(Recorder().texts(), std::vector<std::string>{""});
+  const std::vector<std::string> texts = Recorder().texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "");
+  EXPECT_LE(texts.size() - 1, elapsed / 201) << "after " << elapsed << " ms";
   EXPECT_EQ(Field(), "");
   delete object;
 }
