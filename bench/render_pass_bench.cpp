@@ -53,7 +53,8 @@ BenchWindow& WindowOfSize(LONG width, LONG height) {
     w.window = WinCreateWindow(HWND_DESKTOP, "QuorbBench", "", WS_VISIBLE, 0, 0, width, height,
                                nullptr, HWND_TOP, 1, nullptr, nullptr);
     SIZEL size{0, 0};
-    w.ps = GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+    w.ps =
+        GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
   }
   return w;
 }
@@ -86,13 +87,10 @@ RECTL PrepareWindow(LONG width, LONG height, double zoom) {
 
 enum class PassKind { full, quarter, reshade };
 
-void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom,
-                     PassKind kind) {
+void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom, PassKind kind) {
   const RECTL rect = PrepareWindow(width, height, zoom);
   HWND window = WindowOfSize(width, height).window;
-  const uint32_t flags = kind == PassKind::full    ? 0x17u
-                         : kind == PassKind::quarter ? 0x07u
-                                                     : 0x26u;
+  const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
   for (auto _ : state) {
     PassFlags = flags;
     RefinePending = kind == PassKind::quarter ? 1 : 0;
@@ -132,8 +130,8 @@ const bool registered = [] {
       benchmark::RegisterBenchmark(("RenderPass/full/" + suffix).c_str(), RenderPassBench, width,
                                    height, double(zoom), PassKind::full)
           ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("RenderPass/quarter/" + suffix).c_str(), RenderPassBench,
-                                   width, height, double(zoom), PassKind::quarter)
+      benchmark::RegisterBenchmark(("RenderPass/quarter/" + suffix).c_str(), RenderPassBench, width,
+                                   height, double(zoom), PassKind::quarter)
           ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(("RenderPass/reshade/" + size).c_str(), RenderPassBench, width,

@@ -64,9 +64,8 @@ void OpenMemoryContext() {
 }
 
 void Blit(HPS target, const RECTL& region) {
-  POINTL points[3] = {{region.xLeft, region.yBottom},
-                      {region.xRight, region.yTop},
-                      {region.xLeft, region.yBottom}};
+  POINTL points[3] = {
+      {region.xLeft, region.yBottom}, {region.xRight, region.yTop}, {region.xLeft, region.yBottom}};
   GpiBitBlt(target, memoryPS, 3, points, ROP_SRCCOPY, BBO_IGNORE);
 }
 
@@ -153,7 +152,8 @@ void PresentImage(HPS target, int recreate) {
     GpiSetBitmap(memoryPS, bitmap);
     // After a size change whose pass was abandoned the picture no longer fits the bitmap,
     // which then still holds the last picture shown.
-    if (BitmapMatchesBuffer()) GpiSetBitmapBits(memoryPS, 0, BufferHeight, DisplayBits, &bitmapInfo);
+    if (BitmapMatchesBuffer())
+      GpiSetBitmapBits(memoryPS, 0, BufferHeight, DisplayBits, &bitmapInfo);
   }
   Blit(target, RECTL{0, 0, bitmapWidth, bitmapHeight});
   GpiSetBitmap(memoryPS, nullptr);

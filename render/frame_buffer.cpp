@@ -21,11 +21,14 @@ int32_t clearedHeight = -1;
 
 }  // namespace
 
-FramePixel ClearFramePixel() { return FramePixel{std::bit_cast<float>(ClearDepthBits), ClearShadeRef}; }
+FramePixel ClearFramePixel() {
+  return FramePixel{std::bit_cast<float>(ClearDepthBits), ClearShadeRef};
+}
 
 int AllocateFrameBuffer() {
   size_t needed = (static_cast<size_t>(BufferWidth) + 1) * static_cast<size_t>(BufferHeight) *
-                      sizeof(FramePixel) + 4;
+                      sizeof(FramePixel) +
+                  4;
   if (FrameBuffer && needed == FrameBufferBytes) return 0;
   std::free(FrameBuffer);
   FrameBuffer = static_cast<FramePixel*>(std::malloc(needed));

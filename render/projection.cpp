@@ -141,12 +141,14 @@ void CoverAnchors(const AnchorBounds& bounds, SplatSize splat) {
   if (bounds.minX > bounds.maxX) return;
   const int64_t left = std::max<int64_t>(bounds.minX, 0);
   const int64_t bottom = std::max<int64_t>(bounds.minY, 0);
-  const int64_t right = std::min<int64_t>(static_cast<int64_t>(bounds.maxX) + splat.width, BufferWidth);
-  const int64_t top = std::min<int64_t>(static_cast<int64_t>(bounds.maxY) + splat.height, BufferHeight);
+  const int64_t right =
+      std::min<int64_t>(static_cast<int64_t>(bounds.maxX) + splat.width, BufferWidth);
+  const int64_t top =
+      std::min<int64_t>(static_cast<int64_t>(bounds.maxY) + splat.height, BufferHeight);
   if (left >= right || bottom >= top) return;
-  FrameBufferCoverage = RegionUnion(
-      FrameBufferCoverage, RECTL{static_cast<LONG>(left), static_cast<LONG>(bottom),
-                                 static_cast<LONG>(right), static_cast<LONG>(top)});
+  FrameBufferCoverage =
+      RegionUnion(FrameBufferCoverage, RECTL{static_cast<LONG>(left), static_cast<LONG>(bottom),
+                                             static_cast<LONG>(right), static_cast<LONG>(top)});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "render/render_pass.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -47,7 +48,8 @@ bool KeepBufferAllowed(const RECTL& rect) {
 void SetUpBuffers(const RECTL& rect, uint32_t background) {
   SizeDisplaySurface(rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
   if (!ObjectShadeTables[255]) {
-    ObjectShadeTables[255] = static_cast<ShadeTable*>(std::calloc(BackgroundTableSize, sizeof(ShadeTable)));
+    ObjectShadeTables[255] =
+        static_cast<ShadeTable*>(std::calloc(BackgroundTableSize, sizeof(ShadeTable)));
     if (!ObjectShadeTables[255]) FailRenderAllocation();
   }
   ObjectShadeTables[255][0] = static_cast<ShadeTable>(background);

@@ -33,9 +33,12 @@ int PrepareShadeRotation(const SceneObject& object) {
   turnToX.m[0][2] = -a.z;
   Vec3 bTurned = TransformPoint(MatMultiply(turnToXz, turnToX), b);
 
-  TheShadeRotation = ShadeRotation{bTurned.y, bTurned.z,
-                                   static_cast<float>(h), -a.z,
-                                   static_cast<float>(cz), static_cast<float>(sz)};
+  TheShadeRotation = ShadeRotation{bTurned.y,
+                                   bTurned.z,
+                                   static_cast<float>(h),
+                                   -a.z,
+                                   static_cast<float>(cz),
+                                   static_cast<float>(sz)};
   return 0;
 }
 
@@ -95,7 +98,7 @@ void ComputeShadeTable(SceneObject& object, int slot, Vec3 light, float brightne
   ShadeTable* table = object.shadeTable;
   const int count = DirectionCount();
   for (int i = 0; i < count; ++i) {
-    table[i] = ShadeEntry(RotateDirection(rotation, DirectionAt(i)), light, brightness, colour,
-                          highlight);
+    table[i] =
+        ShadeEntry(RotateDirection(rotation, DirectionAt(i)), light, brightness, colour, highlight);
   }
 }

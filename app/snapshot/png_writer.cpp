@@ -30,7 +30,8 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
     rows[3 * i + 2] = static_cast<png_byte>(pixels[i]);
   }
   std::vector<png_bytep> rowPointers(height);
-  for (int32_t y = 0; y < height; ++y) rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * 3;
+  for (int32_t y = 0; y < height; ++y)
+    rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * 3;
 
   PngFile out;
   out.file = std::fopen(path.c_str(), "wb");

@@ -5,8 +5,8 @@
 #include <string>
 
 struct SnapshotOptions {
-  int32_t width = 640;   // render window width, 1..MaxSnapshotWidth
-  int32_t height = 480;  // render window height, 1..MaxSnapshotHeight
+  int32_t width = 640;     // render window width, 1..MaxSnapshotWidth
+  int32_t height = 480;    // render window height, 1..MaxSnapshotHeight
   bool timeGiven = false;  // false: the current local time
   int hour = 0;
   int minute = 0;

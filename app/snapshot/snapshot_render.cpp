@@ -91,7 +91,8 @@ int RenderSnapshot(const SnapshotOptions& options, std::vector<uint32_t>* pixels
   pixels->resize(static_cast<size_t>(options.width) * options.height);
   for (int32_t row = 0; row < options.height; ++row) {
     const uint32_t* source = surface->row(options.height - 1 - row);
-    std::copy(source, source + options.width, pixels->begin() + static_cast<size_t>(row) * options.width);
+    std::copy(source, source + options.width,
+              pixels->begin() + static_cast<size_t>(row) * options.width);
   }
   return 0;
 }

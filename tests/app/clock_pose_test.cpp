@@ -1,9 +1,9 @@
 #include "app/clock_pose.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <numbers>
-
-#include <gtest/gtest.h>
 
 #include "geom/matrix.h"
 #include "scene/startup_scene.h"
@@ -18,9 +18,9 @@ TEST(ClockPose, HandAnglesFollowTheTimeClockwiseFromTwelve) {
     double minuteAngle, hourAngle;
   };
   const Case cases[] = {
-      {0, 0, kPi / 2, kPi / 2},           // both at twelve (+y)
-      {3, 0, kPi / 2, 0},                 // the hour hand at three (+x)
-      {15, 0, kPi / 2, 0},                // a whole turn past 03:00
+      {0, 0, kPi / 2, kPi / 2},  // both at twelve (+y)
+      {3, 0, kPi / 2, 0},        // the hour hand at three (+x)
+      {15, 0, kPi / 2, 0},       // a whole turn past 03:00
       {6, 30, -kPi / 2, -kPi / 2 - kPi / 12},
       {0, 15, 0, kPi / 2 - kPi / 24},
   };

@@ -1,5 +1,6 @@
 // Runs the quorb-snapshot program as a user would.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -53,8 +52,10 @@ class SnapshotTest : public testing::Test {
     const fs::path errPath = dir_ / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     // The program writes its default file into the current directory: the test's own.
     const fs::path previous = fs::current_path();
     fs::current_path(dir_);
@@ -130,15 +131,32 @@ TEST_F(SnapshotTest, DefaultsToAStartUpViewOf640x480InQuorbPng) {
 
 TEST_F(SnapshotTest, BadArgumentsGiveOneUsageLineAndExitCodeTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--size", "0x10"},      {"--size", "10x0"},       {"--size", "8193x10"},
-      {"--size", "100x1281"},  {"--size", "100"},        {"--size", "axb"},
-      {"--size", "-5x10"},     {"--size", "99999999999x1"}, {"--time", "24:00:00"},
-      {"--time", "12:60:00"},  {"--time", "12:00:60"},   {"--time", "1:2"},
-      {"--time", "12:00:00x"}, {"--view", "1,2"},        {"--view", "1,2,3,4"},
-      {"--view", "a,b,c"},     {"--view", "nan,0,0"},    {"--view", "1e39,0,0"},
-      {"--view", "1, 2,3"},    {"--level", "half"},      {"--out", ""},
-      {"--bogus"},             {"picture.png"},          {"--size"},
-      {"--out"},               {"--time", "10:08:30", "--level"},
+      {"--size", "0x10"},
+      {"--size", "10x0"},
+      {"--size", "8193x10"},
+      {"--size", "100x1281"},
+      {"--size", "100"},
+      {"--size", "axb"},
+      {"--size", "-5x10"},
+      {"--size", "99999999999x1"},
+      {"--time", "24:00:00"},
+      {"--time", "12:60:00"},
+      {"--time", "12:00:60"},
+      {"--time", "1:2"},
+      {"--time", "12:00:00x"},
+      {"--view", "1,2"},
+      {"--view", "1,2,3,4"},
+      {"--view", "a,b,c"},
+      {"--view", "nan,0,0"},
+      {"--view", "1e39,0,0"},
+      {"--view", "1, 2,3"},
+      {"--level", "half"},
+      {"--out", ""},
+      {"--bogus"},
+      {"picture.png"},
+      {"--size"},
+      {"--out"},
+      {"--time", "10:08:30", "--level"},
   };
   for (const auto& args : cases) {
     std::string shown;

@@ -1,10 +1,10 @@
 #include "render/projection.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <numbers>
 #include <ostream>
-
-#include <gtest/gtest.h>
 
 #include "geom/matrix.h"
 #include "render/display_surface.h"
@@ -177,8 +177,8 @@ TEST(ProjectionAbandonment, IsEarlyWithinTheFirstTenthOfThePlanes) {
   struct Case {
     int32_t plane, sizeZ, expected;
   };
-  for (Case c : {Case{0, 50, 1}, Case{5, 50, 1}, Case{6, 50, 2}, Case{49, 50, 2},
-                 Case{0, 1, 1}, Case{1, 10, 1}, Case{2, 19, 2}, Case{1, 9, 2}}) {
+  for (Case c : {Case{0, 50, 1}, Case{5, 50, 1}, Case{6, 50, 2}, Case{49, 50, 2}, Case{0, 1, 1},
+                 Case{1, 10, 1}, Case{2, 19, 2}, Case{1, 9, 2}}) {
     EXPECT_EQ(AbandonedResult(c.plane, c.sizeZ), c.expected)
         << "plane " << c.plane << " of " << c.sizeZ;
   }

@@ -1,8 +1,8 @@
 #include "render/render_pass.h"
 
-#include <climits>
-
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include "geom/light.h"
 #include "geom/matrix.h"
@@ -100,9 +100,8 @@ TEST_F(RenderPassTest, EveryPassShowsExactlyTheVoxelsOnTheBackground) {
   AddObject();
   // Moves across the window and over its edges, back and forth, so that every pass has to
   // clear, convert and copy what the one before left behind.
-  const std::pair<int32_t, int32_t> moves[] = {{10, 10}, {11, 10}, {30, 20}, {-3, -3},
-                                               {52, 44}, {57, 47}, {200, 200}, {0, 0},
-                                               {25, 25}, {25, 25}};
+  const std::pair<int32_t, int32_t> moves[] = {{10, 10}, {11, 10},   {30, 20}, {-3, -3}, {52, 44},
+                                               {57, 47}, {200, 200}, {0, 0},   {25, 25}, {25, 25}};
   for (auto [tx, ty] : moves) {
     SCOPED_TRACE(testing::Message() << "view moved by (" << tx << ", " << ty << ")");
     MoveView(tx, ty);
@@ -231,10 +230,10 @@ TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
     int32_t bufferWidth, bufferHeight;
   };
   const Case cases[] = {
-      {0, 0, 32, 32},        {30, 30, 32, 32},       {31, 31, 64, 64},
-      {640, 480, 672, 512},  {1920, 1080, 1952, 1088}, {100, 1246, 128, 1248},
-      {100, 1247, 128, 1280}, {100, 1280, 128, 1280},  {100, 5000, 128, 1280},
-      {-100, -5, 32, 32},    {INT_MIN, INT_MIN, 32, 32},
+      {0, 0, 32, 32},         {30, 30, 32, 32},           {31, 31, 64, 64},
+      {640, 480, 672, 512},   {1920, 1080, 1952, 1088},   {100, 1246, 128, 1248},
+      {100, 1247, 128, 1280}, {100, 1280, 128, 1280},     {100, 5000, 128, 1280},
+      {-100, -5, 32, 32},     {INT_MIN, INT_MIN, 32, 32},
   };
   for (const Case& c : cases) {
     SizeDisplaySurface(0, 0, c.width, c.height);

@@ -1,9 +1,9 @@
 #include "render/shading.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <numbers>
-
-#include <gtest/gtest.h>
 
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
@@ -26,7 +26,13 @@ const EntryCase kEntryCases[] = {
     {"NoHighlightFromSlotThree", {0, 0, 1}, {0, 0, 1}, 1.0f, 0x1020FF, false, 0x1020FF},
     {"DarkRampFromUnlitSide", {-0.6f, 0, 0.8f}, {1, 0, 0}, 1.0f, 0x1020FF, false, 7},
     {"ZeroDotIsLitAndBlack", {0, 0, 1}, {1, 0, 0}, 1.0f, 0x1020FF, true, 0},
-    {"SlightlyNegativeDotIsFourteen", {-0.001f, 0, 0.9999995f}, {1, 0, 0}, 1.0f, 0x1020FF, true, 14},
+    {"SlightlyNegativeDotIsFourteen",
+     {-0.001f, 0, 0.9999995f},
+     {1, 0, 0},
+     1.0f,
+     0x1020FF,
+     true,
+     14},
     // 12 x -0.125 = -1.5 rounds to -2; 12 x -0.375 = -4.5 rounds to -4.
     {"RampHalfRoundsToEvenDown", {-0.125f, 0, 0.99215674f}, {1, 0, 0}, 1.0f, 0, false, 12},
     {"RampHalfRoundsToEvenUp", {-0.375f, 0, 0.92702481f}, {1, 0, 0}, 1.0f, 0, false, 10},
@@ -49,7 +55,9 @@ TEST_P(ShadeEntryTest, GivesTheEntryOfTheLightingModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shading, ShadeEntryTest, testing::ValuesIn(kEntryCases),
-                         [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<EntryCase>& info) {
+                           return info.param.name;
+                         });
 
 SceneObject WithObjectToView(const Mat4& m) {
   SceneObject object{};
@@ -85,8 +93,8 @@ TEST(ShadeRotation, IgnoresZoomAndTranslationAndFollowsTheRotation) {
   // A view turned about x and y, zoomed by 3 and moved: the rotation alone must carry each
   // axis direction where the matrix carries it.
   const Mat4 rotation = MatMultiply(MatRotateX(0.7), MatRotateY(-0.4));
-  const Mat4 m = MatMultiply(MatMultiply(rotation, MatScale(Vec3{3, 3, 3})),
-                             MatTranslate(Vec3{100, 50, -7}));
+  const Mat4 m =
+      MatMultiply(MatMultiply(rotation, MatScale(Vec3{3, 3, 3})), MatTranslate(Vec3{100, 50, -7}));
   PrepareShadeRotation(WithObjectToView(m));
   const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (const Vec3& axis : axes) {
@@ -111,8 +119,10 @@ TEST(ShadeTable, FillsEveryDirectionWithHighlightOnlyForTheFirstSlots) {
   ComputeShadeTable(object, 2, Vec3{0, 0, 1}, 1.0f);
   EXPECT_EQ(entries[pole], 0x1A33FF);
   for (int i = 0; i < count; ++i) {
-    if (DirectionAt(i).z <= 0.0f) ASSERT_EQ(entries[i], -1) << "entry " << i;
-    else ASSERT_GE(entries[i], 0) << "entry " << i;
+    if (DirectionAt(i).z <= 0.0f)
+      ASSERT_EQ(entries[i], -1) << "entry " << i;
+    else
+      ASSERT_GE(entries[i], 0) << "entry " << i;
   }
   ComputeShadeTable(object, 3, Vec3{0, 0, 1}, 1.0f);
   EXPECT_EQ(entries[pole], 0x1020FF);
