@@ -1,15 +1,19 @@
 #include "render/render_pass.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
+#include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"
+#include "shell/status_line.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -93,6 +97,28 @@ TEST_F(RenderPassTest, EmptySceneFillsTheWindowWithTheBackground) {
   window.Scribble(0x00FF00);
   EXPECT_EQ(Pass(window, 0x17), 0);
   ExpectWindow(window, {}, 0, kBackground);
+}
+
+TEST_F(RenderPassTest, RenderTimeGoesIntoTheThirdStatusFieldButNotForAnEmptyScene) {
+  HeadlessRenderWindow window(60, 50);
+  // A stand-in status line with the third field (item 603) alone.
+  HWND status = WinCreateWindow(HWND_DESKTOP, "QuorbRenderTest", "", 0, 0, 0, 300, 20, nullptr,
+                                HWND_TOP, 600, nullptr, nullptr);
+  HWND field = WinCreateWindow(status, "QuorbRenderTest", "untouched", 0, 176, 0, 80, 16, nullptr,
+                               HWND_TOP, 603, nullptr, nullptr);
+  StatusLineWindow = status;
+  auto fieldText = [&] {
+    char text[32];
+    WinQueryWindowText(field, sizeof text, text);
+    return std::string(text);
+  };
+  Pass(window, 0x17);
+  EXPECT_EQ(fieldText(), "untouched");
+  AddObject();
+  Pass(window, 0x17);
+  EXPECT_THAT(fieldText(), testing::MatchesRegex("[0-9]+\\.[0-9][0-9][0-9]"));
+  StatusLineWindow = nullptr;
+  WinDestroyWindow(status);
 }
 
 TEST_F(RenderPassTest, EveryPassShowsExactlyTheVoxelsOnTheBackground) {
