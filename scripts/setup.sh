@@ -25,11 +25,11 @@ quorb_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# quorb_build DIR [cmake options...]: configures and builds into DIR.
+# quorb_build DIR TARGET [cmake options...]: configures DIR and builds TARGET (all: everything).
 quorb_build() {
-  local dir=$1; shift
+  local dir=$1 target=$2; shift 2
   cmake -S "$QUORB_ROOT" -B "$dir" "$@"
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" --target "$target" -j "$(nproc)"
 }
 
 QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -16,6 +16,6 @@ done
 
 quorb_install_packages
 dir="$QUORB_ROOT/build${sanitize:+-$sanitize}"
-quorb_build "$dir" -DQUORB_SANITIZE="$sanitize"
+quorb_build "$dir" all -DQUORB_SANITIZE="$sanitize"
 cd "$dir"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

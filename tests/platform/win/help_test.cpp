@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <stdlib.h>
 
 #include "tests/platform/win/win_fixture.h"
 
@@ -21,8 +24,10 @@ class HelpLibrary : public WinTest {
                                              .helpSubtables = subtables,
                                              .helpSubtableCount = 1};
     ASSERT_TRUE(WinRegisterResources(HelpModule, &helpResources));
-    directory_ = std::filesystem::temp_directory_path() / "quorb_help_test";
-    std::filesystem::create_directories(directory_);
+    // A folder of this process's own: CTest runs the tests of this file in parallel.
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorb_help_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
   }
