@@ -68,6 +68,9 @@ struct WindowRecord {
   std::vector<WindowRecord*> children;  // bottom of the z-order first
   MessageQueueRecord* queue = nullptr;
   std::thread::id thread;
+  // Set once WinDestroyWindow has taken the window: a second destruction (from its own
+  // WM_DESTROY, say) leaves it to the first.
+  bool destroying = false;
   LONG x = 0, y = 0, cx = 0, cy = 0;
   bool visible = false;
   bool minimized = false;
@@ -147,6 +150,17 @@ bool IsLiveAnchor(HAB hab);
 
 // The calling thread's live queue, or null.
 MessageQueueRecord* CurrentQueue();
+
+// Window positions and sizes stay in the 16-bit range that the size and pointer messages
+// carry, so that sums of positions along the tree cannot overflow either.
+constexpr LONG MinCoordinate = -32768;
+constexpr LONG MaxCoordinate = 32767;
+LONG ClampCoordinate(LONG value);
+LONG ClampSize(LONG value);
+// A window's surface keeps at most this many pixels each way (a quarter of a gigabyte);
+// drawing beyond it is clipped like drawing beyond the window.
+constexpr LONG MaxSurfaceSide = 8192;
+LONG SurfaceSide(LONG windowSide);
 
 // Under the lock: a snapshot of the window for the host, with a new serial.
 HostWindow Describe(WindowRecord& window);

@@ -72,10 +72,10 @@ HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG
     record->style = style;
     record->id = id;
     record->text = text ? text : "";
-    record->x = x;
-    record->y = y;
-    record->cx = std::max<LONG>(cx, 0);
-    record->cy = std::max<LONG>(cy, 0);
+    record->x = ClampCoordinate(x);
+    record->y = ClampCoordinate(y);
+    record->cx = ClampSize(cx);
+    record->cy = ClampSize(cy);
     record->visible = (style & WS_VISIBLE) != 0;
     if (record->visible) InvalidateLocked(*record, {0, 0, record->cx, record->cy}, true);
   }
@@ -90,9 +90,37 @@ HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG
 
 namespace {
 
+// The window and its descendants, parent first, leaving out any already being destroyed by
+// an outer call (under the lock). Each one taken is marked.
 void CollectSubtree(WindowRecord* window, std::vector<WindowRecord*>* preOrder) {
+  if (window->destroying) return;
+  window->destroying = true;
   preOrder->push_back(window);
   for (WindowRecord* child : window->children) CollectSubtree(child, preOrder);
+}
+
+// Whether the record is still one this destruction took: a procedure may have destroyed it
+// meanwhile, and a window made since may have been given the same memory (under the lock).
+bool StillDoomed(WindowRecord* window) {
+  return Core().windows.count(window) && window->destroying;
+}
+
+// Messages waiting for the window would otherwise reach whatever window is made next at the
+// same address. WM_QUIT stays, addressed to no window, since it ends the thread's loop.
+void DropPostedLocked(WindowRecord* window) {
+  MessageQueueRecord* queue = window->queue;
+  if (!queue || !Core().queues.count(queue)) return;
+  auto& posted = queue->posted;
+  for (auto it = posted.begin(); it != posted.end();) {
+    if (it->window != window) {
+      ++it;
+    } else if (it->message == WM_QUIT) {
+      it->window = nullptr;
+      ++it;
+    } else {
+      it = posted.erase(it);
+    }
+  }
 }
 
 // Removes every trace of the record from the shared state and frees it (under the lock).
@@ -103,6 +131,7 @@ void ForgetLocked(WindowRecord* window) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
   }
   DropTimers(window);
+  DropPostedLocked(window);
   core.windows.erase(window);
   for (WindowRecord* other : core.windows) {
     if (other->owner == window) other->owner = nullptr;
@@ -132,15 +161,25 @@ BOOL WinDestroyWindow(HWND window) {
       SetLastError(WINERR_NOT_OWNER_THREAD);
       return 0;
     }
+    // Already on its way out through an outer call, which finishes the job.
+    if (record->destroying) return 1;
     CollectSubtree(record, &doomed);
   }
-  for (WindowRecord* each : doomed) CallProcedure(each, WM_DESTROY, 0, 0);
+  for (WindowRecord* each : doomed) {
+    PFNWP procedure = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(Core().lock);
+      if (!StillDoomed(each)) continue;
+      procedure = each->procedure;
+    }
+    if (procedure) procedure(each, WM_DESTROY, 0, 0);
+  }
   std::vector<HWND> gone;
   {
     std::lock_guard<std::mutex> guard(Core().lock);
-    // Children first; a procedure may already have destroyed some of them during WM_DESTROY.
+    // Children first.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-      if (!Core().windows.count(*it)) continue;
+      if (!StillDoomed(*it)) continue;
       gone.push_back(*it);
       ForgetLocked(*it);
     }
