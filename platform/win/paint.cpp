@@ -48,9 +48,11 @@ void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChild
     WakeQueue(window.queue);
   }
   if (!includeChildren) return;
+  // Children are passed the clipped rectangle: they show only inside their parent, and its
+  // coordinates stay small enough to shift.
   for (WindowRecord* child : window.children) {
-    const RECTL inChild{rect.xLeft - child->x, rect.yBottom - child->y, rect.xRight - child->x,
-                        rect.yTop - child->y};
+    const RECTL inChild{clipped.xLeft - child->x, clipped.yBottom - child->y,
+                        clipped.xRight - child->x, clipped.yTop - child->y};
     InvalidateLocked(*child, inChild, true);
   }
 }

@@ -156,9 +156,16 @@ POINTL DesktopOrigin(const WindowRecord& window) {
   return origin;
 }
 
+LONG ClampCoordinate(LONG value) { return std::clamp(value, MinCoordinate, MaxCoordinate); }
+
+LONG ClampSize(LONG value) { return std::clamp<LONG>(value, 0, MaxCoordinate); }
+
+LONG SurfaceSide(LONG windowSide) { return std::clamp<LONG>(windowSide, 0, MaxSurfaceSide); }
+
 std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window) {
   if (!window.surface) {
-    window.surface = std::make_shared<PixelSurface>(window.cx, window.cy);
+    window.surface =
+        std::make_shared<PixelSurface>(SurfaceSide(window.cx), SurfaceSide(window.cy));
     HWND handle = &window;
     window.surface->setChangeListener(
         [handle](const RECTL& changed) { CurrentHost().pixelsChanged(handle, changed); });

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/win/message_loop.h"
 #include "platform/win/win_core.h"
@@ -27,12 +28,12 @@ bool ApplyPlacement(WindowRecord& window, const SWP& swp) {
   const LONG oldCx = window.cx;
   const LONG oldCy = window.cy;
   if (swp.flags & SWP_MOVE) {
-    window.x = swp.x;
-    window.y = swp.y;
+    window.x = ClampCoordinate(swp.x);
+    window.y = ClampCoordinate(swp.y);
   }
   if (swp.flags & SWP_SIZE) {
-    window.cx = std::max<LONG>(swp.cx, 0);
-    window.cy = std::max<LONG>(swp.cy, 0);
+    window.cx = ClampSize(swp.cx);
+    window.cy = ClampSize(swp.cy);
   }
   if (swp.flags & SWP_MAXIMIZE) {
     if (!window.maximized) window.restore = {window.x, window.y, window.cx, window.cy};
@@ -44,8 +45,8 @@ bool ApplyPlacement(WindowRecord& window, const SWP& swp) {
     }
     window.x = 0;
     window.y = 0;
-    window.cx = area.cx;
-    window.cy = area.cy;
+    window.cx = ClampSize(area.cx);
+    window.cy = ClampSize(area.cy);
     window.maximized = true;
     window.minimized = false;
   }
@@ -74,7 +75,7 @@ void ResizeSurface(HWND window, PixelSurface& surface) {
   std::lock_guard<std::mutex> surfaceGuard(surface.mutex());
   std::lock_guard<std::mutex> guard(Core().lock);
   WindowRecord* record = FindWindow(window);
-  if (record && record->surface.get() == &surface) surface.resize(record->cx, record->cy);
+  if (record && record->surface.get() == &surface) surface.resize(SurfaceSide(record->cx), SurfaceSide(record->cy));
 }
 
 }  // namespace
@@ -174,9 +175,13 @@ BOOL WinMapWindowPoints(HWND from, HWND to, POINTL* points, LONG count) {
   }
   const POINTL a = DesktopOrigin(*source);
   const POINTL b = DesktopOrigin(*target);
+  // Any LONG is a valid point; a result beyond the range of LONG stops at its end.
+  const auto shift = [](LONG value, LONG by) {
+    return static_cast<LONG>(std::clamp<int64_t>(int64_t{value} + by, INT32_MIN, INT32_MAX));
+  };
   for (LONG i = 0; i < count; ++i) {
-    points[i].x += a.x - b.x;
-    points[i].y += a.y - b.y;
+    points[i].x = shift(points[i].x, a.x - b.x);
+    points[i].y = shift(points[i].y, a.y - b.y);
   }
   return 1;
 }

@@ -156,4 +156,44 @@ TEST_F(WindowTree, OnlyTheOwnerThreadDestroysAWindow) {
   EXPECT_TRUE(WinIsWindow(hab_, window));
 }
 
+TEST_F(WindowTree, HugeCoordinatesStayInTheRangeTheMessagesCarry) {
+  HWND top = makeWindow(0, 0, 10, 10);
+  ASSERT_TRUE(WinSetWindowPos(top, HWND_TOP, INT32_MAX, INT32_MIN, 100000, INT32_MAX,
+                              SWP_MOVE | SWP_SIZE));
+  SWP position{};
+  ASSERT_TRUE(WinQueryWindowPos(top, &position));
+  EXPECT_EQ(position.x, 32767);
+  EXPECT_EQ(position.y, -32768);
+  EXPECT_EQ(position.cx, 32767);
+  EXPECT_EQ(position.cy, 32767);
+  const RecordedMessage size = Log().all().back();
+  ASSERT_EQ(size.message, ULONG{WM_SIZE});
+  EXPECT_EQ(SHORT1FROMMP(size.param2), 32767);  // not a negative width
+  EXPECT_EQ(SHORT2FROMMP(size.param2), 32767);
+
+  HWND child = makeChild(top, INT32_MAX, INT32_MIN, INT32_MAX, 5, 1);
+  ASSERT_NE(child, nullptr);
+  POINTL point{INT32_MAX, INT32_MIN};
+  ASSERT_TRUE(WinMapWindowPoints(child, HWND_DESKTOP, &point, 1));
+  EXPECT_EQ(point.x, INT32_MAX);
+  EXPECT_EQ(point.y, INT32_MIN);
+  const RECTL everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_TRUE(WinInvalidateRect(top, &everything, 1));
+  host().movePointer(POINTL{INT32_MAX, INT32_MAX});
+  host().clickButton1();
+  pump();
+
+  // The window's pixels stop at the surface limit; drawing there still works.
+  HWND wide = makeWindow(0, 0, 100000, 1);
+  HPS ps = WinGetPS(wide);
+  ASSERT_NE(ps, nullptr);
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(wide);
+  {
+    std::lock_guard<std::mutex> guard(surface->mutex());
+    EXPECT_EQ(surface->width(), 8192);
+    EXPECT_EQ(surface->height(), 1);
+  }
+  EXPECT_TRUE(WinReleasePS(ps));
+}
+
 }  // namespace
