@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/scene/plain_reference_fixture.h"
+
 namespace {
 
 constexpr int32_t Side = 240;
@@ -221,6 +223,34 @@ TEST(DensityGenerators, HandsFillTheirRowsAlongPlusX) {
     const GeneratedVolume volume(c.generator);
     EXPECT_EQ(volume.at(Centre + c.dx, Centre + c.dy, c.plane), c.expected)
         << "plane " << c.plane << " dy " << c.dy << " dx " << c.dx;
+  }
+}
+
+struct PlainCase {
+  const char* name;
+  DensityGenerator generator;
+  void (*plain)(PlainVolume&);
+};
+
+// Every byte, including the two spare ones, as the per-voxel definitions write it, at the
+// start-up size and at sizes where the shapes are cut off by the faces or lie off centre.
+TEST(DensityGenerators, WriteTheSameBytesAsThePlainDefinitionsAtEverySize) {
+  const PlainCase generators[] = {
+      {"clock case", GenerateClockCase, PlainClockCase},
+      {"clock ticks", GenerateClockTicks, PlainClockTicks},
+      {"minute hand", GenerateMinuteHand, PlainMinuteHand},
+      {"hour hand", GenerateHourHand, PlainHourHand},
+  };
+  const int32_t sizes[][3] = {{240, 240, 50}, {1, 1, 1}, {2, 3, 1}, {3, 3, 3}, {3, 240, 50}, {240, 3, 50},
+                              {239, 241, 51}, {200, 200, 25}, {120, 260, 30}, {1025, 250, 41}};
+  for (const auto& size : sizes) {
+    for (const PlainCase& c : generators) {
+      PlainVolume expected(size[0], size[1], size[2]);
+      c.plain(expected);
+      std::vector<uint8_t> bytes(expected.bytes.size(), 0);
+      EXPECT_EQ(c.generator(bytes.data(), size[0], size[1], size[2]), 0);
+      EXPECT_TRUE(bytes == expected.bytes) << c.name << " at " << size[0] << " x " << size[1] << " x " << size[2];
+    }
   }
 }
 

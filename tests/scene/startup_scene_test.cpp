@@ -10,9 +10,8 @@
 #include "geom/normal_directions.h"
 #include "geom/view_state.h"
 #include "platform/files/file_store.h"
-#include "scene/density_generators.h"
-#include "scene/volume_smoothing.h"
 #include "shell/redraw_requests.h"
+#include "tests/scene/plain_reference_fixture.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace {
@@ -21,20 +20,19 @@ constexpr int32_t Side = 240;
 constexpr int32_t Planes = 50;
 
 // The digest of the four objects' surface voxels at both levels, taken once the build had
-// been checked against the reference listing below.
+// been checked against the plain definitions below.
 constexpr uint64_t GoldenDigest = 0xe1c514b629055cabull;
 
 struct Expected {
-  DensityGenerator generator;
   int32_t threshold;
   int32_t colour;
   Vec3 centre;
 };
 const Expected Objects[4] = {
-    {GenerateClockCase, 44, 0xFFFF00, {120, 120, 25}},
-    {GenerateClockTicks, 20, 0xFF9F45, {120, 120, 25}},
-    {GenerateMinuteHand, 40, 0xFFEF5F, {120, 120, 20}},
-    {GenerateHourHand, 40, 0xEFFF5F, {120, 120, 20}},
+    {44, 0xFFFF00, {120, 120, 25}},
+    {20, 0xFF9F45, {120, 120, 25}},
+    {40, 0xFFEF5F, {120, 120, 20}},
+    {40, 0xEFFF5F, {120, 120, 20}},
 };
 
 int32_t IdsBeforeBuild[4];
@@ -97,68 +95,28 @@ TEST_F(StartupScene, LeavesTheLastImageInTheMemoryFile) {
   std::fclose(file);
 }
 
-// The surface voxels and normal indices of one level, computed directly on the whole
-// smoothed volume, for comparison with the plane-by-plane build.
-std::vector<SurfaceVoxel> ReferencePlane(const std::vector<uint8_t>& volume, int32_t threshold, int32_t step,
-                                         int32_t z) {
-  const int32_t size = Side / step;
-  auto density = [&](int32_t x, int32_t y, int32_t k) -> int32_t {
-    if (k < 0 || k >= Planes) return 0;
-    return volume[step * x + Side * (step * y + Side * k)];
-  };
-  auto solid = [&](int32_t x, int32_t y, int32_t k) {
-    if (k < 0 || k >= Planes) return false;
-    return density(x, y, k) >= threshold;
-  };
-  std::vector<SurfaceVoxel> listed;
-  for (int32_t y = 1; y <= size - 2; ++y) {
-    for (int32_t x = 1; x <= size - 2; ++x) {
-      if (!solid(x, y, z)) continue;
-      const bool face = !solid(x - 1, y, z) || !solid(x + 1, y, z) || !solid(x, y - 1, z) || !solid(x, y + 1, z) ||
-                        !solid(x, y, z - 1) || !solid(x, y, z + 1);
-      if (!face) continue;
-      auto cross = [&](int32_t cx, int32_t cy, int32_t cz, int axis) {
-        int32_t sum = density(cx, cy, cz);
-        if (axis != 0) sum += density(cx - 1, cy, cz) + density(cx + 1, cy, cz);
-        if (axis != 1) sum += density(cx, cy - 1, cz) + density(cx, cy + 1, cz);
-        if (axis != 2) sum += density(cx, cy, cz - 1) + density(cx, cy, cz + 1);
-        return sum;
-      };
-      const float gx = 0.1f * float(cross(x + 1, y, z, 0) - cross(x - 1, y, z, 0));
-      const float gy = 0.1f * float(cross(x, y + 1, z, 1) - cross(x, y - 1, z, 1));
-      const float gz = 0.1f * float(cross(x, y, z + 1, 2) - cross(x, y, z - 1, 2)) / (step == 1 ? 1.0f : 0.25f);
-      const float length2 = gx * gx + gy * gy + gz * gz;
-      Vec3 normal{1, 0, 0};
-      if (length2 >= 0.00001) {
-        const double length = std::sqrt(double(length2));
-        normal = Vec3{float(gx / length), float(gy / length), float(gz / length)};
-      }
-      const int32_t index = DirectionIndex(Vec3{-normal.x, -normal.y, -normal.z});
-      listed.push_back(SurfaceVoxel{int16_t(x * step), int16_t(y * step), int16_t(index), 0});
-    }
-  }
-  return listed;
-}
-
-TEST_F(StartupScene, EveryPlaneMatchesTheReferenceListingAtBothLevels) {
+TEST_F(StartupScene, EveryPlaneMatchesThePlainDefinitionsAtBothLevels) {
+  // Generated, smoothed, classified and quantised without any of the code under test.
+  void (*const plainGenerators[4])(PlainVolume&) = {PlainClockCase, PlainClockTicks, PlainMinuteHand, PlainHourHand};
+  const PlainDirections directions(32);
   for (int i = 0; i < 4; ++i) {
-    std::vector<uint8_t> raw(size_t{Side} * Side * Planes + 2, 0);
-    std::vector<uint8_t> smoothed(raw.size(), 0);
-    Objects[i].generator(raw.data(), Side, Side, Planes);
-    ASSERT_EQ(SmoothVolume(raw.data(), smoothed.data(), Side, Side, Planes), 0);
+    PlainVolume raw(Side, Side, Planes);
+    plainGenerators[i](raw);
+    const PlainVolume smoothed = PlainSmooth(raw);
     const VoxelObject& object = StartupObjects[i];
     int32_t totals[2] = {0, 0};
     for (int level = 0; level < 2; ++level) {
       const VoxelSlice* slices = level == 0 ? object.fullSlices : object.quarterSlices;
+      const auto expected = PlainLevel(smoothed, Objects[i].threshold, level == 0 ? 1 : 4, directions);
       for (int32_t z = 0; z < Planes; ++z) {
-        const std::vector<SurfaceVoxel> expected = ReferencePlane(smoothed, Objects[i].threshold, level == 0 ? 1 : 4, z);
-        ASSERT_EQ(slices[z].count, int32_t(expected.size())) << "object " << i << " level " << level << " plane " << z;
+        const std::vector<PlainVoxel>& plane = expected[size_t(z)];
+        ASSERT_EQ(slices[z].count, int32_t(plane.size())) << "object " << i << " level " << level << " plane " << z;
         totals[level] += slices[z].count;
-        for (size_t v = 0; v < expected.size(); ++v) {
+        for (size_t v = 0; v < plane.size(); ++v) {
           const SurfaceVoxel& got = slices[z].voxels[v];
-          ASSERT_EQ(got.x, expected[v].x) << "object " << i << " plane " << z;
-          ASSERT_EQ(got.y, expected[v].y) << "object " << i << " plane " << z;
-          ASSERT_EQ(got.normalIndex, expected[v].normalIndex)
+          ASSERT_EQ(got.x, plane[v].x) << "object " << i << " plane " << z;
+          ASSERT_EQ(got.y, plane[v].y) << "object " << i << " plane " << z;
+          ASSERT_EQ(got.normalIndex, plane[v].normalIndex)
               << "object " << i << " level " << level << " voxel " << got.x << "," << got.y << "," << z;
           ASSERT_EQ(got.spare, 0);
         }
