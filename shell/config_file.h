@@ -24,7 +24,8 @@ inline constexpr const char* FallbackConfigName = "QUORB.CFG";
 
 // Reads the file into the record, or writes the record to it (flags & 0x0F). path null means
 // ConfigFileName of the kept program path. A read replaces the record only when it returns
-// 0 or only accepted differences; anything that is not a regular file cannot be opened.
+// 0 or only accepted differences; anything that is not a regular file cannot be opened. No
+// open waits: a named pipe with nobody at the other end counts as not opened either way.
 // Bad arguments (no record, recordSize <= 0, prefixLength < 0 or > recordSize, no prefix
 // for a positive prefixLength) give ConfigBadArguments.
 uint32_t AccessConfigFile(const char* path, void* record, int32_t recordSize,

@@ -1,12 +1,15 @@
 #include "shell/config_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,6 +147,31 @@ TEST_F(ConfigFile, IgnoresWhatIsNotARegularFile) {
   EXPECT_EQ(AccessConfigFile("/dev/zero", &record, sizeof record, record.version, 8, 0x30),
             ConfigNotOpened)
       << "a device";
+  EXPECT_EQ(Bytes(record), Bytes(DefaultConfig));
+}
+
+// A named pipe in the file's place would hold a plain open until someone opens the other
+// end: neither the start-up read nor the shut-down write may wait for that.
+TEST_F(ConfigFile, NeverWaitsForANamedPipe) {
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  ConfigRecord record = DefaultConfig;
+  auto access = [&](uint8_t flags) {
+    const bool writing = flags == 1;
+    return AccessConfigFile(file.c_str(), &record, sizeof record, writing ? nullptr : record.version,
+                            writing ? 0 : 8, flags);
+  };
+  for (uint8_t flags : {uint8_t{0}, uint8_t{0x30}, uint8_t{1}}) {
+    std::future<uint32_t> result = std::async(std::launch::async, access, flags);
+    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Release the waiting call by opening the other end, then report.
+      const int other = open(file.c_str(), (flags == 1 ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+      result.wait();
+      if (other >= 0) close(other);
+      ADD_FAILURE() << "waited for the pipe with flags " << int(flags);
+      continue;
+    }
+    EXPECT_EQ(result.get(), ConfigNotOpened) << "flags " << int(flags);
+  }
   EXPECT_EQ(Bytes(record), Bytes(DefaultConfig));
 }
 
