@@ -91,7 +91,7 @@ void HeadlessHost::waitForInput(int64_t deadline) {
       } else {
         for (;;) {
           if (wakePending_ || !actions_.empty()) break;
-          const int64_t left = deadline - (SteadyMilliseconds() - start_ + advanced_);
+          const int64_t left = deadline - now();
           if (left <= 0) break;
           wakeUp_.wait_for(guard, std::chrono::milliseconds(left));
         }
@@ -124,5 +124,21 @@ SIZEL HeadlessHost::screenSize() {
 
 int64_t HeadlessHost::currentTime() {
   std::lock_guard<std::mutex> guard(lock_);
-  return SteadyMilliseconds() - start_ + advanced_;
+  return now();
+}
+
+int64_t HeadlessHost::now() const {
+  return held_ ? heldAt_ : SteadyMilliseconds() - start_ + advanced_;
+}
+
+void HeadlessHost::holdClock(bool held) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (held == held_) return;
+  if (held) {
+    heldAt_ = now();
+  } else {
+    // Real time resumes from the held reading, so the clock never goes backwards.
+    advanced_ = heldAt_ - (SteadyMilliseconds() - start_);
+  }
+  held_ = held;
 }

@@ -66,6 +66,10 @@ class HeadlessHost : public Host {
   void whenWaiting(std::function<void()> action);
   // Moves the clock forward: WinGetCurrentTime grows by the amount and due timers fire.
   void advanceClock(int64_t milliseconds);
+  // With held, real time stops counting and the clock moves only by advanceClock, so that a
+  // test can step timers to their exact due time however slowly it runs. Released, real
+  // time counts again from where the clock stands.
+  void holdClock(bool held);
   void setScreenSize(SIZEL size);
 
   // Reading back.
@@ -104,8 +108,11 @@ class HeadlessHost : public Host {
   bool wakePending_ = false;
   POINTL pointer_{0, 0};
   SIZEL screen_{1280, 1024};
+  int64_t now() const;  // the clock, with lock_ held
   int64_t start_ = 0;     // steady clock at construction, in milliseconds
-  int64_t advanced_ = 0;  // what tests added
+  int64_t advanced_ = 0;  // what tests added, and what real time a held clock skipped
+  bool held_ = false;
+  int64_t heldAt_ = 0;    // the clock while held
 };
 
 // The host the window services use when no other is installed. Never destroyed.

@@ -114,7 +114,10 @@ void HeadlessHost::whenWaiting(std::function<void()> action) {
 void HeadlessHost::advanceClock(int64_t milliseconds) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (milliseconds > 0) advanced_ += milliseconds;
+    if (milliseconds > 0) {
+      advanced_ += milliseconds;
+      heldAt_ += milliseconds;
+    }
     wakeUp_.notify_all();
   }
   if (HostInput* in = input()) in->clockAdvanced();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -79,6 +80,25 @@ TEST_F(Headless, AdvancingTheClockEndsAWaitAndAddsToTheTime) {
   advancer.join();
   EXPECT_GE(host.currentTime() - start, 60000);
   EXPECT_EQ(input.events, std::vector<std::string>{"clock"});
+}
+
+TEST_F(Headless, AHeldClockMovesOnlyByWhatIsAdvancedAndNeverGoesBack) {
+  host.holdClock(true);
+  const int64_t held = host.currentTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(host.currentTime(), held);
+  std::atomic<bool> advancing{false};
+  std::thread advancer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    advancing = true;
+    host.advanceClock(5);
+  });
+  host.waitForInput(held + 5);
+  EXPECT_TRUE(advancing);  // real time alone did not reach the deadline
+  advancer.join();
+  EXPECT_EQ(host.currentTime(), held + 5);
+  host.holdClock(false);
+  EXPECT_GE(host.currentTime(), held + 5);
 }
 
 TEST_F(Headless, ScriptedActionsRunOnePerWaitInOrder) {

@@ -7,7 +7,13 @@
 
 namespace {
 
-using Timers = WinTest;
+class Timers : public WinTest {
+ protected:
+  void TearDown() override {
+    host().holdClock(false);
+    WinTest::TearDown();
+  }
+};
 
 bool TakeTimer(HAB hab, HWND window, ULONG id) {
   QMSG message;
@@ -16,6 +22,8 @@ bool TakeTimer(HAB hab, HWND window, ULONG id) {
 }
 
 TEST_F(Timers, ATimerStartedByAnotherThreadTicksOnTheWindowsThreadAsTheClockAdvances) {
+  // Only the steps below move the clock, so a slow run cannot make a tick due early.
+  host().holdClock(true);
   HWND window = makeWindow(0, 0, 10, 10);
   pump();
   ULONG started = 0;
