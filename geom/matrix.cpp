@@ -45,38 +45,27 @@ Mat4 MatInverse(const Mat4& a) {
   return r;
 }
 
-Mat4 MatRotateX(double angle) {
+namespace {
+
+// The identity turned in the plane of axes a and b, a towards b: m[a][a] = m[b][b] = cos,
+// m[a][b] = sin, m[b][a] = -sin.
+Mat4 PlaneRotation(int a, int b, double angle) {
   Mat4 r = MatIdentity();
   double c = std::cos(angle);
   double s = std::sin(angle);
-  r.m[1][1] = c;
-  r.m[1][2] = s;
-  r.m[2][1] = -s;
-  r.m[2][2] = c;
+  r.m[a][a] = c;
+  r.m[a][b] = s;
+  r.m[b][a] = -s;
+  r.m[b][b] = c;
   return r;
 }
 
-Mat4 MatRotateY(double angle) {
-  Mat4 r = MatIdentity();
-  double c = std::cos(angle);
-  double s = std::sin(angle);
-  r.m[0][0] = c;
-  r.m[0][2] = -s;
-  r.m[2][0] = s;
-  r.m[2][2] = c;
-  return r;
-}
+}  // namespace
 
-Mat4 MatRotateZ(double angle) {
-  Mat4 r = MatIdentity();
-  double c = std::cos(angle);
-  double s = std::sin(angle);
-  r.m[0][0] = c;
-  r.m[0][1] = s;
-  r.m[1][0] = -s;
-  r.m[1][1] = c;
-  return r;
-}
+// y towards z, z towards x, x towards y.
+Mat4 MatRotateX(double angle) { return PlaneRotation(1, 2, angle); }
+Mat4 MatRotateY(double angle) { return PlaneRotation(2, 0, angle); }
+Mat4 MatRotateZ(double angle) { return PlaneRotation(0, 1, angle); }
 
 Mat4 MatScale(Vec3 v) {
   Mat4 r = MatIdentity();

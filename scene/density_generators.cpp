@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 const uint8_t ClockGlyphs[4][14] = {
@@ -39,10 +40,37 @@ int32_t Truncate(double value) { return static_cast<int32_t>(value); }
 // Round to nearest, halves to even (the default rounding mode), as rint does.
 int32_t RoundEven(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
-void FillRun(const Volume& volume, int32_t y, int32_t z, int32_t start, int32_t end, int32_t cx,
-             int32_t base, int32_t slope) {
-  for (int32_t x = start; x < end; ++x) SetVoxel(volume, x, y, z, base - slope * (x - cx));
+// A run of a hand: row cy + dy, x from cx + start while below cx + end, value
+// base - slope * (x - cx).
+struct HandRun {
+  int32_t dy;
+  int32_t start;
+  int32_t end;
+  int32_t base;
+  int32_t slope;
+};
+
+// Fills the runs in their order (a later run overwrites an earlier one) in every plane from
+// firstPlane to lastPlane.
+void FillHand(const Volume& volume, int32_t firstPlane, int32_t lastPlane, const HandRun* runs, int32_t count) {
+  const int32_t cx = volume.sizeX / 2;
+  const int32_t cy = volume.sizeY / 2;
+  for (int32_t k = firstPlane; k <= lastPlane; ++k)
+    for (int32_t i = 0; i < count; ++i)
+      for (int32_t x = cx + runs[i].start; x < cx + runs[i].end; ++x)
+        SetVoxel(volume, x, cy + runs[i].dy, k, runs[i].base - runs[i].slope * (x - cx));
 }
+
+constexpr HandRun MinuteHandRuns[] = {
+    {0, -10, 90, 255, 0},  {-1, -9, 88, 245, 1}, {1, -9, 88, 245, 1}, {-2, -7, 7, 250, 0},
+    {-2, 20, 78, 255, 3}, {2, -7, 7, 250, 0},   {2, 20, 78, 255, 3},
+};
+
+// Row cy + 2 keeps a gap from cx + 6 to cx + 15; row cy - 2 has none.
+constexpr HandRun HourHandRuns[] = {
+    {0, -8, 70, 255, 0}, {-1, -7, 68, 245, 1}, {1, -7, 68, 245, 1},  {-2, -6, 6, 220, 0}, {-2, 0, 60, 255, 3},
+    {-3, 0, 55, 240, 4}, {2, -6, 6, 220, 0},   {2, 16, 60, 255, 3}, {3, 0, 55, 240, 4},
+};
 
 // The voxels x = start .. end - 1 of row y.
 struct RingRun {
@@ -121,6 +149,9 @@ int32_t GenerateClockCase(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t 
         if ((ClockGlyphs[g][r] & (1 << b)) == 0) continue;
         const int32_t col = 8 - b + 8 * g;
         const float a0 = static_cast<float>(16 - col) * step;
+        // Even n: a raised copy; odd n: an engraved one. Neighbouring copies lie a right
+        // angle apart and never share a voxel, so taking them in this order is the same as
+        // taking the raised pair first.
         for (int32_t n = 0; n < 4; ++n) {
           const double a = (0.5 * n + 0.25) * 3.1415926 + a0;
           const double c = std::cos(a);
@@ -193,6 +224,8 @@ int32_t GenerateClockTicks(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t
         const float rr = r0 - 1.0f;
         int32_t w = 80 - 5 * std::abs(Truncate(rr - mid)) - 5 * dz;
         if (w < 0) w = 0;
+        // The wedge's point is computed in single precision like the rest of the tick (all its
+        // operands are floats); halving is exact, the sum with the centre rounds to float.
         SetPair(volume, RoundEven(rr * (c0 + c1) * 0.5f + cx), RoundEven(rr * (s0 + s1) * 0.5f + cy), k, w);
       }
     }
@@ -201,36 +234,13 @@ int32_t GenerateClockTicks(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t
 }
 
 int32_t GenerateMinuteHand(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
-  const Volume volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2};
-  const int32_t cx = sizeX / 2;
-  const int32_t cy = sizeY / 2;
-  for (int32_t k = 20; k <= 29; ++k) {
-    FillRun(volume, cy, k, cx - 10, cx + 90, cx, 255, 0);
-    FillRun(volume, cy - 1, k, cx - 9, cx + 88, cx, 245, 1);
-    FillRun(volume, cy + 1, k, cx - 9, cx + 88, cx, 245, 1);
-    FillRun(volume, cy - 2, k, cx - 7, cx + 7, cx, 250, 0);
-    FillRun(volume, cy - 2, k, cx + 20, cx + 78, cx, 255, 3);
-    FillRun(volume, cy + 2, k, cx - 7, cx + 7, cx, 250, 0);
-    FillRun(volume, cy + 2, k, cx + 20, cx + 78, cx, 255, 3);
-  }
+  FillHand(Volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2}, 20, 29, MinuteHandRuns,
+           std::size(MinuteHandRuns));
   return 0;
 }
 
 int32_t GenerateHourHand(uint8_t* bytes, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
-  const Volume volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2};
-  const int32_t cx = sizeX / 2;
-  const int32_t cy = sizeY / 2;
-  // Later runs overwrite earlier ones; row cy + 2 keeps a gap from cx + 6 to cx + 15.
-  for (int32_t k = 21; k <= 28; ++k) {
-    FillRun(volume, cy, k, cx - 8, cx + 70, cx, 255, 0);
-    FillRun(volume, cy - 1, k, cx - 7, cx + 68, cx, 245, 1);
-    FillRun(volume, cy + 1, k, cx - 7, cx + 68, cx, 245, 1);
-    FillRun(volume, cy - 2, k, cx - 6, cx + 6, cx, 220, 0);
-    FillRun(volume, cy - 2, k, cx, cx + 60, cx, 255, 3);
-    FillRun(volume, cy - 3, k, cx, cx + 55, cx, 240, 4);
-    FillRun(volume, cy + 2, k, cx - 6, cx + 6, cx, 220, 0);
-    FillRun(volume, cy + 2, k, cx + 16, cx + 60, cx, 255, 3);
-    FillRun(volume, cy + 3, k, cx, cx + 55, cx, 240, 4);
-  }
+  FillHand(Volume{bytes, sizeX, sizeY, int64_t{sizeX} * sizeY * sizeZ + 2}, 21, 28, HourHandRuns,
+           std::size(HourHandRuns));
   return 0;
 }
