@@ -43,14 +43,9 @@ const char* ClassOf(DialogControl control) {
 // to the host afterwards. Null when the parent or owner does not exist.
 WindowRecord* BuildDialogLocked(const DialogTemplate& dialog, HMODULE module, HWND parent,
                                 HWND owner, PFNWP procedure) {
-  if (!CurrentQueue()) {
-    SetLastError(WINERR_NO_MESSAGE_QUEUE);
-    return nullptr;
-  }
-  WindowRecord* parentRecord = FindWindowOrDesktop(parent);
-  if (!parentRecord) return nullptr;
+  WindowRecord* parentRecord = nullptr;
   WindowRecord* ownerRecord = nullptr;
-  if (owner && owner != HWND_DESKTOP && !(ownerRecord = FindWindow(owner))) return nullptr;
+  if (!ResolveRelativesLocked(parent, owner, &parentRecord, &ownerRecord)) return nullptr;
   const DialogUnits units = DialogUnitsOfFont(dialog.font);
   WindowRecord* record = NewWindowLocked(WindowKind::dialog, parentRecord, ownerRecord);
   record->hostKind = HostWindowKind::dialog;

@@ -39,8 +39,8 @@ bool Fail(ERRORID error) {
 bool Prepare(HWND parent, ULONG flags, const char* clientClass, HMODULE module, ULONG id,
              WindowRecord** parentRecord, const MenuTemplate** menu,
              const AcceleratorTableTemplate** accelerators, const IconTemplate** icon) {
-  if (!CurrentQueue()) return Fail(WINERR_NO_MESSAGE_QUEUE);
-  if (!(*parentRecord = FindWindowOrDesktop(parent))) return false;
+  WindowRecord* noOwner = nullptr;
+  if (!ResolveRelativesLocked(parent, nullptr, parentRecord, &noOwner)) return false;
   if (clientClass && *clientClass && !Core().classes.count(clientClass)) {
     return Fail(WINERR_CLASS_NOT_REGISTERED);
   }

@@ -24,10 +24,13 @@ const ResourceTable* TableOf(HMODULE module) {
   return found == registry.tables.end() ? nullptr : found->second;
 }
 
+// The record with the id in one array of the module's table, named by its two members.
 template <class Record>
-const Record* FindById(const Record* records, size_t count, ULONG id) {
-  for (size_t i = 0; records && i < count; ++i) {
-    if (records[i].id == id) return &records[i];
+const Record* FindById(HMODULE module, const Record* ResourceTable::*records,
+                       size_t ResourceTable::*count, ULONG id) {
+  const ResourceTable* table = TableOf(module);
+  for (size_t i = 0; table && table->*records && i < table->*count; ++i) {
+    if ((table->*records)[i].id == id) return &(table->*records)[i];
   }
   return nullptr;
 }
@@ -46,38 +49,32 @@ BOOL WinRegisterResources(HMODULE module, const ResourceTable* table) {
 }
 
 const MenuTemplate* FindMenuTemplate(HMODULE module, ULONG id) {
-  const ResourceTable* table = TableOf(module);
-  return table ? FindById(table->menus, table->menuCount, id) : nullptr;
+  return FindById(module, &ResourceTable::menus, &ResourceTable::menuCount, id);
 }
 
 const AcceleratorTableTemplate* FindAcceleratorTable(HMODULE module, ULONG id) {
-  const ResourceTable* table = TableOf(module);
-  return table ? FindById(table->acceleratorTables, table->acceleratorTableCount, id) : nullptr;
+  return FindById(module, &ResourceTable::acceleratorTables, &ResourceTable::acceleratorTableCount,
+                  id);
 }
 
 const DialogTemplate* FindDialogTemplate(HMODULE module, ULONG id) {
-  const ResourceTable* table = TableOf(module);
-  return table ? FindById(table->dialogs, table->dialogCount, id) : nullptr;
+  return FindById(module, &ResourceTable::dialogs, &ResourceTable::dialogCount, id);
 }
 
 const StringTemplate* FindStringTemplate(HMODULE module, ULONG id) {
-  const ResourceTable* table = TableOf(module);
-  return table ? FindById(table->strings, table->stringCount, id) : nullptr;
+  return FindById(module, &ResourceTable::strings, &ResourceTable::stringCount, id);
 }
 
 const HelpTableTemplate* FindHelpTable(HMODULE module, ULONG id) {
-  const ResourceTable* table = TableOf(module);
-  return table ? FindById(table->helpTables, table->helpTableCount, id) : nullptr;
+  return FindById(module, &ResourceTable::helpTables, &ResourceTable::helpTableCount, id);
 }
 
 const HelpSubtableTemplate* FindHelpSubtable(HMODULE module, ULONG id) {
-  const ResourceTable* table = TableOf(module);
-  return table ? FindById(table->helpSubtables, table->helpSubtableCount, id) : nullptr;
+  return FindById(module, &ResourceTable::helpSubtables, &ResourceTable::helpSubtableCount, id);
 }
 
 const IconTemplate* FindIconTemplate(HMODULE module, ULONG id) {
-  const ResourceTable* table = TableOf(module);
-  return table ? FindById(table->icons, table->iconCount, id) : nullptr;
+  return FindById(module, &ResourceTable::icons, &ResourceTable::iconCount, id);
 }
 
 LONG WinLoadString(HAB, HMODULE module, ULONG id, LONG length, char* buffer) {
@@ -85,14 +82,11 @@ LONG WinLoadString(HAB, HMODULE module, ULONG id, LONG length, char* buffer) {
     SetLastError(WINERR_INVALID_PARAMETER);
     return 0;
   }
-  buffer[0] = '\0';
   const StringTemplate* string = FindStringTemplate(module, id);
   if (!string || !string->text) {
+    buffer[0] = '\0';
     SetLastError(WINERR_RESOURCE_NOT_FOUND);
     return 0;
   }
-  const size_t copied = std::min(std::strlen(string->text), static_cast<size_t>(length - 1));
-  std::memcpy(buffer, string->text, copied);
-  buffer[copied] = '\0';
-  return static_cast<LONG>(copied);
+  return CopyText(string->text, std::strlen(string->text), length, buffer);
 }

@@ -1,6 +1,7 @@
 #include "platform/win/win_core.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/host_input.h"
@@ -156,6 +157,17 @@ POINTL DesktopOrigin(const WindowRecord& window) {
   return origin;
 }
 
+LONG CopyText(const char* text, size_t size, LONG length, char* buffer) {
+  if (length <= 0 || !buffer) {
+    SetLastError(WINERR_INVALID_PARAMETER);
+    return 0;
+  }
+  const size_t copied = std::min(size, static_cast<size_t>(length - 1));
+  std::memcpy(buffer, text, copied);
+  buffer[copied] = '\0';
+  return static_cast<LONG>(copied);
+}
+
 LONG ClampCoordinate(LONG value) { return std::clamp(value, MinCoordinate, MaxCoordinate); }
 
 LONG ClampSize(LONG value) { return std::clamp<LONG>(value, 0, MaxCoordinate); }
@@ -215,6 +227,17 @@ bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard
     core.queuelessWakeUp.notify_all();
   }
   return true;
+}
+
+bool ResolveRelativesLocked(HWND parent, HWND owner, WindowRecord** parentRecord,
+                            WindowRecord** ownerRecord) {
+  if (!CurrentQueue()) {
+    SetLastError(WINERR_NO_MESSAGE_QUEUE);
+    return false;
+  }
+  if (!(*parentRecord = FindWindowOrDesktop(parent))) return false;
+  *ownerRecord = nullptr;
+  return !owner || owner == HWND_DESKTOP || (*ownerRecord = FindWindow(owner));
 }
 
 WindowRecord* NewWindowLocked(WindowKind kind, WindowRecord* parent, WindowRecord* owner) {

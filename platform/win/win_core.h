@@ -162,6 +162,10 @@ LONG ClampSize(LONG value);
 constexpr LONG MaxSurfaceSide = 8192;
 LONG SurfaceSide(LONG windowSide);
 
+// Copies at most length - 1 bytes of text and a terminating zero into buffer and returns the
+// count; with no buffer or a length below 1 it copies nothing and sets the last error.
+LONG CopyText(const char* text, size_t size, LONG length, char* buffer);
+
 // Under the lock: a snapshot of the window for the host, with a new serial.
 HostWindow Describe(WindowRecord& window);
 // Wakes the queue's thread, wherever it waits (under the lock).
@@ -183,6 +187,11 @@ bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard
 // The menu items of a template as the host sees them.
 std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count);
 
+// Under the lock: the records a new window of the calling thread hangs from: its parent
+// (HWND_DESKTOP: the desktop) and its owner (null or HWND_DESKTOP: none). False, with the
+// last error set, without a message queue or for a parent or owner that does not exist.
+bool ResolveRelativesLocked(HWND parent, HWND owner, WindowRecord** parentRecord,
+                            WindowRecord** ownerRecord);
 // Creates a window record, linked into the tree, not yet announced (under the lock).
 WindowRecord* NewWindowLocked(WindowKind kind, WindowRecord* parent, WindowRecord* owner);
 // Sends WM_CREATE and announces the window, or undoes its creation when refused.

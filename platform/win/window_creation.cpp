@@ -48,14 +48,9 @@ HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG
   {
     WinCore& core = Core();
     std::lock_guard<std::mutex> guard(core.lock);
-    if (!CurrentQueue()) {
-      SetLastError(WINERR_NO_MESSAGE_QUEUE);
-      return nullptr;
-    }
-    WindowRecord* parentRecord = FindWindowOrDesktop(parent);
-    if (!parentRecord) return nullptr;
+    WindowRecord* parentRecord = nullptr;
     WindowRecord* ownerRecord = nullptr;
-    if (owner && !(ownerRecord = FindWindow(owner))) return nullptr;
+    if (!ResolveRelativesLocked(parent, owner, &parentRecord, &ownerRecord)) return nullptr;
     auto found = className ? core.classes.find(className) : core.classes.end();
     if (found == core.classes.end()) {
       SetLastError(WINERR_CLASS_NOT_REGISTERED);

@@ -4,6 +4,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/win/paint.h"
 #include "platform/win/win_core.h"
+#include "platform/win/window_tree.h"
 
 namespace {
 
@@ -14,20 +15,15 @@ std::unordered_set<HPS>& WindowSpaces() {
 }
 
 HPS MakeWindowSpace(HWND window, bool validate, RECTL* update) {
-  std::shared_ptr<PixelSurface> surface;
-  bool made = false;
-  HostWindow described;
   {
     std::lock_guard<std::mutex> guard(Core().lock);
     WindowRecord* record = FindWindow(window);
     if (!record) return nullptr;
     if (update) *update = record->invalid ? record->invalidRect : RECTL{0, 0, 0, 0};
     if (validate) record->invalid = false;
-    made = !record->surface;
-    surface = EnsureSurface(*record);
-    if (made) described = Describe(*record);
   }
-  if (made) CurrentHost().windowChanged(described);
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  if (!surface) return nullptr;
   HPS ps = GpiCreateSurfacePS(surface);
   if (!ps) {
     SetLastError(WINERR_GRAPHICS_FAILED);
@@ -61,19 +57,14 @@ BOOL WinEndPaint(HPS ps) {
 }
 
 HDC WinOpenWindowDC(HWND window) {
-  std::shared_ptr<PixelSurface> surface;
-  HostWindow described;
-  bool made = false;
   {
     std::lock_guard<std::mutex> guard(Core().lock);
     WindowRecord* record = FindWindow(window);
     if (!record) return nullptr;
     if (record->windowContext) return record->windowContext;
-    made = !record->surface;
-    surface = EnsureSurface(*record);
-    if (made) described = Describe(*record);
   }
-  if (made) CurrentHost().windowChanged(described);
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  if (!surface) return nullptr;
   HDC context = DevOpenSurfaceDC(surface);
   std::lock_guard<std::mutex> guard(Core().lock);
   WindowRecord* record = FindWindow(window);

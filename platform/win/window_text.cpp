@@ -1,23 +1,5 @@
-#include <cstring>
-
 #include "platform/win/win_core.h"
 #include "platform/win/window_tree.h"
-
-namespace {
-
-// Copies text into buffer: at most length - 1 characters and a zero. Returns the count.
-LONG CopyOut(const std::string& text, LONG length, char* buffer) {
-  if (length <= 0 || !buffer) {
-    SetLastError(WINERR_INVALID_PARAMETER);
-    return 0;
-  }
-  const size_t copied = std::min(text.size(), static_cast<size_t>(length - 1));
-  std::memcpy(buffer, text.data(), copied);
-  buffer[copied] = '\0';
-  return static_cast<LONG>(copied);
-}
-
-}  // namespace
 
 HWND WinWindowFromID(HWND parent, ULONG id) {
   std::lock_guard<std::mutex> guard(Core().lock);
@@ -69,7 +51,7 @@ LONG WinQueryWindowText(HWND window, LONG length, char* buffer) {
     if (buffer && length > 0) buffer[0] = '\0';
     return 0;
   }
-  return CopyOut(record->text, length, buffer);
+  return CopyText(record->text.data(), record->text.size(), length, buffer);
 }
 
 std::shared_ptr<PixelSurface> WinQueryWindowSurface(HWND window) {
