@@ -168,9 +168,15 @@ TEST_F(DirectionTable, HandlesDegenerateInput) {
   BuildDirectionTable(32);
   EXPECT_EQ(DirectionIndex({0, 0, 1.0000001f}), DirectionUpperStart(32));
   EXPECT_EQ(DirectionIndex({0, 0, -1.5f}), 5243);
-  int index = DirectionIndex({NAN, NAN, NAN});
-  EXPECT_GE(index, 0);
-  EXPECT_LT(index, 5244);
+  // Not unit, not finite, zero and negative zero: always an index of the table.
+  const Vec3 odd[] = {{NAN, NAN, NAN},   {INFINITY, 0, 0},     {0, 0, INFINITY}, {-INFINITY, -INFINITY, 0},
+                      {1e30f, -1e30f, 0.5f}, {0, 0, 0},        {-0.0f, -0.0f, -0.0f}, {3, 4, 12},
+                      {NAN, 1, 0},        {1e-40f, -1e-40f, 0}, {-7, 0, -7},      {0.5f, 0.5f, NAN}};
+  for (const Vec3& v : odd) {
+    const int index = DirectionIndex(v);
+    EXPECT_GE(index, 0) << v.x << " " << v.y << " " << v.z;
+    EXPECT_LT(index, 5244) << v.x << " " << v.y << " " << v.z;
+  }
   Vec3 outside = DirectionAt(5244);
   EXPECT_EQ(outside.x, 0.0f);
   EXPECT_EQ(DirectionAt(-1).z, 0.0f);

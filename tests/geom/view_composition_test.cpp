@@ -57,9 +57,28 @@ TEST_F(ViewComposition, CentresThePivotAndKeepsTheZoom) {
     ExpectNear(Image({0, 0, 0}), {200, 150, 0});
     EXPECT_NEAR(ViewZoom(TheViewState.requestedMatrix), zoom, 1e-6);
   }
-  // The centre is half the size, wherever the rectangle lies.
-  ComposeViewForRect(RECTL{10, 20, 411, 321}, startup);
-  ExpectNear(Image({0, 0, 0}), {200.5f, 150.5f, 0});
+  // The centre is half the size, wherever the rectangle lies; an empty or inverted
+  // rectangle (a minimised window) still gives a finite view with that centre.
+  struct Case {
+    RECTL rect;
+    Vec3 centre;
+  };
+  const Case cases[] = {
+      {RECTL{10, 20, 411, 321}, {200.5f, 150.5f, 0}},
+      {RECTL{0, 0, 0, 0}, {0, 0, 0}},
+      {RECTL{50, 40, 50, 40}, {0, 0, 0}},
+      {RECTL{30, 30, 10, 0}, {-10, -15, 0}},
+      {RECTL{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, {-2147483647.5f, -2147483647.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    TheViewState.viewMatrix = MatIdentity();
+    ComposeViewForRect(c.rect, startup);
+    for (const auto& row : TheViewState.requestedMatrix.m)
+      for (double element : row) EXPECT_TRUE(std::isfinite(element));
+    const Vec3 image = Image({0, 0, 0});
+    EXPECT_NEAR(image.x, c.centre.x, 1e-3 + 1e-7 * std::fabs(c.centre.x)) << c.rect.xLeft << "," << c.rect.xRight;
+    EXPECT_NEAR(image.y, c.centre.y, 1e-3 + 1e-7 * std::fabs(c.centre.y)) << c.rect.yBottom << "," << c.rect.yTop;
+  }
 }
 
 TEST_F(ViewComposition, TopViewMapsSceneUnitsToPixels) {
