@@ -1,5 +1,5 @@
 // Destroying windows while something still refers to them: from inside their own procedure,
-// with posted or sent messages pending, from inside a modal loop.
+// with posted messages pending, from inside a modal loop.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,6 +61,38 @@ TEST_F(Destruction, MessagesPostedToADestroyedWindowAreDroppedButAQuitStays) {
   EXPECT_FALSE(WinPeekMsg(hab_, &message, nullptr, WM_USER, WM_USER, PM_REMOVE));
   pump();
   EXPECT_TRUE(Log().idsFor(successor).empty());
+}
+
+// On OK dismisses twice, on Cancel destroys itself while its modal loop runs.
+MRESULT EndingDialogProc(HWND dialog, ULONG message, MPARAM param1, MPARAM param2) {
+  if (message == WM_COMMAND && SHORT1FROMMP(param1) == 1) {
+    WinDismissDlg(dialog, 10);
+    WinDismissDlg(dialog, 11);
+    return 0;
+  }
+  if (message == WM_COMMAND && SHORT1FROMMP(param1) == 2) {
+    WinDestroyWindow(dialog);
+    return 0;
+  }
+  return WinDefDlgProc(dialog, message, param1, param2);
+}
+
+TEST_F(Destruction, AModalDialogEndsOnceWhenDismissedTwiceOrDestroyedFromInside) {
+  const struct {
+    ULONG button;
+    ULONG result;
+  } cases[] = {{1, 11}, {2, DID_ERROR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    host().whenWaiting([&] {
+      host().pressButton(host().findWindow(HostWindowKind::dialog, 50), c.button);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, EndingDialogProc, TestModule, 50, nullptr),
+              c.result);
+    EXPECT_EQ(host().findWindow(HostWindowKind::dialog, 50), nullptr);
+    QMSG message;
+    EXPECT_FALSE(WinPeekMsg(hab_, &message, nullptr, 0, 0, PM_REMOVE));  // nothing left over
+  }
 }
 
 }  // namespace
