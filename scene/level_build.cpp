@@ -143,7 +143,9 @@ bool BuildLevel(LevelBuild& build, int32_t levelIndex, VoxelSlice* slices) {
   PlaneSlot previous{densities, marks, rowSolid};
   PlaneSlot current{densities + planeBytes, marks + planeBytes, rowSolid + rows};
   PlaneSlot next{densities + 2 * planeBytes, marks + 2 * planeBytes, rowSolid + 2 * rows};
-  // Before the first plane and after the last there is nothing, whatever the threshold.
+  // Before the first plane and after the last there is nothing, whatever the threshold: the
+  // cleared planes get no marks, not even at threshold 0, where marking their zero densities
+  // would make the last plane's outer face vanish while the first plane's stays.
   ClearPlane(level, previous);
 
   if (std::fseek(build.file, static_cast<long>(layout.dataOffset), SEEK_SET) != 0) return false;
