@@ -138,6 +138,10 @@ TEST_F(DirectionTable, QuantisesTheAxesAndTheSeam) {
        {float(std::cos(step) * std::cos(2 * Pi - 0.001)),
         float(std::cos(step) * std::sin(2 * Pi - 0.001)), float(std::sin(step))},
        128},
+      // Elevation at least D/2, so not the equator, yet |e| / D rounds to 0.5 and then to band
+      // 0, which has no entries of its own: the nearest band of elevation is band 1.
+      {"the equator's upper edge", {float(std::cos(step / 2)), 0, float(std::sin(step / 2))}, 128},
+      {"the equator's lower edge", {float(std::cos(step / 2)), 0, -float(std::sin(step / 2))}, DirectionLowerStart(1)},
   };
   for (const Case& c : cases) EXPECT_EQ(DirectionIndex(c.v), c.index) << c.name;
   EXPECT_EQ(DirectionAt(0).x, 1.0f);
