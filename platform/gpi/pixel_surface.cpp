@@ -19,6 +19,7 @@ void PixelSurface::resize(int32_t width, int32_t height) {
   pixels_ = std::move(resized);
   width_ = width;
   height_ = height;
+  ++resizeCount_;
 }
 
 void PixelSurface::setChangeListener(std::function<void(const RECTL&)> listener) {

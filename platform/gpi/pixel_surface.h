@@ -32,6 +32,10 @@ class PixelSurface {
   // Changes the size; the overlapping lower-left part keeps its pixels, new pixels are 0.
   // Negative sizes count as 0.
   void resize(int32_t width, int32_t height);
+  // Rises with every change of size. A reader that knows what the pixels held at some count
+  // can tell whether part of them may have been lost since (a window made smaller and then
+  // as large again keeps its size but not its pixels).
+  uint64_t resizeCount() const { return resizeCount_; }
 
   // The listener is told (without the lock held) that pixels in the rectangle changed.
   // Drawing code calls notifyChanged after releasing the lock.
@@ -42,6 +46,7 @@ class PixelSurface {
   std::mutex mutex_;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  uint64_t resizeCount_ = 0;
   std::vector<uint32_t> pixels_;
   std::mutex listenerMutex_;
   std::function<void(const RECTL&)> listener_;
