@@ -17,5 +17,9 @@ void ConvertRegion(const RECTL& region);
 // pixel is the background in both. background: entry 0 of table 255.
 RECTL ConvertFrameBuffer(uint32_t background);
 
-// Forgets what the picture holds, so that the next conversion converts every pixel.
+// Forgets what the picture holds, so that the next conversion converts every pixel. Called
+// when DisplayBits is allocated afresh.
 void InvalidatePicture();
+// True when DisplayBits holds a picture converted at BufferWidth x BufferHeight since it was
+// last allocated.
+bool PictureIsConverted();

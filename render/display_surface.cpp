@@ -7,10 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/gpi/bit_blt.h"
 #include "platform/gpi/bitmaps.h"
 #include "platform/gpi/gpi.h"
+#include "render/conversion.h"
+#include "render/pixel_region.h"
 #include "render/render_memory.h"
 
 int32_t BufferWidth = 0;
@@ -91,6 +94,30 @@ void StoreRegionInBitmap(const RECTL& region) {
   pixels->notifyChanged(region);
 }
 
+// The window surface as it was when the whole picture was last copied to it, and its count
+// of size changes then. A window made smaller and then as large again keeps its size but not
+// its pixels: only the count tells.
+const PixelSurface* presentedSurface = nullptr;
+uint64_t presentedResizeCount = 0;
+
+// The target's surface and its count of size changes now (null and 0 without a surface).
+std::pair<const PixelSurface*, uint64_t> TargetSizeState(HPS target) {
+  std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
+  if (!surface) return {nullptr, 0};
+  std::lock_guard<std::mutex> guard(surface->mutex());
+  return {surface.get(), surface->resizeCount()};
+}
+
+// Copies the whole bitmap to the target and remembers the target's size state, taken before
+// the copy so that a resize during it counts as one after it.
+void BlitWhole(HPS target) {
+  const auto [surface, resizeCount] = TargetSizeState(target);
+  Blit(target, RECTL{0, 0, bitmapWidth, bitmapHeight});
+  presentedSurface = surface;
+  presentedResizeCount = resizeCount;
+  windowShowsPicture.store(true);
+}
+
 }  // namespace
 
 void SetRenderWindowPS(HPS ps) {
@@ -125,6 +152,8 @@ int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top) {
     DisplayBits = static_cast<uint8_t*>(std::malloc(needed));
     if (!DisplayBits) FailRenderAllocation();
     displayBitsBytes = needed;
+    // The new block holds no picture, even where its size is that of the last one converted.
+    InvalidatePicture();
   }
   if (!memoryContext) OpenMemoryContext();
   return 0;
@@ -150,21 +179,25 @@ void PresentImage(HPS target, int recreate) {
   } else {
     if (!bitmap) return;
     GpiSetBitmap(memoryPS, bitmap);
-    // After a size change whose pass was abandoned the picture no longer fits the bitmap,
-    // which then still holds the last picture shown.
-    if (BitmapMatchesBuffer())
+    // After a size change whose pass was abandoned the picture no longer fits the bitmap or
+    // was never converted, and the bitmap still holds the last picture shown.
+    if (BitmapMatchesBuffer() && PictureIsConverted())
       GpiSetBitmapBits(memoryPS, 0, BufferHeight, DisplayBits, &bitmapInfo);
   }
-  Blit(target, RECTL{0, 0, bitmapWidth, bitmapHeight});
+  BlitWhole(target);
   GpiSetBitmap(memoryPS, nullptr);
-  windowShowsPicture.store(true);
 }
 
 void PresentImageRegion(HPS target, const RECTL& region) {
   if (!BitmapMatchesBuffer()) return;
   GpiSetBitmap(memoryPS, bitmap);
-  StoreRegionInBitmap(region);
-  Blit(target, region);
+  if (!RegionIsEmpty(region)) StoreRegionInBitmap(region);
+  const auto [surface, resizeCount] = TargetSizeState(target);
+  if (surface && surface == presentedSurface && resizeCount == presentedResizeCount) {
+    Blit(target, region);
+  } else {
+    BlitWhole(target);
+  }
   GpiSetBitmap(memoryPS, nullptr);
 }
 

@@ -46,8 +46,10 @@ bool BitmapMatchesBuffer();
 // nothing happens.
 void PresentImage(HPS target, int recreate);
 
-// Copies the rows region.yBottom..yTop-1 of DisplayBits into the existing bitmap and blits the
-// region alone to the target. The bitmap must match the buffer (BitmapMatchesBuffer).
+// Copies the region of DisplayBits into the existing bitmap and blits the region alone to the
+// target, or the whole bitmap when the target's size has changed since the whole picture was
+// last copied to it (a window made smaller and then as large again has lost pixels outside the
+// region). The bitmap must match the buffer (BitmapMatchesBuffer).
 void PresentImageRegion(HPS target, const RECTL& region);
 
 // Puts RenderWindowPS in RGB colour mode, so that colours given to it are 0x00RRGGBB.

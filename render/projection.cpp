@@ -10,6 +10,21 @@
 #include "render/rounding.h"
 #include "shell/redraw_requests.h"
 
+namespace {
+
+// trunc(extent) as an int. An extent beyond any buffer (a zoom of some 10^9, or not a number)
+// is cut to MaxSplatExtent, which no buffer reaches, so that the conversion is defined and a
+// splat's right or top edge (anchor + extent, the anchor below the buffer's size) cannot
+// overflow.
+constexpr int MaxSplatExtent = INT32_MAX / 2;
+
+int SplatExtent(double extent) {
+  if (!(extent < MaxSplatExtent)) return std::isnan(extent) ? 0 : MaxSplatExtent;
+  return static_cast<int>(std::trunc(extent));
+}
+
+}  // namespace
+
 SplatSize ComputeSplatSize(Vec3 r0, Vec3 r1, Vec3 r2, float step) {
   const float ux = step * r0.x, uy = step * r0.y;
   const float vx = step * r1.x, vy = step * r1.y;
@@ -23,8 +38,8 @@ SplatSize ComputeSplatSize(Vec3 r0, Vec3 r1, Vec3 r2, float step) {
     minY = std::min(minY, cornersY[i]);
     maxY = std::max(maxY, cornersY[i]);
   }
-  const int w0 = static_cast<int>(std::trunc((maxX - minX) + 0.01));
-  const int h0 = static_cast<int>(std::trunc((maxY - minY) + 0.01));
+  const int w0 = SplatExtent((maxX - minX) + 0.01);
+  const int h0 = SplatExtent((maxY - minY) + 0.01);
   if (w0 == 0 && h0 == 0) return SplatSize{1, 1, true};
   return SplatSize{w0 + 1, h0 + 1, false};
 }
@@ -32,6 +47,8 @@ SplatSize ComputeSplatSize(Vec3 r0, Vec3 r1, Vec3 r2, float step) {
 int AbandonedResult(int32_t plane, int32_t sizeZ) {
   return 10 * static_cast<int64_t>(plane) <= sizeZ ? 1 : 2;
 }
+
+ProjectionRequestProbe ProjectionProbe = nullptr;
 
 namespace {
 
@@ -98,6 +115,7 @@ int ProjectPlanes(const VoxelObject& object, const VoxelSlice* slices, Vec3 r2, 
   for (int32_t k = 0; k < object.sizeZ; ++k) {
     const VoxelSlice& slice = slices[k];
     if (!slice.voxels) continue;
+    if (ProjectionProbe) ProjectionProbe(object, k);
     if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
       return AbandonedResult(k, object.sizeZ);
     }
@@ -155,6 +173,7 @@ void CoverAnchors(const AnchorBounds& bounds, SplatSize splat) {
 
 int ProjectVoxelObject(const VoxelObject& object) {
   if (PassFlags & RF_KEEP_BUFFER) return 0;
+  if (ProjectionProbe) ProjectionProbe(object, -1);
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
   if (object.id < 0 || object.id >= 255 || !object.shadeTable || !ObjectShadeTables[object.id] ||
       object.sizeX > ProjectionTableSize || object.sizeY > ProjectionTableSize) {

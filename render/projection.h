@@ -26,6 +26,12 @@ int AbandonedResult(int32_t plane, int32_t sizeZ);
 // The largest volume width and height the per-call position tables hold.
 inline constexpr int ProjectionTableSize = 1024;
 
+// Test seam: when set, called on the drawing thread just before each test of RedrawFlags, with
+// the object and the plane about to be drawn (-1 for the test on entry), so that a test can let
+// a request arrive at a chosen point of a pass. Null in the program.
+using ProjectionRequestProbe = void (*)(const VoxelObject& object, int32_t plane);
+extern ProjectionRequestProbe ProjectionProbe;
+
 // Draws the object (with its objectToView set for this pass) at the level RefinePending
 // chooses. Returns 0 when done or when PassFlags holds RF_KEEP_BUFFER (nothing drawn), 1 when a
 // pending redraw request stopped it before the first plane or within the first tenth of the

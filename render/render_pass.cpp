@@ -102,7 +102,7 @@ void ShowPicture(const RECTL& rect, const RECTL& changed, bool convertedAll) {
   if (recreate || convertedAll || !WindowShowsPicture() || width != presentedWidth ||
       height != presentedHeight) {
     PresentImage(RenderWindowPS, recreate ? 1 : 0);
-  } else if (!RegionIsEmpty(changed)) {
+  } else {
     PresentImageRegion(RenderWindowPS, changed);
   }
   presentedWidth = width;
