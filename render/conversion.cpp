@@ -27,18 +27,13 @@ RECTL pictureCoverage = EmptyRegion;
 }  // namespace
 
 void ConvertRegion(const RECTL& region) {
-  // Entries of ObjectShadeTables are looked up on first use only: the object build registers
-  // tables of objects that are not yet in the scene while a pass runs, so only the ids that the
-  // buffer holds (those of objects already drawn) may be read here.
-  const ShadeTable* tables[256] = {};
-  auto table = [&tables](uint32_t id) {
-    const ShadeTable* found = tables[id];
-    if (!found) [[unlikely]] {
-      found = ObjectShadeTables[id] ? ObjectShadeTables[id] : MissingShadeTable;
-      tables[id] = found;
-    }
-    return found;
-  };
+  // Only the entries of ObjectShadeTables whose ids the buffer may hold are read: the object
+  // build registers the tables of objects not yet in the scene while a pass runs.
+  const ShadeTable* tables[256];
+  for (int id = 0; id < 256; ++id) {
+    const bool drawn = (FrameBufferIds[id / 64] >> (id % 64)) & 1;
+    tables[id] = drawn && ObjectShadeTables[id] ? ObjectShadeTables[id] : MissingShadeTable;
+  }
   const int32_t width = region.xRight - region.xLeft;
   if (width <= 0) return;
   for (int32_t y = region.yBottom; y < region.yTop; ++y) {
@@ -47,11 +42,11 @@ void ConvertRegion(const RECTL& region) {
     // Four bytes per pixel but the last: the fourth byte is overwritten by the next pixel.
     for (int32_t x = 0; x < width - 1; ++x) {
       const uint32_t ref = source[x].shadeRef;
-      const int32_t colour = table(ref >> 24)[ref & 0xFFFFFFu];
+      const int32_t colour = tables[ref >> 24][ref & 0xFFFFFFu];
       std::memcpy(target + 3 * x, &colour, 4);
     }
     const uint32_t ref = source[width - 1].shadeRef;
-    const int32_t colour = table(ref >> 24)[ref & 0xFFFFFFu];
+    const int32_t colour = tables[ref >> 24][ref & 0xFFFFFFu];
     std::memcpy(target + 3 * (width - 1), &colour, 3);
   }
 }

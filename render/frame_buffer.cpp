@@ -10,6 +10,7 @@
 FramePixel* FrameBuffer = nullptr;
 size_t FrameBufferBytes = 0;
 RECTL FrameBufferCoverage = EmptyRegion;
+uint64_t FrameBufferIds[4] = {0, 0, 0, uint64_t{1} << 63};
 int FirstPass = 1;
 
 namespace {
@@ -51,4 +52,6 @@ void ClearFrameBuffer() {
   clearedWidth = BufferWidth;
   clearedHeight = BufferHeight;
   FrameBufferCoverage = EmptyRegion;
+  FrameBufferIds[0] = FrameBufferIds[1] = FrameBufferIds[2] = 0;
+  FrameBufferIds[3] = uint64_t{1} << 63;
 }

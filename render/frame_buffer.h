@@ -27,6 +27,10 @@ extern size_t FrameBufferBytes;
 // The pixels that may differ from the clear value lie inside this region; the projection
 // widens it, the clear empties it.
 extern RECTL FrameBufferCoverage;
+// Bit id % 64 of word id / 64 is set for every object id whose tags the buffer may hold (the
+// clear value's 255 always): the conversion looks up the shade tables of these ids only. The
+// projection sets the bits, the clear resets them.
+extern uint64_t FrameBufferIds[4];
 // 1 until the first render pass has set the buffers up.
 extern int FirstPass;
 

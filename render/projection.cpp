@@ -192,6 +192,7 @@ int ProjectVoxelObject(const VoxelObject& object) {
   for (int32_t j = 0; j < object.sizeY; ++j) yTable[j] = Scaled(j, r1);
   const SplatSize splat = ComputeSplatSize(r0, r1, r2, step);
 
+  FrameBufferIds[object.id / 64] |= uint64_t{1} << (object.id % 64);
   AnchorBounds bounds;
   const int result = ProjectPlanes(object, slices, r2, r3, splat, bounds);
   CoverAnchors(bounds, splat);
