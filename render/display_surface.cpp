@@ -94,18 +94,20 @@ void StoreRegionInBitmap(const RECTL& region) {
   pixels->notifyChanged(region);
 }
 
-// The window surface as it was when the whole picture was last copied to it, and its count
-// of size changes then. A window made smaller and then as large again keeps its size but not
-// its pixels: only the count tells.
-const PixelSurface* presentedSurface = nullptr;
+// The window surface that the whole picture was last copied to, and its count of size changes
+// then. A window made smaller and then as large again keeps its size but not its pixels: only
+// the count tells. Held weakly, so that a surface made later at the same address is never
+// taken for it.
+std::weak_ptr<PixelSurface> presentedSurface;
 uint64_t presentedResizeCount = 0;
 
 // The target's surface and its count of size changes now (null and 0 without a surface).
-std::pair<const PixelSurface*, uint64_t> TargetSizeState(HPS target) {
+std::pair<std::shared_ptr<PixelSurface>, uint64_t> TargetSizeState(HPS target) {
   std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
   if (!surface) return {nullptr, 0};
   std::lock_guard<std::mutex> guard(surface->mutex());
-  return {surface.get(), surface->resizeCount()};
+  const uint64_t count = surface->resizeCount();
+  return {std::move(surface), count};
 }
 
 // Copies the whole bitmap to the target and remembers the target's size state, taken before
@@ -193,7 +195,7 @@ void PresentImageRegion(HPS target, const RECTL& region) {
   GpiSetBitmap(memoryPS, bitmap);
   if (!RegionIsEmpty(region)) StoreRegionInBitmap(region);
   const auto [surface, resizeCount] = TargetSizeState(target);
-  if (surface && surface == presentedSurface && resizeCount == presentedResizeCount) {
+  if (surface && surface == presentedSurface.lock() && resizeCount == presentedResizeCount) {
     Blit(target, region);
   } else {
     BlitWhole(target);
