@@ -78,19 +78,12 @@ std::unique_ptr<HandBuiltScene> MakeScene(uint32_t seed, bool oddObjects) {
     int32_t kind = 2;
     int32_t wideX = sizeX;
     if (oddObjects && i == 1) {
-      switch (uniform(0, 3)) {
-        case 0:
-          kind = 1;
-          break;  // shaded, never projected
-        case 1:
-          id = 300;
-          break;  // no registered table: not projected
-        case 2:
-          wideX = 1100;
-          break;  // too wide for the tables: not projected
-        default:
-          break;
-      }
+      // Kind 1 is shaded but never projected; id 300 has no registered table and a width of
+      // 1100 does not fit the projection's tables: neither is drawn.
+      const int odd = uniform(0, 3);
+      if (odd == 0) kind = 1;
+      if (odd == 1) id = 300;
+      if (odd == 2) wideX = 1100;
     }
     const int32_t colour = uniform(0, 0xFFFFFF);
     auto built = std::make_unique<HandBuiltObject>(id, colour, wideX, sizeY, sizeZ);
@@ -111,7 +104,7 @@ std::unique_ptr<HandBuiltScene> MakeScene(uint32_t seed, bool oddObjects) {
         }
       }
     }
-    // The voxels' own normals would hold the same: keep the object's box as its centre.
+    // The point that the turn and spin steps turn the object about.
     object.centre = Vec3{sizeX / 2.0f, sizeY / 2.0f, sizeZ / 2.0f};
     // Objects side by side and overlapping, some in front of others.
     const float ox = float(uniform(-20, 20)), oy = float(uniform(-20, 20)),
