@@ -116,7 +116,9 @@ int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
   const int32_t count = std::min(view.scene.count.load(std::memory_order_acquire), SceneCapacity);
   const uint32_t background = LoadBackgroundColour();
   if (count <= 0) {
-    WinFillRect(RenderWindowPS, &rect, static_cast<LONG>(background));
+    // The picture shows only the low three bytes of a colour; the fill must agree, even for a
+    // colour with its high byte set (only a damaged configuration file holds one).
+    WinFillRect(RenderWindowPS, &rect, static_cast<LONG>(background & 0xFFFFFFu));
     NoteWindowOverdrawn();
     return 0;
   }

@@ -93,10 +93,14 @@ class RenderPassTest : public testing::Test {
 };
 
 TEST_F(RenderPassTest, EmptySceneFillsTheWindowWithTheBackground) {
-  HeadlessRenderWindow window(50, 40);
-  window.Scribble(0x00FF00);
-  EXPECT_EQ(Pass(window, 0x17), 0);
-  ExpectWindow(window, {}, 0, kBackground);
+  // A colour with its high byte set fills with its low three bytes, as the picture shows it.
+  for (const uint32_t stored : {kBackground, 0xFF000000u | kBackground}) {
+    StoreBackgroundColour(stored);
+    HeadlessRenderWindow window(50, 40);
+    window.Scribble(0x00FF00);
+    EXPECT_EQ(Pass(window, 0x17), 0);
+    ExpectWindow(window, {}, 0, kBackground);
+  }
 }
 
 TEST_F(RenderPassTest, RenderTimeGoesIntoTheThirdStatusFieldButNotForAnEmptyScene) {
