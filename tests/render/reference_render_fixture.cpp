@@ -21,7 +21,7 @@ constexpr uint32_t ClearRef = 0xFF000000u;
 constexpr int32_t MaxHeight = 1280;
 constexpr int32_t TableRoom = 1024;
 
-// (extent + 1) / 32 x 32 + 32 in integer arithmetic (Part 1.8 step 1). Departure: a negative
+// (extent + 1) / 32 x 32 + 32 in integer arithmetic. Departure: a negative
 // extent, which no window rectangle has, counts as 0.
 int64_t Rounded(int64_t extent) { return (std::max<int64_t>(extent, 0) + 1) / 32 * 32 + 32; }
 
@@ -89,7 +89,7 @@ const std::vector<int32_t>* ReferenceRenderer::TableOf(const ShadeTable* table) 
   return found == tables_.end() ? nullptr : &found->second;
 }
 
-// Part 4.1 step 4.
+// Buffer set-up: sizes, table 255 and the clear.
 void ReferenceRenderer::SetUpBuffers(const RECTL& rect, uint32_t background) {
   bufferWidth_ = static_cast<int32_t>(Rounded(int64_t{rect.xRight} - rect.xLeft));
   bufferHeight_ = static_cast<int32_t>(
@@ -101,7 +101,7 @@ void ReferenceRenderer::SetUpBuffers(const RECTL& rect, uint32_t background) {
   picture_.assign(size_t(bufferWidth_) * bufferHeight_ * 3, 0);
 }
 
-// Part 4.3, PrepareShadeRotation.
+// PrepareShadeRotation.
 void ReferenceRenderer::PrepareShadeRotation(const Mat4& m) {
   const Vec3 o = TransformPoint(m, Vec3{0, 0, 0});
   const Vec3 a = VecNormalise(VecSub(TransformPoint(m, Vec3{1, 0, 0}), o));
@@ -129,7 +129,7 @@ void ReferenceRenderer::PrepareShadeRotation(const Mat4& m) {
   rotation_.sz = static_cast<float>(sz);
 }
 
-// Part 4.3, ComputeShadeTable.
+// ComputeShadeTable.
 void ReferenceRenderer::ComputeShadeTable(std::vector<int32_t>& table, int32_t colour, int slot,
                                           Vec3 L, float b) const {
   const Rotation& r = rotation_;
@@ -181,12 +181,12 @@ bool ReferenceRenderer::RequestPending(const VoxelObject& object, int32_t plane)
   return pending_;
 }
 
-// Part 4.2, ProjectVoxelObject.
+// ProjectVoxelObject.
 int ReferenceRenderer::ProjectVoxelObject(const VoxelObject& object, const Mat4& m,
                                           uint32_t passFlags, int refinePending) {
   if (passFlags & RefKeepBuffer) return 0;
   if (RequestPending(object, -1)) return 1;
-  // Departure: objects that the text's tables cannot hold are not drawn.
+  // Departure: objects that the projection tables cannot hold are not drawn.
   if (object.id < 0 || object.id > 254 || !object.shadeTable || !ObjectShadeTables[object.id] ||
       object.sizeX > TableRoom || object.sizeY > TableRoom) {
     return 0;
@@ -294,7 +294,7 @@ uint32_t ReferenceRenderer::ConvertPixel(uint32_t v) {
   return static_cast<uint32_t>(colour);
 }
 
-// Part 1.8, PresentImage: the bitmap becomes the picture, blitted with its lower-left corner
+// PresentImage: the bitmap becomes the picture, blitted with its lower-left corner
 // at the window's and clipped by the window.
 void ReferenceRenderer::Present() {
   haveBitmap_ = true;
@@ -317,7 +317,7 @@ void ReferenceRenderer::Repaint() {
   }
 }
 
-// Part 4.1, RenderPass.
+// RenderPass.
 int ReferenceRenderer::Pass(const ViewState& view, const RECTL& rect, uint32_t passFlags,
                             int refinePending, const ReferenceLighting& lighting,
                             const ReferenceRequest& request) {

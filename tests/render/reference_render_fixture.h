@@ -1,27 +1,25 @@
-// A plain reference of the render pass, written from the text of Parts 4.1, 4.2, 4.3 and 1.8
-// alone: it sizes, clears, projects, shades and converts the whole buffer every time and
+// A plain reference of the render pass, written independently of render/: it sizes, clears, projects, shades and converts the whole buffer every time and
 // blits the whole picture, with state of its own (frame buffer, picture, bitmap, FirstPass,
 // sizes, shade rotation, shade tables and a model of the window's pixels). It reads the scene
 // (lists, models, colours, ids, the registration of shade tables in ObjectShadeTables), the
-// normal direction table and the matrix helpers of Part 3.1, and nothing of render/.
+// normal direction table and the matrix helpers, and nothing of render/.
 //
-// Where the renderer departs from the text on purpose, the reference models the departure
-// (each is marked "Departure" in the source):
+// Where the renderer departs from the plain rules on purpose, the reference models the
+// departure (each is marked "Departure" in the source):
 // - RF_KEEP_BUFFER on a pass whose window needs another buffer size rebuilds the buffers (and
-//   projects) instead of keeping them (Part 1.4, Left to the implementer).
+//   projects) instead of keeping them.
 // - An object with an id outside 0..254, without a shade table (or whose id has no registered
 //   table) or wider or higher than 1024 voxels is not projected; its request test on entry
 //   still happens.
 // - A pixel whose object id has no registered table converts to black.
 // - A voxel whose rounded position lies outside the int32 range draws nothing, and a splat
-//   extent of 2^30 - 1 pixels or more (a zoom of some 10^9) is cut to 2^30 - 1; the text counts
-//   in the 32-bit integers of its platform and says nothing of values beyond them.
-// - A negative (or not-a-number) channel product clamps at 0 (Part 4.3, Left to the
-//   implementer).
+//   extent of 2^30 - 1 pixels or more (a zoom of some 10^9) is cut to 2^30 - 1; the plain
+//   rules count in 32-bit integers and have no meaning beyond them.
+// - A negative (or not-a-number) channel product clamps at 0.
 // - A repaint-only presentation re-blits the last picture presented (the bitmap), also after
 //   a pass that changed the buffer size and was abandoned.
-// - The shade rotation starts as the identity (the text gives no start value; it matters only
-//   for an entry of kind 0 or 1 before any voxel object of the first pass).
+// - The shade rotation starts as the identity (it matters only for an entry of kind 0 or 1
+//   before any voxel object of the first pass).
 #pragma once
 
 #include <cstdint>

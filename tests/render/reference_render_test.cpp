@@ -271,7 +271,7 @@ class Rig {
 
   std::string Pass(ViewState& view, uint32_t flags, const ReferenceRequest& request) {
     ++passes_;
-    // What the drawing thread derives from the snapshot (Part 1.4 step 8).
+    // What the drawing thread derives from the snapshot of the request word.
     const int refine = flags != 0 && !(flags & (RF_FULL_DETAIL | RF_KEEP_BUFFER)) ? 1 : 0;
     const RECTL rect = window_.Rect();
     const ReferenceLighting lighting{CopyLightDirection(), LoadLampBrightness(),
@@ -773,7 +773,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Review: the render pass beside the window thread and the start-up worker. Run under
 // ThreadSanitizer, these show that a pass reads nothing that those threads write without the
-// locks of Part 1.4: the worker registers the shade tables of objects it is still building,
+// drawing thread's locks: the worker registers the shade tables of objects it is still building,
 // the clock rewrites model matrices under the view lock, and requests arrive at any time.
 
 TEST_F(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothingUnlocked) {
