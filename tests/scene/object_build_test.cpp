@@ -23,6 +23,18 @@ class ObjectBuild : public ::testing::Test {
   static void SetUpTestSuite() { BuildDirectionTable(32); }
 };
 
+// The bounds of the full level's listed voxels and their middle, component by component.
+void ExpectBounds(const VoxelObject& object, Vec3 min, Vec3 max, Vec3 centre) {
+  const Vec3 actual[3] = {object.boundsMin, object.boundsMax, object.centre};
+  const Vec3 expected[3] = {min, max, centre};
+  const char* names[3] = {"boundsMin", "boundsMax", "centre"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(actual[i].x, expected[i].x) << names[i];
+    EXPECT_EQ(actual[i].y, expected[i].y) << names[i];
+    EXPECT_EQ(actual[i].z, expected[i].z) << names[i];
+  }
+}
+
 // Every listed voxel of a level, checking row order and the slice records on the way.
 std::vector<Position> Listed(const VoxelObject& object, const VoxelSlice* slices) {
   std::vector<Position> listed;
@@ -73,15 +85,7 @@ TEST_F(ObjectBuild, SolidBoxListsExactlyItsOuterLayerWithOutwardNormals) {
   EXPECT_EQ(NormalIndexAt(*object, 5, 4, 2), DirectionIndex(Vec3{0, 0, -1}));
   EXPECT_EQ(NormalIndexAt(*object, 5, 4, 6), DirectionIndex(Vec3{0, 0, 1}));
   // Bounds of the listed voxels, and their middle.
-  EXPECT_EQ(object->boundsMin.x, 3.0f);
-  EXPECT_EQ(object->boundsMin.y, 2.0f);
-  EXPECT_EQ(object->boundsMin.z, 2.0f);
-  EXPECT_EQ(object->boundsMax.x, 8.0f);
-  EXPECT_EQ(object->boundsMax.y, 7.0f);
-  EXPECT_EQ(object->boundsMax.z, 6.0f);
-  EXPECT_EQ(object->centre.x, 5.5f);
-  EXPECT_EQ(object->centre.y, 4.5f);
-  EXPECT_EQ(object->centre.z, 4.0f);
+  ExpectBounds(*object, {3, 2, 2}, {8, 7, 6}, {5.5f, 4.5f, 4});
   delete object;
 }
 
@@ -116,10 +120,7 @@ TEST_F(ObjectBuild, LoneVoxelIsListedWithTheNormalOfMinusX) {
   EXPECT_EQ(Listed(*object, object->fullSlices), (std::vector<Position>{{3, 5, 4}}));
   // No gradient: the normal (1, 0, 0), negated.
   EXPECT_EQ(NormalIndexAt(*object, 4, 5, 3), DirectionIndex(Vec3{-1, 0, 0}));
-  EXPECT_EQ(object->boundsMin.x, 4.0f);
-  EXPECT_EQ(object->boundsMax.x, 4.0f);
-  EXPECT_EQ(object->centre.y, 5.0f);
-  EXPECT_EQ(object->centre.z, 3.0f);
+  ExpectBounds(*object, {4, 5, 3}, {4, 5, 3}, {4, 5, 3});
   delete object;
 }
 
@@ -184,15 +185,7 @@ TEST_F(ObjectBuild, EmptyImageGivesEmptySlicesAndTheMiddleOfTheVolume) {
   ASSERT_NE(object, nullptr);
   EXPECT_TRUE(Listed(*object, object->fullSlices).empty());
   EXPECT_TRUE(Listed(*object, object->quarterSlices).empty());
-  EXPECT_EQ(object->boundsMin.x, 10.0f);
-  EXPECT_EQ(object->boundsMin.y, 6.0f);
-  EXPECT_EQ(object->boundsMin.z, 5.0f);
-  EXPECT_EQ(object->boundsMax.x, 0.0f);
-  EXPECT_EQ(object->boundsMax.y, 0.0f);
-  EXPECT_EQ(object->boundsMax.z, 0.0f);
-  EXPECT_EQ(object->centre.x, 5.0f);
-  EXPECT_EQ(object->centre.y, 3.0f);
-  EXPECT_EQ(object->centre.z, 2.5f);
+  ExpectBounds(*object, {10, 6, 5}, {0, 0, 0}, {5, 3, 2.5f});
   EXPECT_EQ(object->sizeX, 10);
   EXPECT_EQ(object->sizeY, 6);
   EXPECT_EQ(object->sizeZ, 5);
