@@ -63,9 +63,7 @@ HBITMAP GpiCreateBitmap(HPS ps, const BITMAPINFOHEADER2* header, ULONG options,
   }
   GpiHandleTable& handles = GpiHandles();
   std::lock_guard<std::mutex> guard(handles.mutex);
-  HBITMAP bitmap = record.get();
-  handles.bitmaps.emplace(bitmap, std::move(record));
-  return bitmap;
+  return AddHandleLocked(handles.bitmaps, std::move(record));
 }
 
 HBITMAP GpiSetBitmap(HPS memoryPs, HBITMAP bitmap) {

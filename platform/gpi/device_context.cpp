@@ -17,9 +17,7 @@ bool IsDisplayName(const char* name) {
 HDC Register(std::unique_ptr<DeviceContextRecord> record) {
   GpiHandleTable& handles = GpiHandles();
   std::lock_guard<std::mutex> guard(handles.mutex);
-  HDC dc = record.get();
-  handles.contexts.emplace(dc, std::move(record));
-  return dc;
+  return AddHandleLocked(handles.contexts, std::move(record));
 }
 
 }  // namespace

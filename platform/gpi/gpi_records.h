@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gpi/arcs.h"
 #include "platform/gpi/colours.h"
@@ -47,6 +48,16 @@ struct GpiHandleTable {
   std::unordered_map<PresentationSpaceRecord*, std::unique_ptr<PresentationSpaceRecord>> spaces;
   std::unordered_map<BitmapRecord*, std::unique_ptr<BitmapRecord>> bitmaps;
 };
+
+// Adds a record to its map of live handles and returns the handle; the table's mutex must be
+// held.
+template <class Record>
+Record* AddHandleLocked(std::unordered_map<Record*, std::unique_ptr<Record>>& live,
+                        std::unique_ptr<Record> record) {
+  Record* handle = record.get();
+  live.emplace(handle, std::move(record));
+  return handle;
+}
 
 // The one table. It is never destroyed, so threads still drawing while the process ends
 // do not meet a destroyed table.

@@ -11,9 +11,7 @@ constexpr ULONG kRequiredOptions = PU_PELS | GPIA_ASSOC;
 HPS Register(std::unique_ptr<PresentationSpaceRecord> record) {
   GpiHandleTable& handles = GpiHandles();
   std::lock_guard<std::mutex> guard(handles.mutex);
-  HPS ps = record.get();
-  handles.spaces.emplace(ps, std::move(record));
-  return ps;
+  return AddHandleLocked(handles.spaces, std::move(record));
 }
 
 }  // namespace
@@ -32,9 +30,7 @@ HPS GpiCreatePS(HAB, HDC dc, const SIZEL* size, ULONG options) {
   record->memory = dc->kind == DeviceKind::memory;
   record->surface = dc->surface;
   dc->spaceCount += 1;
-  HPS ps = record.get();
-  handles.spaces.emplace(ps, std::move(record));
-  return ps;
+  return AddHandleLocked(handles.spaces, std::move(record));
 }
 
 HPS GpiCreateSurfacePS(std::shared_ptr<PixelSurface> surface) {
