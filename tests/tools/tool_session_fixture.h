@@ -103,8 +103,10 @@ class ToolSession : public ::testing::Test {
   static constexpr LONG Width = 400;
   static constexpr LONG Height = 300;
 
- private:
+  // Dispatches every message waiting for this thread.
   void pump();
+
+ private:
 
   HWND window_ = nullptr;
   HPS renderPS_ = nullptr;
