@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 
 #include "app/drawing_thread.h"
 #include "app/program_windows.h"
@@ -141,9 +142,10 @@ void Session::syncWindowThread() {
   // An action runs when the window thread finds nothing left to do; the second one runs
   // only after the thread has looked again, so anything pending before the first is done.
   for (int round = 0; round < 2; ++round) {
-    std::promise<void> reached;
-    std::future<void> done = reached.get_future();
-    host_.whenWaiting([&reached] { reached.set_value(); });
+    // Shared: an action that runs after a failed wait must still find its promise.
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> done = reached->get_future();
+    host_.whenWaiting([reached] { reached->set_value(); });
     if (done.wait_for(WaitLimit) != std::future_status::ready) {
       ADD_FAILURE() << "the window thread did not come back to its message loop";
       return;
