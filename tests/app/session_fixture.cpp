@@ -41,14 +41,21 @@ fs::path TestDirectory(const std::string& tag) {
   return dir;
 }
 
-void InChildProcess(const fs::path& dir, const std::function<void()>& body) {
+ChildResult RunChild(const fs::path& dir, const std::function<void()>& body) {
+  ChildResult result;
   // A child whose body ran to its end without a failure says so on the pipe: a program that
   // ends the process by itself on the way says nothing, whatever its exit code.
   int passed[2];
-  ASSERT_EQ(pipe(passed), 0);
+  if (pipe(passed) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return result;
+  }
   std::fflush(nullptr);
   const pid_t child = fork();
-  ASSERT_GE(child, 0) << "fork failed";
+  if (child < 0) {
+    ADD_FAILURE() << "fork failed";
+    return result;
+  }
   if (child == 0) {
     close(passed[0]);
     fs::create_directories(dir);
@@ -70,19 +77,30 @@ void InChildProcess(const fs::path& dir, const std::function<void()>& body) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       close(passed[0]);
-      FAIL() << "the session did not end within two minutes";
+      ADD_FAILURE() << "the session did not end within two minutes";
+      return result;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   char said = 0;
-  const bool bodyPassed = read(passed[0], &said, 1) == 1 && said == '1';
+  result.bodyPassed = read(passed[0], &said, 1) == 1 && said == '1';
   close(passed[0]);
   if (WIFSIGNALED(status)) {
-    ADD_FAILURE() << "the session was ended by signal " << WTERMSIG(status);
-  } else if (WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << "the session failed (exit status " << WEXITSTATUS(status)
+    result.signal = WTERMSIG(status);
+  } else {
+    result.exitCode = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+void InChildProcess(const fs::path& dir, const std::function<void()>& body) {
+  const ChildResult result = RunChild(dir, body);
+  if (result.signal != 0) {
+    ADD_FAILURE() << "the session was ended by signal " << result.signal;
+  } else if (result.exitCode != 0) {
+    ADD_FAILURE() << "the session failed (exit status " << result.exitCode
                   << "); its failures are printed above";
-  } else if (!bodyPassed) {
+  } else if (!result.bodyPassed) {
     ADD_FAILURE() << "the session ended before its test did; its failures are printed above";
   }
 }
@@ -96,8 +114,8 @@ bool WaitFor(const std::function<bool()>& ready) {
   return true;
 }
 
-Session::Session(SessionOptions options, std::string programPath)
-    : host_(DefaultHeadlessHost()) {
+Session::Session(SessionOptions options, std::string programPath, HeadlessHost* host)
+    : host_(host ? *host : DefaultHeadlessHost()) {
   host_.holdClock(true);
   setTime(10, 0, 0);
   if (!options.localTime) {

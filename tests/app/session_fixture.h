@@ -14,9 +14,17 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/types.h"
 
-// Runs body in a forked child process whose current directory is dir (made when missing),
-// and fails the calling test when the child fails, crashes or takes longer than two minutes.
-// Call it only while the test process runs no other thread.
+// How a child process ended.
+struct ChildResult {
+  int exitCode = -1;      // -1 after a signal or a time-out
+  int signal = 0;         // the signal that ended it, or 0
+  bool bodyPassed = false;  // the body ran to its end without a failure
+};
+// Runs body in a forked child process whose current directory is dir (made when missing);
+// the child is killed after two minutes. Call it only while the test process runs no other
+// thread.
+ChildResult RunChild(const std::filesystem::path& dir, const std::function<void()>& body);
+// The same, failing the calling test unless the body passed and the child exited with 0.
 void InChildProcess(const std::filesystem::path& dir, const std::function<void()>& body);
 // A fresh directory for the calling test (case is added to its name), emptied first.
 std::filesystem::path TestDirectory(const std::string& tag = "");
@@ -29,8 +37,10 @@ bool WaitFor(const std::function<bool()>& ready);
 class Session {
  public:
   // The time starts at 10:00:00 on 24 December 2026 (a Thursday). programPath names the
-  // configuration file ("quorb" gives "quorb.CFG").
-  explicit Session(SessionOptions options = {}, std::string programPath = "quorb");
+  // configuration file ("quorb" gives "quorb.CFG"). host: the default headless host, or one
+  // of the test's that lives as long as the process.
+  explicit Session(SessionOptions options = {}, std::string programPath = "quorb",
+                   HeadlessHost* host = nullptr);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
