@@ -146,6 +146,7 @@ TEST(CommandsSession, HelpCommandsShowPanelsOfTheLibraryInTheCurrentDirectory) {
     fs::copy_file(QUORB_SOURCE_DIR "/resources/MARLOX.HLP", "MARLOX.HLP");
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
+    session.syncWindowThread();  // the help instance is made after the drawing thread starts
     ASSERT_NE(TheProgram.help, nullptr);
     for (ULONG command = 10321; command <= 10324; ++command) {
       WinPostMsg(TheProgram.mainClient, WM_COMMAND, command, CMDSRC_OTHER);
@@ -163,6 +164,7 @@ TEST(CommandsSession, WithoutAHelpLibraryTheProgramRunsWithoutHelpOrMessage) {
   InChildProcess(TestDirectory(), [] {
     Session session({}, "/nonexistent/quorb");
     ASSERT_TRUE(session.waitForFirstFrame());
+    session.syncWindowThread();
     EXPECT_EQ(TheProgram.help, nullptr);
     WinPostMsg(TheProgram.mainClient, WM_COMMAND, 10321, CMDSRC_OTHER);
     session.syncWindowThread();

@@ -182,8 +182,10 @@ void Session::tick() {
 }
 
 std::string Session::field(int index) const {
+  // Found through the host: the program's own handle is the window thread's to read.
   char text[128] = {};
-  WinQueryDlgItemText(StatusLineWindow, 601 + index, sizeof text, text);
+  WinQueryDlgItemText(host_.findWindow(HostWindowKind::dialog, 600), 601 + index, sizeof text,
+                      text);
   return text;
 }
 
