@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "app/drawing_thread.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
@@ -19,7 +20,6 @@
 #include "platform/gpi/gpi.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
-#include "render/render_pass.h"
 #include "scene/startup_scene.h"
 #include "shell/redraw_requests.h"
 #include "tools/mouse_dispatch.h"
@@ -86,24 +86,6 @@ DragWindow& DragWindowOfSize(LONG width, LONG height) {
   return w;
 }
 
-// The drawing thread's cycle for a request: the word taken, the view adopted, one pass at the
-// level the flags choose, then the tools' feedback.
-void RenderCycle(HWND window, const RECTL& rect) {
-  uint32_t flags = RedrawFlags.exchange(0);
-  {
-    std::lock_guard<std::mutex> guard(ViewLock());
-    if (MatEquals(TheViewState.requestedMatrix, TheViewState.viewMatrix)) {
-      flags |= RF_FULL_DETAIL;
-    } else {
-      TheViewState.viewMatrix = TheViewState.requestedMatrix;
-    }
-  }
-  PassFlags = flags;
-  RefinePending = flags != 0 && (flags & (RF_FULL_DETAIL | RF_KEEP_BUFFER)) == 0 ? 1 : 0;
-  RenderPass(TheViewState, window, rect);
-  RepaintTools(window, nullptr);
-}
-
 void DragBench(benchmark::State& state, LONG width, LONG height) {
   StartDragViewer();
   const ClockSceneOnly scene;
@@ -120,7 +102,7 @@ void DragBench(benchmark::State& state, LONG width, LONG height) {
   const float angles[3] = {15.0f, -15.0f, 0.0f};
   ComposeViewForRect(rect, angles);
   RedrawFlags.store(RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
-  RenderCycle(w.window, rect);
+  RunRenderCycle(w.window);
 
   // A trackball drag started just beside the pivot, the pointer going round it.
   const LONG cx = width / 2;
@@ -131,7 +113,11 @@ void DragBench(benchmark::State& state, LONG width, LONG height) {
     angle += 0.05;
     DispatchMouseEvent(w.window, nullptr, ToolEventMove, 0, cx + LONG(60 * std::cos(angle)),
                        cy + LONG(60 * std::sin(angle)));
-    RenderCycle(w.window, rect);
+    RunRenderCycle(w.window);
+  }
+  const DrawingRecord last = ReadDrawingRecord();
+  if (!last.lastPassQuarter || !(last.lastPassFlags & RF_RESHADE)) {
+    state.SkipWithError("a move did not draw the quarter level with new shade tables");
   }
   // Clicked off, so that the next size starts with no tool.
   DispatchMouseEvent(w.window, nullptr, ToolEventClick, 0, cx, cy);
