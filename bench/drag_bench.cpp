@@ -77,8 +77,8 @@ DragWindow& DragWindowOfSize(LONG width, LONG height) {
   static std::map<std::pair<LONG, LONG>, DragWindow> windows;
   DragWindow& w = windows[{width, height}];
   if (!w.window) {
-    w.window = WinCreateWindow(HWND_DESKTOP, "QuorbDragBench", "", WS_VISIBLE, 0, 0, width,
-                               height, nullptr, HWND_TOP, 1, nullptr, nullptr);
+    w.window = WinCreateWindow(HWND_DESKTOP, "QuorbDragBench", "", WS_VISIBLE, 0, 0, width, height,
+                               nullptr, HWND_TOP, 1, nullptr, nullptr);
     SIZEL size{0, 0};
     w.ps =
         GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);

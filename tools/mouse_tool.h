@@ -18,8 +18,8 @@ class MouseTool {
   int32_t kind = 0;       // 0 (no tool), 11 rotate, 12 pan, 14 light, 15 zoom
   int32_t drawCount = 0;  // feedback drawings since the tool was stored
   int32_t reserved = 0;
-  int32_t size = 0;     // bytes of the whole object in the store
-  int32_t offset = 0;   // where the object lies in the store
-  int32_t next = -1;    // offset of the following object, -1 for none
-  int32_t prev = -1;    // offset of the preceding object, -1 for none
+  int32_t size = 0;    // bytes of the whole object in the store
+  int32_t offset = 0;  // where the object lies in the store
+  int32_t next = -1;   // offset of the following object, -1 for none
+  int32_t prev = -1;   // offset of the preceding object, -1 for none
 };

@@ -41,7 +41,7 @@ RotateTool::RotateTool(HWND window, int32_t x, int32_t y) {
   const Vec3 pivotImage = TransformPoint(TheViewState.viewMatrix, TheViewState.pivot);
   SetStatusText(nullptr,
                 StartsTrackball(PointAt(start), pivotImage, radius) ? "screan X-Y rotation"
-                                                                     : "screan Z rotation",
+                                                                    : "screan Z rotation",
                 0);
   TheViewState.toolStartMatrix = TheViewState.viewMatrix;
 }
@@ -56,8 +56,7 @@ void RotateTool::move(int32_t x, int32_t y) {
   p0 = PointAt(start);
   p1 = PointAt(current);
   // Trackball: both points lie halfExtent in front of the pivot; screen axis: at its depth.
-  const float depth =
-      StartsTrackball(p0, c, radius) ? TheViewState.halfExtent + c.z : c.z;
+  const float depth = StartsTrackball(p0, c, radius) ? TheViewState.halfExtent + c.z : c.z;
   p0.z = depth;
   p1.z = depth;
   ApplyRotationArc(RotationArc{c, p0, p1});

@@ -21,10 +21,10 @@ class RotateTool : public MouseTool {
   int32_t handleEvent(HWND window, HPS ps, int32_t event, int32_t argument, int32_t x,
                       int32_t y) override;
 
-  POINTL anchor;   // the pivot's window point at the start
-  POINTL current;  // the last pointer position
-  POINTL start;    // the pointer at the start
-  float radius;    // (w + h) x 0.175 of the window at the start
+  POINTL anchor;     // the pivot's window point at the start
+  POINTL current;    // the last pointer position
+  POINTL start;      // the pointer at the start
+  float radius;      // (w + h) x 0.175 of the window at the start
   Vec3 p0{0, 0, 0};  // start and end point of the last rotation, window space
   Vec3 p1{0, 0, 0};
 

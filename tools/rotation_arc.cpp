@@ -83,7 +83,8 @@ Mat4 AxisRotation(Vec3 axis, double angle) {
 int ApplyRotationArc(const RotationArc& arc) {
   ArcRotation rotation;
   if (!MeasureRotationArc(arc, &rotation)) return 1;
-  const Mat4 toCentre = MatMultiply(TheViewState.toolStartMatrix, MatTranslate(VecNegate(arc.centre)));
+  const Mat4 toCentre =
+      MatMultiply(TheViewState.toolStartMatrix, MatTranslate(VecNegate(arc.centre)));
   const Mat4 turned = MatMultiply(toCentre, AxisRotation(rotation.axis, rotation.angle));
   TheViewState.requestedMatrix = MatMultiply(turned, MatTranslate(arc.centre));
   return 0;

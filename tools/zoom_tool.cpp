@@ -17,9 +17,7 @@ namespace {
 constexpr uint32_t ZoomRedraw = RF_REPAINT | RF_RENDER;
 
 // A circle too small to see is drawn with radius 10.
-LONG FeedbackRadius(double distance) {
-  return TruncateToInt32(distance < 1.0 ? 10.0 : distance);
-}
+LONG FeedbackRadius(double distance) { return TruncateToInt32(distance < 1.0 ? 10.0 : distance); }
 
 }  // namespace
 

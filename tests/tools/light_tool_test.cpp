@@ -39,15 +39,16 @@ TEST_F(LightToolTest, TheLightPointsAlongThePointersOffsetFromTheCentreAtAHeight
     POINTL pointer;
     Vec3 light;
   } moves[] = {
-      {{200, 150}, {0, 0, 1}},                    // on the centre: straight from the viewer
+      {{200, 150}, {0, 0, 1}},                      // on the centre: straight from the viewer
       {{300, 150}, {float(half), 0, float(half)}},  // 100 pixels right
       {{200, 50}, {0, float(-half), float(half)}},  // 100 pixels down
-      {{0, 0}, {float(-200 / std::sqrt(72500.0)), float(-150 / std::sqrt(72500.0)),
-                float(100 / std::sqrt(72500.0))}},  // a corner: still from the viewer's side
+      {{0, 0},
+       {float(-200 / std::sqrt(72500.0)), float(-150 / std::sqrt(72500.0)),
+        float(100 / std::sqrt(72500.0))}},  // a corner: still from the viewer's side
   };
   for (const auto& move : moves) {
-    SCOPED_TRACE(testing::Message() << "pointer at (" << move.pointer.x << ", " << move.pointer.y
-                                    << ")");
+    SCOPED_TRACE(testing::Message()
+                 << "pointer at (" << move.pointer.x << ", " << move.pointer.y << ")");
     pointerTo(move.pointer.x, move.pointer.y);
     expectLight(move.light);
     EXPECT_EQ(RedrawFlags.exchange(0), RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER);

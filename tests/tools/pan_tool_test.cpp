@@ -17,9 +17,9 @@ class PanToolTest : public ToolSession {};
 
 TEST_F(PanToolTest, ThePictureFollowsThePointerAndComesBackExactlyOnTheStart) {
   // A turned and zoomed view, so that its elements are not round numbers.
-  const Mat4 view = MatMultiply(MatMultiply(MatRotateX(0.3), MatRotateZ(-1.1)),
-                                MatMultiply(MatScale(Vec3{1.7f, 1.7f, 1.7f}),
-                                            MatTranslate(Vec3{123.25f, 87.5f, -3.0f})));
+  const Mat4 view = MatMultiply(
+      MatMultiply(MatRotateX(0.3), MatRotateZ(-1.1)),
+      MatMultiply(MatScale(Vec3{1.7f, 1.7f, 1.7f}), MatTranslate(Vec3{123.25f, 87.5f, -3.0f})));
   UseView(Vec3{10, 20, 30}, 50.0f, view);
   SetStatusText(nullptr, "12:00:00", 0);
   pointerTo(100, 100);

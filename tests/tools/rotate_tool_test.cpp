@@ -38,8 +38,8 @@ class RotateToolTest : public ToolSession {
     SCOPED_TRACE(testing::Message() << "pointer at (" << x << ", " << y << ")");
     pointerTo(x, y);
     EXPECT_EQ(RedrawFlags.exchange(0), RF_REPAINT | RF_RENDER | RF_RESHADE);
-    ExpectTransformedAbout(TheViewState.requestedMatrix, TheViewState.toolStartMatrix,
-                           PivotPoint, rotation);
+    ExpectTransformedAbout(TheViewState.requestedMatrix, TheViewState.toolStartMatrix, PivotPoint,
+                           rotation);
   }
 
   static Mat4 Degrees(Mat4 (*rotation)(double), double degrees) {
@@ -115,10 +115,10 @@ TEST_F(RotateToolTest, AStartExactlyOnTheRadiusTurnsAboutTheScreenNormal) {
     POINTL start;
     const char* status;
   } cases[] = {
-      {{190, 80}, "screan Z rotation"},     // 70 away
-      {{162, 136}, "screan Z rotation"},    // 70 away on the diagonal (42, 56)
-      {{189, 80}, "screan X-Y rotation"},   // 69 away
-      {{120, 80}, "screan X-Y rotation"},   // on the pivot's point
+      {{190, 80}, "screan Z rotation"},    // 70 away
+      {{162, 136}, "screan Z rotation"},   // 70 away on the diagonal (42, 56)
+      {{189, 80}, "screan X-Y rotation"},  // 69 away
+      {{120, 80}, "screan X-Y rotation"},  // on the pivot's point
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.status);

@@ -87,8 +87,7 @@ struct BuiltScene {
 const BuiltScene& StartupScene() {
   static const BuiltScene scene = [] {
     BuildStartupScene();
-    return BuiltScene{TheViewState.pivot, TheViewState.halfExtent,
-                      TheViewState.scene.count.load()};
+    return BuiltScene{TheViewState.pivot, TheViewState.halfExtent, TheViewState.scene.count.load()};
   }();
   return scene;
 }
@@ -113,8 +112,7 @@ void ResetTools() {
 }  // namespace
 
 FeedbackMask::FeedbackMask(int32_t width, int32_t height)
-    : surface_(std::make_shared<PixelSurface>(width, height)),
-      ps_(GpiCreateSurfacePS(surface_)) {
+    : surface_(std::make_shared<PixelSurface>(width, height)), ps_(GpiCreateSurfacePS(surface_)) {
   GpiSetMix(ps_, FM_XOR);
 }
 
@@ -202,17 +200,17 @@ void ToolSession::SetUp() {
                             nullptr, HWND_TOP, 1, nullptr, nullptr);
   ASSERT_NE(window_, nullptr);
   SIZEL size{0, 0};
-  renderPS_ = GpiCreatePS(nullptr, WinOpenWindowDC(window_), &size,
-                          PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  renderPS_ =
+      GpiCreatePS(nullptr, WinOpenWindowDC(window_), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
   SetRenderWindowPS(renderPS_);
   SetupColourMode();
   toolMenu_ = WinLoadMenu(window_, 0, ID_TOOL_MENU);
   ASSERT_NE(toolMenu_, nullptr);
   // A stand-in status line, hidden so that it takes no pointer input: its first field alone.
-  status_ = WinCreateWindow(HWND_DESKTOP, "QuorbToolTest", "", 0, 0, 0, 300, 20, nullptr,
-                            HWND_TOP, 600, nullptr, nullptr);
-  statusField_ = WinCreateWindow(status_, "QuorbToolTest", "", 0, 4, 0, 80, 16, nullptr,
-                                 HWND_TOP, 601, nullptr, nullptr);
+  status_ = WinCreateWindow(HWND_DESKTOP, "QuorbToolTest", "", 0, 0, 0, 300, 20, nullptr, HWND_TOP,
+                            600, nullptr, nullptr);
+  statusField_ = WinCreateWindow(status_, "QuorbToolTest", "", 0, 4, 0, 80, 16, nullptr, HWND_TOP,
+                                 601, nullptr, nullptr);
   StatusLineWindow = status_;
   pump();
 }

@@ -107,7 +107,6 @@ class ToolSession : public ::testing::Test {
   void pump();
 
  private:
-
   HWND window_ = nullptr;
   HPS renderPS_ = nullptr;
   HWND toolMenu_ = nullptr;

@@ -52,8 +52,8 @@ TEST_F(ZoomToolTest, ThePointersDistanceFromTheCentreOverTheReferenceIsTheFactor
     EXPECT_EQ(statusText(), move.status);
     EXPECT_EQ(RedrawFlags.exchange(0), RF_REPAINT | RF_RENDER);
     // Scaled in all three window axes about the pivot's window point, which stays put.
-    ExpectTransformedAbout(TheViewState.requestedMatrix, TheViewState.toolStartMatrix,
-                           PivotPoint, MatScale(Vec3{move.factor, move.factor, move.factor}));
+    ExpectTransformedAbout(TheViewState.requestedMatrix, TheViewState.toolStartMatrix, PivotPoint,
+                           MatScale(Vec3{move.factor, move.factor, move.factor}));
   }
 }
 
