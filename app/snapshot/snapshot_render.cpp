@@ -10,6 +10,7 @@
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/render_pass.h"
@@ -48,6 +49,7 @@ int RenderSnapshot(const SnapshotOptions& options, std::vector<uint32_t>* pixels
   NormaliseConfiguredLight();
   BuildDirectionTable(32);
 
+  WinSetHost(&DefaultHeadlessHost());
   HAB hab = WinInitialize(0);
   if (!hab || !WinCreateMsgQueue(hab, 0) ||
       !WinRegisterClass(hab, "Quorb", WinDefWindowProc, 0, 0)) {
