@@ -8,6 +8,7 @@
 
 #include "geom/standard_views.h"
 #include "geom/view_state.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 
 namespace {
@@ -194,6 +195,7 @@ TEST_F(ViewComposition, IgnoresOtherCommands) {
 }
 
 TEST_F(ViewComposition, FitsTheWindowsClientRectangle) {
+  WinSetHost(&DefaultHeadlessHost());
   HAB hab = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(hab, 0);
   ASSERT_TRUE(WinRegisterClass(hab, "ViewCompositionTest", WinDefWindowProc, 0, 0));
