@@ -99,6 +99,12 @@ std::vector<QtMenuEntry> QtPopupEntries(Host& host) {
   return entries;
 }
 
+std::optional<std::pair<int, int>> QtPopupPosition(Host& host) {
+  QtHost* qt = AsQtHost(host);
+  if (!qt || !qt->openPopup() || !qt->openPopup()->isVisible()) return std::nullopt;
+  return std::make_pair(qt->openPopup()->x(), qt->openPopup()->y());
+}
+
 bool QtChooseMenuItem(Host& host, HWND frame, ULONG id) {
   QtHost* qt = AsQtHost(host);
   if (!qt) return false;

@@ -32,6 +32,8 @@ struct QtMenuEntry {
 // The frame's menu bar, depth first; and the popup menu that is open, if any.
 std::vector<QtMenuEntry> QtMenuBarEntries(Host& host, HWND frame);
 std::vector<QtMenuEntry> QtPopupEntries(Host& host);
+// Where the open popup menu's top-left corner is on the screen.
+std::optional<std::pair<int, int>> QtPopupPosition(Host& host);
 // Triggers the command item of the frame's menu bar (frame null: of the open popup).
 bool QtChooseMenuItem(Host& host, HWND frame, ULONG id);
 
