@@ -7,6 +7,8 @@ QUORB_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
+  xvfb xdotool x11-utils imagemagick faketime
 )
 
 quorb_install_packages() {
