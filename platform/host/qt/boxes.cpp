@@ -96,6 +96,7 @@ void QtHost::openBox(const HostMessageBox& box) {
   const HWND desktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
   if (box.owner && box.owner != desktop) parent = topLevelWidgetOf(box.owner);
   QMessageBox* shown = MakeMessageBox(*this, box, parent);
+  log("box " + box.text);
   boxes_[box.ticket] = shown;
   QObject::connect(shown, &QObject::destroyed, this, [this, ticket = box.ticket] { boxes_.erase(ticket); });
   shown->show();

@@ -43,7 +43,13 @@ QtHost::QtHost(std::unique_ptr<QApplication> application)
       guiThread_(std::this_thread::get_id()),
       dispatcher_(QAbstractEventDispatcher::instance()),
       start_(std::chrono::steady_clock::now()) {
+  // The diagnostic log: what the host showed and when, in milliseconds since it opened.
   if (const char* path = std::getenv("QUORB_QT_LOG"); path && *path) log_ = std::fopen(path, "w");
+  if (log_) {
+    const auto epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    log("opened at " + std::to_string(epoch.count()));
+  }
   const QRect area = desktop();
   screenWidth_ = area.width();
   screenHeight_ = area.height();
@@ -305,6 +311,10 @@ void QtHost::takePixels(HWND window) {
   if (!hosted || !hosted->widget) return;
   // Surface rows count from the bottom of the widget.
   const TopDownRect area = ToTopDown(changed, hosted->widget->height());
+  if (logging()) {
+    log("pixels " + hosted->description.className + " rect " + std::to_string(area.x) + " " +
+        std::to_string(area.y) + " " + std::to_string(area.width) + " " + std::to_string(area.height));
+  }
   hosted->widget->update(QRect(area.x, area.y, area.width, area.height));
 }
 

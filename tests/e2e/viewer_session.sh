@@ -1,0 +1,87 @@
+# Shared steps of the X server tests: an Xvfb of their own, the viewer under it with the Qt
+# host's diagnostic log, real input through xdotool and screenshots through ImageMagick.
+# Sourced by the test scripts, which set QUORB and SNAPSHOT first.
+
+QUORB=$(realpath "$QUORB")
+[ -n "${SNAPSHOT:-}" ] && SNAPSHOT=$(realpath "$SNAPSHOT")
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorb-e2e.XXXXXX")
+xvfb_pid=""
+viewer_pid=""
+
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null && wait "$viewer_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/log" ] && { echo "--- host log (last lines):" >&2; tail -n 20 "$work/log" >&2; }
+  [ -f "$work/stderr" ] && { echo "--- viewer stderr:" >&2; cat "$work/stderr" >&2; }
+  exit 1
+}
+
+# Starts an X server on a display number it picks itself, free whatever else runs.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# start_viewer [env assignments...]: runs the viewer in the work folder, where it keeps its
+# configuration file.
+start_viewer() {
+  (cd "$work" && exec env -u QT_QPA_PLATFORM QUORB_QT_LOG="$work/log" "$@" "$QUORB" \
+     >"$work/stdout" 2>"$work/stderr") &
+  viewer_pid=$!
+}
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local seconds=$1; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.05
+  done
+}
+
+logged() { [ -f "$work/log" ] && grep -q -- "$1" "$work/log"; }
+
+# The render window's place on the screen, from its last paint: X Y WIDTH HEIGHT.
+render_window() {
+  grep ' paint Quorb window ' "$work/log" | tail -n 1 | awk '{print $5, $6, $7, $8}'
+}
+
+# screenshot FILE X Y WIDTH HEIGHT: that part of the screen.
+screenshot() {
+  import -window root -crop "${4}x${5}+${2}+${3}" +repage "$1"
+}
+
+# The number of pixels in which two pictures differ (ImageMagick prints it on stderr).
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Keys go to the viewer's frame window.
+press_key() {
+  local frame
+  frame=$(xdotool search --name '^Quorb$' | head -n 1)
+  [ -n "$frame" ] && xdotool windowfocus "$frame" 2>/dev/null || true
+  xdotool key "$1"
+}
+
+# wait_for_exit SECONDS: the viewer's exit code, or fails.
+wait_for_exit() {
+  wait_for "$1" bash -c "! kill -0 $viewer_pid 2>/dev/null" || fail "the viewer did not end"
+  local code=0
+  wait "$viewer_pid" || code=$?
+  viewer_pid=""
+  echo "$code"
+}
