@@ -76,7 +76,10 @@ QtHost::QtHost(std::unique_ptr<QApplication> application)
 
 QtHost::~QtHost() {
   application_->removeEventFilter(this);
-  for (auto& [ticket, box] : boxes_) delete box.data();
+  // A box's destruction takes it out of boxes_ itself.
+  std::map<uint64_t, QPointer<QMessageBox>> boxes;
+  boxes.swap(boxes_);
+  for (auto& [ticket, box] : boxes) delete box.data();
   delete popup_.data();
   delete help_.data();
   // Children go with their parents; QPointer forgets them.
