@@ -9,22 +9,17 @@
 #include <thread>
 
 #include "platform/host/qt/inspection.h"
-#include "platform/host/qt/qt_host.h"
+#include "tests/platform/host/qt/qt_fixture.h"
 #include "platform/win/win.h"
 #include "resources/resources.h"
 
 namespace {
 
 TEST(QtHostLifetime, ClosingTheHostRightAfterABoxWasAnsweredAndWithWindowsLeftEndsCleanly) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Freed memory is scribbled over, so that anything still read from it shows.
   mallopt(M_PERTURB, 0xA5);
-  int argc = 1;
-  char name[] = "qt_host_lifetime_test";
-  char* argv[] = {name, nullptr};
-  std::string error;
-  std::unique_ptr<Host> host = OpenQtHost(argc, argv, &error);
-  ASSERT_NE(host, nullptr) << error;
+  std::unique_ptr<Host> host = OpenOffscreenHost();
+  ASSERT_NE(host, nullptr);
   WinSetHost(host.get());
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
@@ -38,14 +33,7 @@ TEST(QtHostLifetime, ClosingTheHostRightAfterABoxWasAnsweredAndWithWindowsLeftEn
   // A box of another thread, answered by its button; the program ends at once, before Qt's
   // event processing has deleted the answered box.
   std::atomic<ULONG> answer{0};
-  std::thread asker([&] {
-    HAB own = WinInitialize(0);
-    HMQ queue = WinCreateMsgQueue(own, 0);
-    answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Не могу выделить память", "Quorb", 256,
-                           MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
-    WinDestroyMsgQueue(queue);
-    WinTerminate(own);
-  });
+  std::thread asker = AskForTheMemoryErrorBox(&answer);
   while (QtMessageBoxes(*host).empty()) QtProcessEvents(*host);
   ASSERT_TRUE(QtPressBoxButton(*host, 0, "OK"));
   asker.join();

@@ -78,14 +78,7 @@ TEST_F(QtModal, AQuestionBoxIsAnsweredByItsButtonWhileAnotherThreadSendsToTheWin
 
 TEST_F(QtModal, ABoxOfTheDrawingThreadIsShownByTheWindowThreadSystemModalAndErrorIconed) {
   std::atomic<ULONG> answer{0};
-  std::thread drawing([&] {
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Не могу выделить память", "Quorb", 256,
-                           MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-  });
+  std::thread drawing = AskForTheMemoryErrorBox(&answer);
   ASSERT_TRUE(pumpUntil([&] { return QtMessageBoxes(host()).size() == 1; }));
   const QtShownBox box = QtMessageBoxes(host())[0];
   EXPECT_EQ(box.text, "Не могу выделить память");

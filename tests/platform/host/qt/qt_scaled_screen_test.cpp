@@ -8,20 +8,15 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/host/qt/inspection.h"
-#include "platform/host/qt/qt_host.h"
+#include "tests/platform/host/qt/qt_fixture.h"
 #include "platform/win/win.h"
 
 namespace {
 
 TEST(QtScaledScreen, EachWindowPixelIsASquareOfDevicePixelsOfItsOwnColour) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("QT_SCALE_FACTOR", "2", 1);
-  int argc = 1;
-  char name[] = "qt_scaled_screen_test";
-  char* argv[] = {name, nullptr};
-  std::string error;
-  std::unique_ptr<Host> host = OpenQtHost(argc, argv, &error);
-  ASSERT_NE(host, nullptr) << error;
+  std::unique_ptr<Host> host = OpenOffscreenHost();
+  ASSERT_NE(host, nullptr);
   WinSetHost(host.get());
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
