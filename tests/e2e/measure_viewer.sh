@@ -26,7 +26,7 @@ idle_cpu() {
 quit_viewer() {
   press_key F3
   wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask"
-  press_key Return
+  answer_box Return
   local code
   code=$(wait_for_exit 30)
   [ "$code" = 0 ] || fail "the viewer ended with $code"

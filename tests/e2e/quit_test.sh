@@ -22,7 +22,7 @@ clock=$(convert "$work/render.png" -fill white +opaque '#807060' -fill black -op
 
 press_key F3
 wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
-press_key Return
+answer_box Return
 code=$(wait_for_exit 30)
 [ "$code" = 0 ] || fail "exit code $code after Yes"
 [ -f "$work/quorb.CFG" ] || fail "no configuration written"

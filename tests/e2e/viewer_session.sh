@@ -69,11 +69,23 @@ differing_pixels() {
   compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
+# The viewer's frame window: the first top-level window titled Quorb (its boxes come later).
+frame_window() { xdotool search --name '^Quorb$' | head -n 1; }
+
 # Keys go to the viewer's frame window.
 press_key() {
   local frame
-  frame=$(xdotool search --name '^Quorb$' | head -n 1)
+  frame=$(frame_window)
   [ -n "$frame" ] && xdotool windowfocus "$frame" 2>/dev/null || true
+  xdotool key "$1"
+}
+
+# A key for the message box that just opened: once the host has given the box the focus.
+answer_box() {
+  local frame
+  frame=$(frame_window)
+  focus_left_frame() { [ "$(xdotool getwindowfocus 2>/dev/null)" != "$frame" ]; }
+  wait_for 20 focus_left_frame || fail "the box never got the focus"
   xdotool key "$1"
 }
 
