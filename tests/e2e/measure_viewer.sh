@@ -33,14 +33,15 @@ quit_viewer() {
 }
 
 # First frame: screenshots as fast as they come until the render window shows the clock; the
-# frame is the last paint of the whole render window the host logged before that screenshot.
+# frame is the last paint of the whole render window the host logged before that screenshot
+# was taken. (The earlier ones show the window's first, black pixels.)
 launched=$(milliseconds)
 start_viewer
 wait_for 60 logged ' paint Quorb window ' || fail "the render window never painted"
 read -r x y width height < <(render_window)
 shows_clock() {
-  shot_at=$(milliseconds)
   screenshot "$work/first.png" "$x" "$y" "$width" "$height"
+  shot_at=$(milliseconds)
   local clock
   clock=$(convert "$work/first.png" -fill white +opaque '#807060' -fill black -opaque '#807060' \
             -format '%[fx:mean*w*h]' info:)
@@ -51,7 +52,7 @@ opened=$(awk '/opened at/{print $4; exit}' "$work/log")
 frame=$(awk -v before="$((shot_at - opened))" -v whole="$width $height" '
   $2 == "paint" && $3 == "Quorb" && $1 <= before && $10 == 0 && $11 == 0 && ($12 " " $13) == whole {t = $1}
   END {print t}' "$work/log")
-echo "first frame on screen: $((opened + frame - launched)) ms after the start (the host opened after $((opened - launched)) ms; the screenshot that showed it began after $((shot_at - launched)) ms)"
+echo "first frame on screen: $((opened + frame - launched)) ms after the start (the host opened after $((opened - launched)) ms; the first screenshot that showed it was done after $((shot_at - launched)) ms)"
 echo "idle CPU, clock running: $(idle_cpu)"
 
 # Drag: choose the rotate tool from the popup menu, then move the pointer in steps.
