@@ -98,7 +98,8 @@ void QtHost::openBox(const HostMessageBox& box) {
   QMessageBox* shown = MakeMessageBox(*this, box, parent);
   log("box " + box.text);
   boxes_[box.ticket] = shown;
-  QObject::connect(shown, &QObject::destroyed, this, [this, ticket = box.ticket] { boxes_.erase(ticket); });
+  QObject::connect(shown, &QObject::destroyed, this,
+                   [this, ticket = box.ticket] { boxes_.erase(ticket); });
   shown->show();
   shown->raise();
   shown->activateWindow();

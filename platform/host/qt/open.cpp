@@ -37,8 +37,9 @@ std::unique_ptr<Host> OpenQtHost(int& argc, char** argv, std::string* error) {
   const std::string platform = ChosenPlatform();
   if (platform == "xcb" && !XServerReachable()) {
     const char* display = std::getenv("DISPLAY");
-    *error = display && *display ? std::string("the X server at DISPLAY=") + display + " does not answer"
-                                 : "DISPLAY is not set";
+    *error = display && *display
+                 ? std::string("the X server at DISPLAY=") + display + " does not answer"
+                 : "DISPLAY is not set";
     return nullptr;
   }
   if (platform == "wayland" && !std::getenv("WAYLAND_DISPLAY")) {

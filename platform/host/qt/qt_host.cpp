@@ -11,7 +11,6 @@
 #include <QStyleHints>
 #include <QTextBrowser>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -316,7 +315,8 @@ void QtHost::takePixels(HWND window) {
   const TopDownRect area = ToTopDown(changed, hosted->widget->height());
   if (logging()) {
     log("pixels " + hosted->description.className + " rect " + std::to_string(area.x) + " " +
-        std::to_string(area.y) + " " + std::to_string(area.width) + " " + std::to_string(area.height));
+        std::to_string(area.y) + " " + std::to_string(area.width) + " " +
+        std::to_string(area.height));
   }
   hosted->widget->update(QRect(area.x, area.y, area.width, area.height));
 }
@@ -382,7 +382,8 @@ void QtHost::destroy(HWND window) {
   if (gone->description.kind == HostWindowKind::menu) {
     if (HostedWindow* frame = find(gone->description.parent)) delete frame->menuBar.data();
   }
-  if (popup_ && popup_->property("quorb.menu").toULongLong() == reinterpret_cast<uintptr_t>(window)) {
+  if (popup_ &&
+      popup_->property("quorb.menu").toULongLong() == reinterpret_cast<uintptr_t>(window)) {
     popup_->close();
   }
   delete gone->widget.data();
@@ -433,7 +434,8 @@ void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
     if (!(widget->windowState() & Qt::WindowMaximized) || !widget->isVisible()) {
       widget->showMaximized();
     }
-  } else if (!widget->isVisible() || (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+  } else if (!widget->isVisible() ||
+             (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     widget->showNormal();
     widget->raise();
     widget->activateWindow();

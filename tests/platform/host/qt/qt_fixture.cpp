@@ -109,8 +109,8 @@ bool QtHostTest::pumpUntil(const std::function<bool()>& ready) {
 
 HWND QtHostTest::makeFrame(HWND* client) {
   const ULONG flags = 0xC43F;
-  HWND frame =
-      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorded", "", CS_SIZEREDRAW, 0, 256, client);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorded", "", CS_SIZEREDRAW,
+                                  0, 256, client);
   if (frame) made_.push_back(frame);
   return frame;
 }

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "platform/host/qt/inspection.h"
-#include "tests/platform/host/qt/qt_fixture.h"
 #include "platform/win/win.h"
 #include "resources/resources.h"
+#include "tests/platform/host/qt/qt_fixture.h"
 
 namespace {
 

@@ -185,8 +185,17 @@ TEST_F(QtModal, TheHostThreadsWaitEndsAtItsDeadlineOrWhenAnotherThreadWakesItWit
 TEST_F(QtModal, HelpPanelsShowInTheHelpWindow) {
   const std::string library =
       (std::filesystem::path(__FILE__).parent_path() / "../../../../resources/MARLOX.HLP").string();
-  HELPINIT init{44, 0, nullptr, HelpTableResource(10257), 0, 0, 0, 0, "Marlox Help File",
-                CMIC_SHOW_PANEL_ID, library.c_str()};
+  HELPINIT init{44,
+                0,
+                nullptr,
+                HelpTableResource(10257),
+                0,
+                0,
+                0,
+                0,
+                "Marlox Help File",
+                CMIC_SHOW_PANEL_ID,
+                library.c_str()};
   HWND help = WinCreateHelpInstance(hab_, &init);
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, 0, 0), 0);

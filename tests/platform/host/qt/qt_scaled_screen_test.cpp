@@ -8,8 +8,8 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/host/qt/inspection.h"
-#include "tests/platform/host/qt/qt_fixture.h"
 #include "platform/win/win.h"
+#include "tests/platform/host/qt/qt_fixture.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ TEST(QtScaledScreen, EachWindowPixelIsASquareOfDevicePixelsOfItsOwnColour) {
   for (LONG y = 0; y < height; ++y) {
     for (LONG x = 0; x < width; ++x) {
       RECTL pixel{x, y, x + 1, y + 1};
-      WinFillRect(ps, &pixel, ((x + y) % 2) ? 0x00FFFFFF : static_cast<LONG>(x * 0x100000 + y * 0x10));
+      WinFillRect(ps, &pixel,
+                  ((x + y) % 2) ? 0x00FFFFFF : static_cast<LONG>(x * 0x100000 + y * 0x10));
     }
   }
   WinReleasePS(ps);
