@@ -19,6 +19,9 @@
 
 namespace {
 
+// Frame creation flag FCF_SIZEBORDER.
+constexpr ULONG SizeBorder = 0x0008;
+
 // The event that has the GUI thread apply what other threads reported.
 const QEvent::Type ApplyPendingEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
@@ -351,9 +354,11 @@ void QtHost::create(const HostWindow& description) {
       // Frame creation flags FCF_HORZSCROLL 0x0080 and FCF_VERTSCROLL 0x0040: shown, no effect.
       if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0080)) {
         hosted->horizontalScrollBar = new QScrollBar(Qt::Horizontal, widget);
+        hosted->horizontalScrollBar->setFocusPolicy(Qt::NoFocus);
       }
       if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0040)) {
         hosted->verticalScrollBar = new QScrollBar(Qt::Vertical, widget);
+        hosted->verticalScrollBar->setFocusPolicy(Qt::NoFocus);
       }
       break;
     }
@@ -454,6 +459,14 @@ void QtHost::place(HostedWindow& hosted) {
   if (d.kind == HostWindowKind::entryField && (d.style & 0x0100)) geometry.adjust(-3, -3, 3, 3);
   const bool minimizedOrMaximized =
       widget->isWindow() && (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+  // Dialogs and frames without a size border keep the size the program gives them.
+  const bool fixedSize =
+      widget->isWindow() && (d.kind == HostWindowKind::dialog ||
+                             (d.kind == HostWindowKind::frame && !(d.frameFlags & SizeBorder)));
+  if (fixedSize && (widget->minimumSize() != geometry.size() ||
+                    widget->maximumSize() != geometry.size())) {
+    widget->setFixedSize(geometry.size());
+  }
   if (!minimizedOrMaximized && widget->geometry() != geometry) widget->setGeometry(geometry);
   if (window) {
     window->applying = false;
