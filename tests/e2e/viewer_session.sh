@@ -69,14 +69,15 @@ differing_pixels() {
   compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
-# The viewer's frame window: the first top-level window titled Quorb (its boxes come later).
-frame_window() { xdotool search --name '^Quorb$' | head -n 1; }
+# The viewer's frame window: the first shown top-level window titled Quorb (its boxes, titled
+# the same, come later; Qt's own hidden window is not shown).
+frame_window() { xdotool search --onlyvisible --name '^Quorb$' | sort -n | head -n 1; }
 
 # Keys go to the viewer's frame window.
 press_key() {
   local frame
   frame=$(frame_window)
-  [ -n "$frame" ] && xdotool windowfocus "$frame" 2>/dev/null || true
+  [ -n "$frame" ] && xdotool windowfocus "$frame"
   xdotool key "$1"
 }
 

@@ -432,7 +432,12 @@ void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
   }
   window->applying = true;
   if (!description.visible) {
+    const bool wasShown = widget->isVisible();
     widget->hide();
+    // As a dialog closes, its owner's window becomes the active one again.
+    if (wasShown && description.kind == HostWindowKind::dialog) {
+      if (QWidget* owner = topLevelWidgetOf(description.owner)) owner->activateWindow();
+    }
   } else if (description.minimized) {
     if (!(widget->windowState() & Qt::WindowMinimized)) widget->showMinimized();
   } else if (description.maximized) {
