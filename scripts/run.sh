@@ -3,5 +3,5 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quorb_install_packages
-quorb_build "$QUORB_ROOT/build" quorb-snapshot >/dev/null
+quorb_build "$QUORB_ROOT/build" quorb-snapshot
 "$QUORB_ROOT/build/app/quorb-snapshot" "$@"
