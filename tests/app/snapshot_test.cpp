@@ -170,6 +170,29 @@ TEST_F(SnapshotTest, BadArgumentsGiveOneUsageLineAndExitCodeTwo) {
   EXPECT_FALSE(fs::exists(dir_ / "quorb.png"));
 }
 
+TEST_F(SnapshotTest, HelpAndVersionPrintAndWriteNoPicture) {
+  ProgramRun help = RunSnapshot({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.err.empty()) << help.err;
+  EXPECT_EQ(help.out.rfind("usage: quorb-snapshot", 0), 0u) << help.out;
+  // Each option with its unit, range and default.
+  for (const char* text :
+       {"--size WxH", "pixels", "W 1..8192, H 1..1280", "default 640x480", "--time HH:MM:SS",
+        "00:00:00..23:59:59", "current local time", "--view AX,AY,AZ", "degrees",
+        "default 15,-15,0", "--level full|quarter", "default full", "--out FILE",
+        "default quorb.png", "--version", "Exit codes"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(RunSnapshot({"-h"}).out, help.out);
+  EXPECT_EQ(RunSnapshot({"--size", "10x10", "--help"}).out, help.out);
+
+  ProgramRun version = RunSnapshot({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quorb-snapshot 1.00.3\n");
+  EXPECT_TRUE(version.err.empty()) << version.err;
+  EXPECT_FALSE(fs::exists(dir_ / "quorb.png"));
+}
+
 TEST_F(SnapshotTest, UnwritableOutputFailsWithCodeOne) {
   ProgramRun run = RunSnapshot({"--size", "64x48", "--out", "missing-folder/x.png"});
   EXPECT_EQ(run.exitCode, 1);
