@@ -24,22 +24,27 @@ if(TARGET quorb)
   install(FILES data/${QUORB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # The desktop entry runs the launcher, and the launcher the viewer, each by its absolute
-  # path; the prefix is known only when installing (--prefix may differ from the configured
-  # one), so both are written then, into the build folder, and installed from there.
-  set(staging ${CMAKE_CURRENT_BINARY_DIR}/install-time)
+  # path. The prefix is known only when installing (--prefix may differ from the configured
+  # one), so both files are written then, into a folder of the build named after the
+  # destination (two installs to different places at once must not share it), and installed
+  # from there as install(FILES) and install(PROGRAMS) would.
   install(CODE "
     set(bindir [[${CMAKE_INSTALL_BINDIR}]])
     set(libexecdir [[${CMAKE_INSTALL_LIBEXECDIR}]])
-    cmake_path(ABSOLUTE_PATH bindir BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\" NORMALIZE)
-    cmake_path(ABSOLUTE_PATH libexecdir BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\" NORMALIZE)
+    set(datadir [[${CMAKE_INSTALL_DATADIR}]])
+    foreach(dir bindir libexecdir datadir)
+      cmake_path(ABSOLUTE_PATH \${dir} BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\" NORMALIZE)
+    endforeach()
     set(QUORB_PROGRAM \"\${bindir}/quorb\")
     set(QUORB_LAUNCHER \"\${libexecdir}/quorb/quorb-launch\")
+    string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(staging \"${CMAKE_CURRENT_BINARY_DIR}/install-time/\${destination}\")
     configure_file([[${PROJECT_SOURCE_DIR}/data/quorb-launch.in]]
-                   [[${staging}/quorb-launch]] @ONLY)
+                   \"\${staging}/quorb-launch\" @ONLY)
     configure_file([[${PROJECT_SOURCE_DIR}/data/${QUORB_APP_ID}.desktop.in]]
-                   [[${staging}/${QUORB_APP_ID}.desktop]] @ONLY)
+                   \"\${staging}/${QUORB_APP_ID}.desktop\" @ONLY)
+    file(INSTALL DESTINATION \"\${libexecdir}/quorb\" TYPE PROGRAM
+         FILES \"\${staging}/quorb-launch\")
+    file(INSTALL DESTINATION \"\${datadir}/applications\" TYPE FILE FILES \"\${staging}/${QUORB_APP_ID}.desktop\")
   ")
-  install(PROGRAMS ${staging}/quorb-launch DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorb)
-  install(FILES ${staging}/${QUORB_APP_ID}.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
