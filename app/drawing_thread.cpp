@@ -27,9 +27,12 @@ constexpr ULONG IdleWait = 1000;
 
 // Never destroyed: parked threads wait on them while the program's static objects go away.
 struct DrawingControl {
-  std::timed_mutex cycleLock;  // one render cycle at a time, across threads
-  std::mutex stateLock;        // guards the members below
+  std::mutex stateLock;  // guards the members below
   std::condition_variable changed;
+  // One render cycle at a time, across threads: the cycle lock, held by whoever runs one
+  // (and, from the end on, for good). Made of the state lock and its condition, so that the
+  // end can wait for it with a limit.
+  bool cycleTaken = false;
   bool parkRequested = false;
   bool cycleRunning = false;
   int refinePending = 0;  // RefinePending as the last cycle left it
@@ -98,6 +101,34 @@ void NotePass(uint32_t flags, bool quarter) {
   Control().changed.notify_all();
 }
 
+// Takes the cycle lock, or parks for good once the end began.
+void TakeCycle() {
+  DrawingControl& control = Control();
+  {
+    std::unique_lock<std::mutex> guard(control.stateLock);
+    control.changed.wait(guard, [&] { return !control.cycleTaken || control.parkRequested; });
+    if (!control.parkRequested) {
+      control.cycleTaken = true;
+      return;
+    }
+  }
+  ParkForever();
+}
+
+void ReleaseCycle() {
+  std::lock_guard<std::mutex> guard(Control().stateLock);
+  Control().cycleTaken = false;
+  Control().changed.notify_all();
+}
+
+// Holds the cycle lock for one scope.
+struct CycleHold {
+  CycleHold() { TakeCycle(); }
+  ~CycleHold() { ReleaseCycle(); }
+  CycleHold(const CycleHold&) = delete;
+  CycleHold& operator=(const CycleHold&) = delete;
+};
+
 bool QuarterHeld() {
   std::lock_guard<std::mutex> guard(Control().stateLock);
   return Control().quarterHeld;
@@ -153,8 +184,7 @@ int CycleLocked(HWND window) {
 }  // namespace
 
 int RunRenderCycle(HWND window) {
-  if (ParkRequested()) ParkForever();
-  std::lock_guard<std::timed_mutex> cycle(Control().cycleLock);
+  CycleHold cycle;
   NoteCycle(true);
   const int result = CycleLocked(window);
   NoteCycle(false);
@@ -206,14 +236,18 @@ bool ParkRendering(std::chrono::milliseconds limit) {
   {
     std::unique_lock<std::mutex> guard(control.stateLock);
     control.parkRequested = true;
+    control.changed.notify_all();
     // A worker parks (and counts itself out) at its next cycle; one still building the scene
-    // must finish that first, since the objects it fills are about to go.
-    if (!control.changed.wait_until(guard, deadline, [&] { return control.workersActive == 0; })) {
+    // must finish that first, since the objects it fills are about to go. Then the cycle lock
+    // is taken for good: no cycle ever starts again.
+    if (!control.changed.wait_until(guard, deadline, [&] {
+          return control.workersActive == 0 && !control.cycleTaken;
+        })) {
       return false;
     }
+    control.cycleTaken = true;
   }
-  // Held for good: no cycle ever starts again.
-  return control.cycleLock.try_lock_until(deadline);
+  return true;
 }
 
 DrawingRecord ReadDrawingRecord() {
@@ -235,10 +269,27 @@ void HoldQuarterLevel(bool held) {
   Control().quarterHeld = held;
 }
 
+int RunFirstCycle(void (*prepare)(), HWND window) {
+  CycleHold cycle;
+  prepare();
+  NoteCycle(true);
+  const int result = CycleLocked(window);
+  NoteCycle(false);
+  std::lock_guard<std::mutex> guard(Control().stateLock);
+  Control().record.startupFrameShown = true;
+  Control().changed.notify_all();
+  return result;
+}
+
 bool RunBetweenCycles(void (*work)()) {
-  if (ParkRequested()) ParkForever();
-  std::lock_guard<std::timed_mutex> cycle(Control().cycleLock);
+  CycleHold cycle;
   if (ParkRequested()) return false;
   work();
   return true;
+}
+
+bool WaitForStartupFrame(std::chrono::milliseconds limit) {
+  DrawingControl& control = Control();
+  std::unique_lock<std::mutex> guard(control.stateLock);
+  return control.changed.wait_for(guard, limit, [&] { return control.record.startupFrameShown; });
 }

@@ -42,6 +42,7 @@ struct DrawingRecord {
   uint32_t lastPassFlags = 0;
   bool lastPassQuarter = false;  // the last pass drew the quarter level
   bool workersDone = false;      // the start-up worker has ended (or none was started)
+  bool startupFrameShown = false;  // the start-up worker's first frame of the scene is done
 };
 DrawingRecord ReadDrawingRecord();
 // True when no cycle runs, no request or refinement is pending and every worker has ended.
@@ -54,3 +55,12 @@ void HoldQuarterLevel(bool held);
 // Runs work while no render cycle is in progress and none can start (work holds the cycle
 // lock), on the calling worker thread. Returns false, without running it, once the end began.
 bool RunBetweenCycles(void (*work)());
+// Runs prepare and then one render cycle of the window with no other cycle in between, so
+// that no frame shows what prepare left half done (the start-up worker builds the scene and
+// composes its view this way: the drawing thread never shows the new scene in the old view).
+// Records the frame as the start-up frame. Worker threads only.
+int RunFirstCycle(void (*prepare)(), HWND window);
+
+// Waits until the start-up worker's first frame of the scene is shown; false when the limit
+// ran out first.
+bool WaitForStartupFrame(std::chrono::milliseconds limit);

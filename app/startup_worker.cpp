@@ -36,11 +36,14 @@ void StartupWorker(void*) {
   HMQ queue = WinCreateMsgQueue(hab, 0);
   MaskFloatingPointUnderflow();
   SetStatusText(nullptr, "Please wait...", 0);
-  BuildStartupScene();
-  SetStatusText(nullptr, "", 0);
   HWND window = RenderWindow();
-  ComposeView(window, StartupViewAngles);
-  RunRenderCycle(window);
+  RunFirstCycle(
+      [] {
+        BuildStartupScene();
+        SetStatusText(nullptr, "", 0);
+        ComposeView(RenderWindow(), StartupViewAngles);
+      },
+      window);
   WinStartTimer(TheProgram.anchor, window, ClockTimer, ClockPeriod);
   RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
   WinDestroyMsgQueue(queue);
