@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/snapshot/snapshot_options.h"
+
 extern char** environ;
 
 namespace {
@@ -190,11 +192,25 @@ TEST_F(SnapshotTest, HelpAndVersionPrintAndWriteNoPicture) {
   EXPECT_TRUE(help.err.empty()) << help.err;
   EXPECT_EQ(help.out.rfind("usage: quorb-snapshot", 0), 0u) << help.out;
   // Each option with its unit, range and default.
-  for (const char* text :
-       {"--size WxH", "pixels", "W 1..8192, H 1..1280", "default 640x480", "--time HH:MM:SS",
-        "00:00:00..23:59:59", "current local time", "--view AX,AY,AZ", "degrees",
-        "default 15,-15,0", "--level full|quarter", "default full", "--out FILE",
-        "default quorb.png", "--version", "Exit codes"}) {
+  const std::string sizeRange =
+      "W 1.." + std::to_string(MaxSnapshotWidth) + ", H 1.." + std::to_string(MaxSnapshotHeight);
+  const std::vector<std::string> texts = {"--size WxH",
+                                          "pixels",
+                                          sizeRange,
+                                          "default 640x480",
+                                          "--time HH:MM:SS",
+                                          "00:00:00..23:59:59",
+                                          "current local time",
+                                          "--view AX,AY,AZ",
+                                          "degrees",
+                                          "default 15,-15,0",
+                                          "--level full|quarter",
+                                          "default full",
+                                          "--out FILE",
+                                          "default quorb.png",
+                                          "--version",
+                                          "Exit codes"};
+  for (const std::string& text : texts) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(RunSnapshot({"-h"}).out, help.out);
