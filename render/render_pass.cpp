@@ -99,11 +99,15 @@ void ShowPicture(const RECTL& rect, const RECTL& changed, bool convertedAll) {
   const LONG width = rect.xRight - rect.xLeft;
   const LONG height = rect.yTop - rect.yBottom;
   const bool recreate = !BitmapMatchesBuffer();
-  if (recreate || convertedAll || !WindowShowsPicture() || width != presentedWidth ||
-      height != presentedHeight) {
+  // Feedback drawn over a part of the window is copied over again with what changed.
+  RECTL overdrawn = EmptyRegion;
+  const bool partlyOverdrawn = WindowOverdrawnOnlyIn(&overdrawn);
+  if (recreate || convertedAll || !(partlyOverdrawn || WindowShowsPicture()) ||
+      width != presentedWidth || height != presentedHeight) {
     PresentImage(RenderWindowPS, recreate ? 1 : 0);
   } else {
-    PresentImageRegion(RenderWindowPS, changed);
+    const RECTL buffer{0, 0, BufferWidth, BufferHeight};
+    PresentImageRegion(RenderWindowPS, RegionIntersection(RegionUnion(changed, overdrawn), buffer));
   }
   presentedWidth = width;
   presentedHeight = height;

@@ -158,6 +158,6 @@ MRESULT HelpInstanceProc(HWND window, ULONG message, MPARAM param1, MPARAM) {
     if (!record || !record->help || !PanelFor(*record, message, param1, &panel)) return 1;
     panel.windowTitle = record->help->windowTitle;
   }
-  CurrentHost().showHelp(panel);
+  if (HostUse host; host) host->showHelp(panel);
   return 0;
 }

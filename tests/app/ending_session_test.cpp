@@ -102,10 +102,10 @@ constexpr bool AddressSpaceIsReserved = false;
 class ReportingHost : public HeadlessHost {
  public:
   explicit ReportingHost(int fd) : fd_(fd) {}
-  ULONG showMessageBox(const HostMessageBox& box) override {
+  void showMessageBox(const HostMessageBox& box) override {
     const std::string line = box.text + "\n";
     if (write(fd_, line.data(), line.size()) < 0) std::perror("write");
-    return HeadlessHost::showMessageBox(box);
+    HeadlessHost::showMessageBox(box);
   }
 
  private:
