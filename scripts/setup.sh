@@ -8,8 +8,10 @@ QUORB_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
-  # the install test and the screenshot
-  desktop-file-utils appstream groff-base xvfb x11-utils xdotool imagemagick
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
+  xvfb xdotool x11-utils imagemagick faketime
+  # the install test
+  desktop-file-utils appstream groff-base
 )
 
 QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
