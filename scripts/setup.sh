@@ -10,8 +10,8 @@ QUORB_PACKAGES=(
   libpng-dev zlib1g-dev
   qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick faketime
-  # the install test
-  desktop-file-utils appstream groff-base
+  # the install tests
+  desktop-file-utils appstream groff-base inotify-tools
 )
 
 QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
