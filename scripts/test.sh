@@ -21,6 +21,9 @@ quorb_build "$dir" all -- -DQUORB_SANITIZE="$sanitize"
 
 echo "Testing"
 cd "$dir"
+if [ "$sanitize" = address ]; then
+  export LSAN_OPTIONS="suppressions=$QUORB_ROOT/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
 # CTest's lines for tests that start or pass are dropped; failures with their output, skipped
 # tests and the summary stay.
 status=0
