@@ -21,9 +21,11 @@ quorb_build "$dir" all -- -DQUORB_SANITIZE="$sanitize"
 
 echo "Testing"
 cd "$dir"
-if [ "$sanitize" = address ]; then
-  export LSAN_OPTIONS="suppressions=$QUORB_ROOT/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-fi
+# What the sanitizers report inside the system's libraries is not ours to mend.
+case "$sanitize" in
+  address) export LSAN_OPTIONS="suppressions=$QUORB_ROOT/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
+  thread) export TSAN_OPTIONS="suppressions=$QUORB_ROOT/tests/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}" ;;
+esac
 # CTest's lines for tests that start or pass are dropped; failures with their output, skipped
 # tests and the summary stay.
 status=0
