@@ -13,7 +13,12 @@
 
 namespace {
 
-constinit std::string KeptProgramPath;
+// Made on first use: a static constructor elsewhere may keep a path before this file's own
+// statics are constructed.
+std::string& KeptProgramPath() {
+  static std::string path;
+  return path;
+}
 
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
@@ -87,7 +92,7 @@ uint32_t AccessConfigFile(const char* path, void* record, int32_t recordSize,
                    (prefixLength > 0 && expectedPrefix == nullptr))) {
     return ConfigBadArguments;
   }
-  std::string name = path != nullptr ? std::string(path) : ConfigFileName(KeptProgramPath.c_str());
+  std::string name = path != nullptr ? std::string(path) : ConfigFileName(KeptProgramPath().c_str());
   if (writing) return WriteConfig(name, record, recordSize);
   return ReadConfig(name, record, recordSize, expectedPrefix, prefixLength, flags);
 }
@@ -111,5 +116,5 @@ std::string ConfigFileName(const char* programPath) {
 }
 
 void SetProgramPath(const char* programPath) {
-  KeptProgramPath = programPath != nullptr ? programPath : "";
+  KeptProgramPath() = programPath != nullptr ? programPath : "";
 }
