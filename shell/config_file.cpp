@@ -1,8 +1,6 @@
 #include "shell/config_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <string_view>
+
+#include "platform/files/disk_file.h"
 
 namespace {
 
@@ -25,26 +25,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Opens without waiting: a plain open of a named pipe blocks until the other end is opened,
-// which would hold up the start or the end of the program for good. Once open, the file is
-// switched back to blocking transfers. With regularOnly, anything but a regular file is
-// refused. Null when the file cannot be opened or is refused.
-FILE* OpenWithoutWaiting(const std::string& name, int access, const char* mode, bool regularOnly) {
-  const int descriptor = open(name.c_str(), access | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (descriptor < 0) return nullptr;
-  struct stat status;
-  const int statusFlags = fcntl(descriptor, F_GETFL);
-  bool usable = fstat(descriptor, &status) == 0 && statusFlags != -1 &&
-                fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) == 0;
-  usable = usable && (!regularOnly || S_ISREG(status.st_mode));
-  FILE* file = usable ? fdopen(descriptor, mode) : nullptr;
-  if (file == nullptr) close(descriptor);
-  return file;
-}
-
 uint32_t WriteConfig(const std::string& name, const void* record, int32_t recordSize) {
   // A pipe nobody reads cannot be opened for writing without waiting: it counts as not opened.
-  FILE* file = OpenWithoutWaiting(name, O_WRONLY | O_CREAT | O_TRUNC, "wb", false);
+  FILE* file = OpenDiskFile(name.c_str(), "wb", false);
   if (file == nullptr) return ConfigNotOpened;
   size_t size = static_cast<size_t>(recordSize);
   uint32_t result = std::fwrite(record, 1, size, file) < size ? ConfigShortWrite : 0;
@@ -56,7 +39,7 @@ uint32_t WriteConfig(const std::string& name, const void* record, int32_t record
 
 uint32_t ReadConfig(const std::string& name, void* record, int32_t recordSize,
                     const void* expectedPrefix, int32_t prefixLength, uint8_t flags) {
-  File file(OpenWithoutWaiting(name, O_RDONLY, "rb", true));
+  File file(OpenDiskFile(name.c_str(), "rb", true));
   if (!file) return ConfigNotOpened;
   struct stat status;
   if (fstat(fileno(file.get()), &status) != 0) return ConfigNotOpened;
