@@ -7,6 +7,7 @@ QUORB_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
+  clang libclang-rt-dev
 )
 
 quorb_install_packages() {
