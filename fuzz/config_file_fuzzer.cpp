@@ -21,11 +21,17 @@ void Require(bool holds, const char* what) {
   std::abort();
 }
 
+char Folder[] = "/tmp/quorb-fuzz-config-XXXXXX";
+
+// The file in a temporary folder of the process's own, both removed when it ends.
 const std::string& FileName() {
   static const std::string name = [] {
-    char pattern[] = "/tmp/quorb-fuzz-config-XXXXXX";
-    Require(mkdtemp(pattern) != nullptr, "no temporary folder");
-    return std::string(pattern) + "/fuzz.CFG";
+    Require(mkdtemp(Folder) != nullptr, "no temporary folder");
+    std::atexit([] {
+      unlink((std::string(Folder) + "/fuzz.CFG").c_str());
+      rmdir(Folder);
+    });
+    return std::string(Folder) + "/fuzz.CFG";
   }();
   return name;
 }
