@@ -100,8 +100,8 @@ void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zo
 }
 
 void FloorBench(benchmark::State& state, LONG width, LONG height) {
-  const size_t pixels = static_cast<size_t>(RoundedBufferExtent(width)) *
-                        std::min<int64_t>(RoundedBufferExtent(height), MaxBufferHeight);
+  const size_t pixels =
+      static_cast<size_t>(RoundedBufferExtent(width)) * static_cast<size_t>(BufferHeightFor(height));
   auto* frame = static_cast<unsigned char*>(std::malloc(pixels * sizeof(FramePixel)));
   auto* source = static_cast<unsigned char*>(std::malloc(pixels * 3));
   auto* picture = static_cast<unsigned char*>(std::malloc(pixels * 3));

@@ -18,7 +18,7 @@
 
 int32_t BufferWidth = 0;
 int32_t BufferHeight = 0;
-int32_t RowOffsets[MaxBufferHeight + 1] = {};
+int32_t RowOffsets[MaxTallBufferHeight + 1] = {};
 uint8_t* DisplayBits = nullptr;
 HPS RenderWindowPS = nullptr;
 
@@ -128,14 +128,9 @@ void SetRenderWindowPS(HPS ps) {
   windowShowsPicture.store(false);
 }
 
-int64_t RoundedBufferExtent(int64_t extent) {
-  if (extent < 0) extent = 0;
-  return (extent + 1) / 32 * 32 + 32;
-}
-
 int SetBufferSize(int64_t width, int64_t height) {
   const int64_t bufferWidth = RoundedBufferExtent(width);
-  const int64_t bufferHeight = std::min<int64_t>(RoundedBufferExtent(height), MaxBufferHeight);
+  const int64_t bufferHeight = BufferHeightFor(height);
   // Pixel indices and RowOffsets are int32, and the picture's byte size with them.
   if (3 * bufferWidth * (bufferHeight + 2) + 4 > INT32_MAX) return 1;
   BufferWidth = static_cast<int32_t>(bufferWidth);

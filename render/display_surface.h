@@ -8,12 +8,34 @@
 #include "platform/types.h"
 
 // Size of the frame buffer and the picture: the window's size rounded to a multiple of 32
-// plus 32; the height is at most MaxBufferHeight. Drawing thread only.
+// plus 32 (RoundedBufferExtent), the height as BufferHeightFor gives it. Drawing thread only.
 extern int32_t BufferWidth;
 extern int32_t BufferHeight;
+// A window of at most MaxBufferHeight rows gets a buffer of at most MaxBufferHeight rows, so
+// that those of 1247 to 1280 rows keep the buffer of exactly 1280 rows they always had.
 inline constexpr int32_t MaxBufferHeight = 1280;
+// The tallest window surface the window services keep: rows above it are never shown.
+inline constexpr int32_t MaxWindowHeight = 8192;
+
+// ((extent + 1) / 32) x 32 + 32, with a zero or negative extent taken as 0 (at least 32).
+constexpr int64_t RoundedBufferExtent(int64_t extent) {
+  return (extent < 0 ? 0 : extent + 1) / 32 * 32 + 32;
+}
+
+// The buffer height for a window of windowHeight rows: its rounded height, cut to
+// MaxBufferHeight for a window of at most MaxBufferHeight rows and to the rounded
+// MaxWindowHeight for a taller one, so that every row the window can show is covered.
+constexpr int64_t BufferHeightFor(int64_t windowHeight) {
+  const int64_t rounded = RoundedBufferExtent(windowHeight);
+  if (windowHeight <= MaxBufferHeight) return rounded < MaxBufferHeight ? rounded : MaxBufferHeight;
+  const int64_t tallest = RoundedBufferExtent(MaxWindowHeight);
+  return rounded < tallest ? rounded : tallest;
+}
+inline constexpr int32_t MaxTallBufferHeight =
+    static_cast<int32_t>(BufferHeightFor(MaxWindowHeight));
+
 // Entry y is y x BufferWidth, for y = 0..BufferHeight.
-extern int32_t RowOffsets[MaxBufferHeight + 1];
+extern int32_t RowOffsets[MaxTallBufferHeight + 1];
 // BufferHeight rows of 3 x BufferWidth bytes, bottom row first, each pixel blue, green, red.
 extern uint8_t* DisplayBits;
 
@@ -22,9 +44,6 @@ extern uint8_t* DisplayBits;
 // code when the render window is created.
 extern HPS RenderWindowPS;
 void SetRenderWindowPS(HPS ps);
-
-// ((extent + 1) / 32) x 32 + 32, with a zero or negative extent taken as 0 (at least 32).
-int64_t RoundedBufferExtent(int64_t extent);
 
 // Sets BufferWidth, BufferHeight and RowOffsets for a window of width x height pixels, without
 // touching any allocation. Returns 0, or 1 when the buffers would be too large to address.

@@ -41,7 +41,7 @@ bool KeepBufferAllowed(const RECTL& rect) {
   int64_t width = static_cast<int64_t>(rect.xRight) - rect.xLeft;
   int64_t height = static_cast<int64_t>(rect.yTop) - rect.yBottom;
   int64_t needWidth = RoundedBufferExtent(width);
-  int64_t needHeight = std::min<int64_t>(RoundedBufferExtent(height), MaxBufferHeight);
+  int64_t needHeight = BufferHeightFor(height);
   return needWidth == BufferWidth && needHeight == BufferHeight;
 }
 

@@ -17,10 +17,10 @@ struct SnapshotOptions {
   bool help = false;
 };
 
-// The renderer covers at most 1280 rows of a window; the width limit keeps the picture within
-// sane memory.
+// The largest window surface each way: the renderer covers every row up to it, and the limits
+// keep the picture within sane memory.
 inline constexpr int32_t MaxSnapshotWidth = 8192;
-inline constexpr int32_t MaxSnapshotHeight = 1280;
+inline constexpr int32_t MaxSnapshotHeight = 8192;
 
 // The one-line usage text.
 extern const char* const SnapshotUsage;

@@ -123,6 +123,19 @@ TEST_F(SnapshotTest, PictureFollowsTheTimeLevelAndView) {
   EXPECT_EQ(picture({"--time", "10:08:30", "--view", "15,-15,0"}, "startup.png"), base);
 }
 
+TEST_F(SnapshotTest, AcceptsWindowHeightsUpToTheTallestSurface) {
+  for (const char* size : {"64x1", "64x1280", "64x1281", "40x8192"}) {
+    ProgramRun run = RunSnapshot({"--size", size, "--time", "10:08:30", "--out", "tall.png"});
+    ASSERT_EQ(run.exitCode, 0) << size << ": " << run.err;
+    const std::string shown(size);
+    const auto cross = shown.find('x');
+    EXPECT_EQ(PngSize(ReadFile(dir_ / "tall.png")),
+              (std::pair<uint32_t, uint32_t>{std::stoul(shown.substr(0, cross)),
+                                             std::stoul(shown.substr(cross + 1))}))
+        << size;
+  }
+}
+
 TEST_F(SnapshotTest, DefaultsToAStartUpViewOf640x480InQuorbPng) {
   ProgramRun run = RunSnapshot({});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -134,7 +147,8 @@ TEST_F(SnapshotTest, BadArgumentsGiveOneUsageLineAndExitCodeTwo) {
       {"--size", "0x10"},
       {"--size", "10x0"},
       {"--size", "8193x10"},
-      {"--size", "100x1281"},
+      {"--size", "100x8193"},
+      {"--size", "8193x8193"},
       {"--size", "100"},
       {"--size", "axb"},
       {"--size", "-5x10"},

@@ -18,12 +18,21 @@ constexpr uint32_t RefReshade = 0x04;
 constexpr uint32_t RefKeepBuffer = 0x20;
 constexpr uint32_t ClearDepth = 0xE258D727u;
 constexpr uint32_t ClearRef = 0xFF000000u;
-constexpr int32_t MaxHeight = 1280;
+constexpr int64_t MaxHeight = 1280;
+constexpr int64_t MaxWindowRows = 8192;
 constexpr int32_t TableRoom = 1024;
 
 // (extent + 1) / 32 x 32 + 32 in integer arithmetic. Departure: a negative
 // extent, which no window rectangle has, counts as 0.
 int64_t Rounded(int64_t extent) { return (std::max<int64_t>(extent, 0) + 1) / 32 * 32 + 32; }
+
+// The buffer height of a window of h rows: the rounded height, cut to 1280 rows. Departure: a
+// window taller than 1280 rows gets its whole rounded height (the tallest window surface,
+// 8192 rows, rounded at most), so that its top rows show the picture too.
+int64_t BufferRows(int64_t h) {
+  if (h <= MaxHeight) return std::min(Rounded(h), MaxHeight);
+  return Rounded(std::min(h, MaxWindowRows));
+}
 
 // Round to nearest, halves to even, in the default rounding mode. Departure: a value outside
 // the int32 range (or not a number) gives a position that draws nothing.
@@ -92,8 +101,7 @@ const std::vector<int32_t>* ReferenceRenderer::TableOf(const ShadeTable* table) 
 // Buffer set-up: sizes, table 255 and the clear.
 void ReferenceRenderer::SetUpBuffers(const RECTL& rect, uint32_t background) {
   bufferWidth_ = static_cast<int32_t>(Rounded(int64_t{rect.xRight} - rect.xLeft));
-  bufferHeight_ = static_cast<int32_t>(
-      std::min<int64_t>(Rounded(int64_t{rect.yTop} - rect.yBottom), MaxHeight));
+  bufferHeight_ = static_cast<int32_t>(BufferRows(int64_t{rect.yTop} - rect.yBottom));
   haveBackgroundTable_ = true;
   backgroundTable_[0] = static_cast<int32_t>(background);
   frame_.assign(size_t(bufferWidth_) * bufferHeight_,
@@ -333,8 +341,7 @@ int ReferenceRenderer::Pass(const ViewState& view, const RECTL& rect, uint32_t p
   if ((passFlags & RefKeepBuffer) && !firstPass_) {
     // Departure: a kept buffer must fit the window's rounded size, else it is rebuilt.
     const int64_t needWidth = Rounded(int64_t{rect.xRight} - rect.xLeft);
-    const int64_t needHeight =
-        std::min<int64_t>(Rounded(int64_t{rect.yTop} - rect.yBottom), MaxHeight);
+    const int64_t needHeight = BufferRows(int64_t{rect.yTop} - rect.yBottom);
     if (needWidth != bufferWidth_ || needHeight != bufferHeight_) passFlags &= ~RefKeepBuffer;
   }
   if (firstPass_ || !(passFlags & RefKeepBuffer)) SetUpBuffers(rect, lighting.background);

@@ -6,6 +6,8 @@
 //
 // Where the renderer departs from the plain rules on purpose, the reference models the
 // departure (each is marked "Departure" in the source):
+// - A window taller than 1280 rows gets a buffer of its whole rounded height (at most that of
+//   the tallest window surface, 8192 rows), not one of 1280 rows.
 // - RF_KEEP_BUFFER on a pass whose window needs another buffer size rebuilds the buffers (and
 //   projects) instead of keeping them.
 // - An object with an id outside 0..254, without a shade table (or whose id has no registered

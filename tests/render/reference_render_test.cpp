@@ -336,11 +336,11 @@ struct SizeRange {
   std::vector<int32_t> heights;
 };
 
-// Sizes around the 32-pixel steps of the buffer, and a few beyond the 1280-row cap.
+// Sizes around the 32-pixel steps of the buffer, and a few around and beyond 1280 rows.
 const SizeRange SmallSizes{
     {1, 2, 5, 30, 31, 32, 33, 40, 63, 64, 65, 95, 96, 100, 127, 128, 129, 150, 191, 223},
     {1,  3,  30, 31,  32,  33,  47,  62,   63,   64,   90,
-     95, 96, 97, 120, 159, 160, 200, 1246, 1247, 1279, 1300}};
+     95, 96, 97, 120, 159, 160, 200, 1246, 1247, 1279, 1280, 1281, 1300}};
 const SizeRange ClockSizes{{120, 200, 255, 256, 300, 401, 480, 511, 512, 640},
                            {100, 150, 240, 255, 256, 300, 383, 384, 480, 1290}};
 
@@ -499,11 +499,15 @@ const std::vector<HandPicked>& HandPickedSequences() {
        5,
        {"size 100 100", "view 0 0 0 1 0 0", "pass 17", "size 110 105", "pass 26", "size 200 150",
         "pass 26", "size 40 40", "light 0 1 1", "pass 36", "size 41 41", "pass 26"}},
-      {"taller than the 1280-row cap",
+      {"taller than 1280 rows and back",
        6,
-       {"size 50 1300", "view 0 0 0 1 0 600", "pass 17", "view 0 0 0 1 0 620", "pass 17",
-        "size 50 1400", "pass 17", "scribble 00ff00", "pass 17", "size 70 1279", "pass 17",
-        "size 70 1247", "pass 17", "size 70 1246", "pass 17"}},
+       {"size 50 1300",    "view 0 0 0 1 0 600", "pass 17", "view 0 0 0 1 0 620", "pass 17",
+        "size 50 1400",    "pass 17",            "scribble 00ff00", "pass 17", "size 50 1281",
+        "pass 26",         "size 50 1280",       "pass 17", "size 50 1281", "pass 03",
+        "pass 00",         "size 70 1279",       "pass 17", "size 70 1247", "pass 17",
+        "size 70 1246",    "pass 17",            "size 40 3000", "view 0 0 0 1 0 1480",
+        "pass 17",         "pass 17 @pending",   "repaint", "size 40 8192",
+        "view 0 0 0 1 0 4070", "pass 17"}},
       {"abandoned passes",
        7,
        {"size 80 80", "view 0 0 0 1 0 0", "pass 17", "view 0 0 0 1 10 5", "pass 17 @pending",

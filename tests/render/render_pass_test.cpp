@@ -254,6 +254,19 @@ TEST_F(RenderPassTest, RepaintAfterAnAbandonedResizeShowsTheLastPicture) {
   ExpectWindow(window, Covered(5, 5), kLitColour, kBackground);
 }
 
+TEST_F(RenderPassTest, TallWindowShowsThePictureUpToItsTopRow) {
+  AddObject();
+  // The voxels' top splat rows end two rows below the window's top edge.
+  for (const int32_t height : {1281, 1400, 2160, 8192}) {
+    SCOPED_TRACE(testing::Message() << "window 60 x " << height);
+    HeadlessRenderWindow window(60, height);
+    window.Scribble(0x00FF00);
+    MoveView(40, height - 9);
+    ASSERT_EQ(Pass(window, 0x17), 0);
+    ExpectWindow(window, Covered(40, height - 9), kLitColour, kBackground);
+  }
+}
+
 TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
   struct Case {
     LONG width, height;
@@ -262,7 +275,11 @@ TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
   const Case cases[] = {
       {0, 0, 32, 32},         {30, 30, 32, 32},           {31, 31, 64, 64},
       {640, 480, 672, 512},   {1920, 1080, 1952, 1088},   {100, 1246, 128, 1248},
-      {100, 1247, 128, 1280}, {100, 1280, 128, 1280},     {100, 5000, 128, 1280},
+      {100, 1247, 128, 1280}, {100, 1279, 128, 1280},     {100, 1280, 128, 1280},
+      // Taller windows get their whole rounded height, up to that of the tallest surface.
+      {100, 1281, 128, 1312}, {3840, 2160, 3872, 2176},   {100, 5000, 128, 5024},
+      {100, 8191, 128, 8224}, {100, 8192, 128, 8224},     {100, 9000, 128, 8224},
+      {100, INT_MAX, 128, 8224},
       {-100, -5, 32, 32},     {INT_MIN, INT_MIN, 32, 32},
   };
   for (const Case& c : cases) {
