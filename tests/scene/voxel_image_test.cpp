@@ -196,17 +196,20 @@ TEST(VoxelImage, ASparseFileCannotAskForMoreThanTheLimit) {
   std::remove(name.c_str());
 }
 
-// A plain open of a named pipe would wait until someone opens the other end.
-TEST(VoxelImage, ANamedPipeIsNotAnImage) {
+// Only a regular file (or a memory file) is an image; a plain open of a named pipe would
+// wait until someone opens the other end.
+TEST(VoxelImage, ANamedPipeOrADirectoryIsNoImage) {
   NamedPipeFolder folder;
   ASSERT_FALSE(folder.pipe().empty());
-  FILE* file = nullptr;
-  VoxelImageLayout layout{};
-  VoxelImageStatus status = VI_OK;
-  const auto open = [&] { return OpenVoxelImage(folder.pipe().c_str(), &file, &layout); };
-  ASSERT_TRUE(ReturnsWithoutWaiting(folder.pipe(), open, &status));
-  EXPECT_EQ(status, VI_CANNOT_OPEN);
-  EXPECT_EQ(file, nullptr);
+  for (const std::string& name : {folder.pipe(), folder.folder()}) {
+    FILE* file = nullptr;
+    VoxelImageLayout layout{};
+    VoxelImageStatus status = VI_OK;
+    const auto open = [&] { return OpenVoxelImage(name.c_str(), &file, &layout); };
+    ASSERT_TRUE(ReturnsWithoutWaiting(folder.pipe(), open, &status)) << name;
+    EXPECT_EQ(status, VI_CANNOT_OPEN) << name;
+    EXPECT_EQ(file, nullptr) << name;
+  }
 }
 
 TEST(VoxelImage, MissingFileCannotBeOpened) {
