@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quorb_install_packages
-quorb_build "$QUORB_ROOT/build" quorb quorb-snapshot
+quorb_build "$QUORB_ROOT/build" "quorb quorb-snapshot"
 
 echo "Starting the viewer"
 status=0

@@ -10,6 +10,7 @@ QUORB_PACKAGES=(
   libpng-dev zlib1g-dev
   qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick faketime
+  clang libclang-rt-dev
   # the install tests
   desktop-file-utils appstream groff-base inotify-tools
 )
@@ -52,17 +53,12 @@ quorb_install_packages() {
     apt-get "${missing[@]}"
 }
 
-# quorb_build DIR TARGET... [-- cmake options...]: configures DIR, then builds the targets
-# (all: everything).
+# quorb_build DIR TARGETS [cmake options...]: configures DIR, then builds TARGETS, one target
+# or several separated by blanks ("quorb quorb-snapshot"; all: everything).
 quorb_build() {
-  local dir=$1
-  shift
-  local targets=()
-  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-    targets+=("$1")
-    shift
-  done
-  [ $# -gt 0 ] && shift
+  local dir=$1 targets
+  read -ra targets <<<"$2"
+  shift 2
   local shown=${dir#"$QUORB_ROOT"/}
   quorb_stage "Configuring in $shown" cmake -S "$QUORB_ROOT" -B "$dir" "$@"
   quorb_stage "Building ${targets[*]}" \

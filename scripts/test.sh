@@ -17,7 +17,7 @@ done
 
 quorb_install_packages
 dir="$QUORB_ROOT/build${sanitize:+-$sanitize}"
-quorb_build "$dir" all -- -DQUORB_SANITIZE="$sanitize"
+quorb_build "$dir" all -DQUORB_SANITIZE="$sanitize"
 
 echo "Testing"
 cd "$dir"
