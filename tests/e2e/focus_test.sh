@@ -33,6 +33,6 @@ xdotool key F3
 asked() { [ "$(grep -c 'box Are you sure you want to quit?' "$work/log")" = 2 ]; }
 wait_for 20 asked || fail "F3 did not ask again"
 answer_box Return
-code=$(wait_for_exit 30)
-[ "$code" = 0 ] || fail "exit code $code after Yes"
+wait_for_exit 30
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
 echo "PASS: the frame took the keys again after the dialog and after No"

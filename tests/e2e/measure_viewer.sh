@@ -27,9 +27,8 @@ quit_viewer() {
   press_key F3
   wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask"
   answer_box Return
-  local code
-  code=$(wait_for_exit 30)
-  [ "$code" = 0 ] || fail "the viewer ended with $code"
+  wait_for_exit 30
+  [ "$exit_code" = 0 ] || fail "the viewer ended with $exit_code"
 }
 
 # First frame: screenshots as fast as they come until the render window shows the clock; the

@@ -23,8 +23,8 @@ clock=$(convert "$work/render.png" -fill white +opaque '#807060' -fill black -op
 press_key F3
 wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
 answer_box Return
-code=$(wait_for_exit 30)
-[ "$code" = 0 ] || fail "exit code $code after Yes"
+wait_for_exit 30
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
 [ -f "$work/quorb.CFG" ] || fail "no configuration written"
 [ "$(stat -c %s "$work/quorb.CFG")" = 52 ] || fail "the configuration is not 52 bytes"
 [ "$(head -c 6 "$work/quorb.CFG")" = "1.00.3" ] || fail "the configuration has another version"

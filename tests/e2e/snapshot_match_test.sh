@@ -34,6 +34,6 @@ differing=$(differing_pixels "$work/viewer.png" "$work/snapshot.png")
 press_key F3
 wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
 answer_box Return
-code=$(wait_for_exit 30)
-[ "$code" = 0 ] || fail "exit code $code after Yes"
+wait_for_exit 30
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
 echo "PASS: the ${width}x${height} render window at $TIME equals quorb-snapshot's picture"

@@ -37,6 +37,15 @@ start_xvfb() {
 # start_viewer [env assignments...]: runs the viewer in the work folder, where it keeps its
 # configuration file.
 start_viewer() {
+  # A sanitizer's runtime has to come first among preloaded libraries.
+  local runtime
+  runtime=$(ldd "$QUORB" | awk '/lib(a|t)san\.so/ {print $3; exit}')
+  if [ -n "$runtime" ]; then
+    local i
+    for i in $(seq $#); do
+      [[ "${!i}" == LD_PRELOAD=* ]] && set -- "${@:1:i-1}" "LD_PRELOAD=$runtime:${!i#LD_PRELOAD=}" "${@:i+1}"
+    done
+  fi
   (cd "$work" && exec env -u QT_QPA_PLATFORM QUORB_QT_LOG="$work/log" "$@" "$QUORB" \
      >"$work/stdout" 2>"$work/stderr") &
   viewer_pid=$!
@@ -90,11 +99,12 @@ answer_box() {
   xdotool key "$1"
 }
 
-# wait_for_exit SECONDS: the viewer's exit code, or fails.
+# wait_for_exit SECONDS: waits for the viewer to end and keeps its exit code in exit_code
+# (waited for in this shell, the viewer's parent, not in a command substitution).
 wait_for_exit() {
-  wait_for "$1" bash -c "! kill -0 $viewer_pid 2>/dev/null" || fail "the viewer did not end"
-  local code=0
-  wait "$viewer_pid" || code=$?
+  viewer_ended() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+  wait_for "$1" viewer_ended || fail "the viewer did not end"
+  exit_code=0
+  wait "$viewer_pid" || exit_code=$?
   viewer_pid=""
-  echo "$code"
 }
