@@ -152,9 +152,9 @@ void QtHost::waitForInput(int64_t deadline) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.start(static_cast<int>(std::min<int64_t>(left, 1 << 30)));
   }
-  // Returns once something was processed: input, a posted event, the timer or a wake-up.
+  // Returns once something was processed: input, a posted event, the timer or a wake-up. A
+  // wake that comes meanwhile stays pending and ends the next wait at once.
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  wakePending_ = false;
 }
 
 void QtHost::wake() {
