@@ -7,9 +7,7 @@ set -euo pipefail
 QUORB=$1
 source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
-start_xvfb
-start_viewer
-wait_for 60 logged ' paint Quorb window ' || fail "the render window never painted"
+start_session
 frame=$(frame_window)
 focus_on_frame() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ]; }
 wait_for 20 focus_on_frame || fail "the frame never got the focus"

@@ -36,7 +36,7 @@ quit_viewer() {
 # was taken. (The earlier ones show the window's first, black pixels.)
 launched=$(milliseconds)
 start_viewer
-wait_for 60 logged ' paint Quorb window ' || fail "the render window never painted"
+wait_for_render_window
 read -r x y width height < <(render_window)
 shows_clock() {
   screenshot "$work/first.png" "$x" "$y" "$width" "$height"
@@ -83,6 +83,6 @@ quit_viewer
 rm -f "$work/log"
 start_viewer TZ=UTC FAKETIME="2024-01-15 10:08:30" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-wait_for 60 logged ' paint Quorb window ' || fail "no first frame"
+wait_for_render_window
 echo "idle CPU, time held: $(idle_cpu)"
 quit_viewer

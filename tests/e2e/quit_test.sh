@@ -6,9 +6,7 @@ set -euo pipefail
 QUORB=$1
 source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
-start_xvfb
-start_viewer
-wait_for 60 logged ' paint Quorb window ' || fail "the render window never painted"
+start_session
 read -r x y width height < <(render_window)
 # The first frame: the corner shows the background, the middle the clock.
 corner_is_background() {

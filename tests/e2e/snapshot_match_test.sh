@@ -8,12 +8,10 @@ SNAPSHOT=$2
 TIME=$3
 source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
-start_xvfb
 # The wall clock stands still at the time; the monotonic clock, which timers and the event
 # loop run on, keeps going.
-start_viewer TZ=UTC FAKETIME="2024-01-15 $TIME" DONT_FAKE_MONOTONIC=1 \
+start_session TZ=UTC FAKETIME="2024-01-15 $TIME" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-wait_for 60 logged ' paint Quorb window ' || fail "the render window never painted"
 read -r x y width height < <(render_window)
 # The first tick sets the hands; with the time held no later tick changes the picture.
 settled() {

@@ -63,6 +63,17 @@ wait_for() {
 
 logged() { [ -f "$work/log" ] && grep -q -- "$1" "$work/log"; }
 
+wait_for_render_window() {
+  wait_for 60 logged ' paint Quorb window ' || fail "the render window never painted"
+}
+
+# start_session [env assignments...]: an X server, the viewer on it, its render window shown.
+start_session() {
+  start_xvfb
+  start_viewer "$@"
+  wait_for_render_window
+}
+
 # The render window's place on the screen, from its last paint: X Y WIDTH HEIGHT.
 render_window() {
   grep ' paint Quorb window ' "$work/log" | tail -n 1 | awk '{print $5, $6, $7, $8}'
