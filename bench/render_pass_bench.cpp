@@ -120,12 +120,12 @@ void FloorBench(benchmark::State& state, LONG width, LONG height) {
 
 // Registers the benchmarks under their fixed names.
 const bool registered = [] {
-  const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}};
+  const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
   for (auto [width, height] : sizes) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     benchmark::RegisterBenchmark(("Floor/" + size).c_str(), FloorBench, width, height)
         ->Unit(benchmark::kMillisecond);
-    for (int zoom : {1, 3}) {
+    for (int zoom : {1, 3, 4}) {
       const std::string suffix = size + "/zoom" + std::to_string(zoom);
       benchmark::RegisterBenchmark(("RenderPass/full/" + suffix).c_str(), RenderPassBench, width,
                                    height, double(zoom), PassKind::full)

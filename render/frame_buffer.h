@@ -20,8 +20,9 @@ inline constexpr uint32_t ClearShadeRef = 0xFF000000u;
 FramePixel ClearFramePixel();
 
 // BufferWidth x BufferHeight pixels, row 0 at the bottom; pixel (x, y) at RowOffsets[y] + x.
-// Drawing thread only.
+// Starts on a FrameBufferAlignment boundary. Drawing thread only.
 extern FramePixel* FrameBuffer;
+inline constexpr size_t FrameBufferAlignment = 64;
 // Bytes of the last allocation.
 extern size_t FrameBufferBytes;
 // The pixels that may differ from the clear value lie inside this region; the projection

@@ -28,6 +28,7 @@
 #include "render/frame_buffer.h"
 #include "render/projection.h"
 #include "render/render_pass.h"
+#include "render/vector_way.h"
 #include "scene/scene_list.h"
 #include "scene/startup_scene.h"
 #include "shell/redraw_requests.h"
@@ -441,22 +442,36 @@ std::vector<std::string> RandomSequence(uint32_t seed, int steps, const SizeRang
   return commands;
 }
 
-class ReferenceRenderTest : public testing::Test {
+// How the renderer runs: the plain way or the machine's vector way.
+struct RenderWay {
+  bool plain;
+};
+
+std::string WayName(const testing::TestParamInfo<RenderWay>& info) {
+  return info.param.plain ? "Plain" : "Machine";
+}
+
+class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
  protected:
   static void SetUpTestSuite() {
     NormaliseConfiguredLight();
     BuildDirectionTable(32);
   }
   void SetUp() override {
+    ForcePlainWay(GetParam().plain);
     SetLightDirection(0.3f, 0.4f, 0.866f);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }
   void TearDown() override {
+    ForcePlainWay(false);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }
 };
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReferenceRenderTest,
+                         testing::Values(RenderWay{false}, RenderWay{true}), WayName);
 
 // ---------------------------------------------------------------------------------------------
 // Hand-picked sequences on hand-built scenes.
@@ -590,7 +605,7 @@ const std::vector<HandPicked>& HandPickedSequences() {
   return sequences;
 }
 
-TEST_F(ReferenceRenderTest, HandPickedSequencesOnHandBuiltScenesMatchTheReference) {
+TEST_P(ReferenceRenderTest, HandPickedSequencesOnHandBuiltScenesMatchTheReference) {
   int passes = 0, abandoned = 0, partial = 0;
   for (const HandPicked& sequence : HandPickedSequences()) {
     for (bool odd : {false, true}) {
@@ -608,7 +623,7 @@ TEST_F(ReferenceRenderTest, HandPickedSequencesOnHandBuiltScenesMatchTheReferenc
       passes, abandoned, partial);
 }
 
-TEST_F(ReferenceRenderTest, RandomSequencesOnHandBuiltScenesMatchTheReference) {
+TEST_P(ReferenceRenderTest, RandomSequencesOnHandBuiltScenesMatchTheReference) {
   int passes = 0, failures = 0, abandoned = 0, partial = 0;
   for (uint32_t seed = 1; seed <= 120 / SequenceShare && failures < 3; ++seed) {
     auto scene = MakeScene(seed * 7919u, seed % 3 == 0);
@@ -631,7 +646,7 @@ TEST_F(ReferenceRenderTest, RandomSequencesOnHandBuiltScenesMatchTheReference) {
 // ---------------------------------------------------------------------------------------------
 // The start-up clock.
 
-TEST_F(ReferenceRenderTest, HandPickedSequencesOnTheClockMatchTheReference) {
+TEST_P(ReferenceRenderTest, HandPickedSequencesOnTheClockMatchTheReference) {
   ViewState& view = StartupView();
   const std::vector<std::string> commands = {"size 400 300",
                                              "view 15 -15 0 1 0 0",
@@ -690,7 +705,7 @@ TEST_F(ReferenceRenderTest, HandPickedSequencesOnTheClockMatchTheReference) {
       rig.passes(), rig.abandoned(), rig.partial());
 }
 
-TEST_F(ReferenceRenderTest, RandomSequencesOnTheClockMatchTheReference) {
+TEST_P(ReferenceRenderTest, RandomSequencesOnTheClockMatchTheReference) {
   ViewState& view = StartupView();
   int passes = 0, failures = 0, abandoned = 0, partial = 0;
   for (uint32_t seed = 1; seed <= 16 / SequenceShare + 1 && failures < 2; ++seed) {
@@ -713,7 +728,7 @@ TEST_F(ReferenceRenderTest, RandomSequencesOnTheClockMatchTheReference) {
 // A request from another thread at a moment of its own: the window must show what the
 // reference shows for one of the points at which the request can have been seen.
 
-TEST_F(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference) {
+TEST_P(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference) {
   auto scene = MakeScene(4242, false);
   Rig rig(scene->view, scene->pivot, 70, 60);
   ASSERT_TRUE(rig.Run({"view 10 10 0 1 0 0", "pass 17"}, "start"));
@@ -780,7 +795,7 @@ namespace {
 // drawing thread's locks: the worker registers the shade tables of objects it is still building,
 // the clock rewrites model matrices under the view lock, and requests arrive at any time.
 
-TEST_F(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothingUnlocked) {
+TEST_P(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothingUnlocked) {
   auto scene = MakeScene(777, false);
   HeadlessRenderWindow window(90, 70);
   scene->view.viewMatrix = ComposedView(scene->pivot, window.Rect(), 20, 10, 0, 1, 0, 0);

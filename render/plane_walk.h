@@ -1,0 +1,40 @@
+// The walk along one plane's surface voxels: the anchor, depth and tag of every voxel that
+// faces the viewer, in list order, ready to be drawn into any band of buffer rows.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/vector.h"
+#include "scene/voxel_object.h"
+
+// What the walk over one object's planes needs, set up once per object and pass.
+struct PlaneWalk {
+  const ShadeTable* shade;
+  uint32_t tagBase;  // the object's id << 24
+  const Vec3* xTable;
+  const Vec3* yTable;
+  Vec3 r2;
+  Vec3 r3;
+};
+
+// One visible voxel: its splat's lower-left corner and the pixel it writes (depth in the low
+// four bytes, shadeRef in the high four, as a FramePixel holds them).
+struct SplatAnchor {
+  int32_t x;
+  int32_t y;
+  uint64_t packed;
+};
+static_assert(sizeof(SplatAnchor) == 16);
+
+// The bounding box of the anchors walked.
+struct AnchorBounds {
+  int32_t minX = INT32_MAX, minY = INT32_MAX;
+  int32_t maxX = INT32_MIN, maxY = INT32_MIN;
+};
+AnchorBounds BoundsUnion(const AnchorBounds& a, const AnchorBounds& b);
+
+// Writes the anchors of the plane's visible voxels to anchors (room for slice.count) in list
+// order, widens bounds by them and returns how many there are. A voxel whose direction faces
+// away is skipped without becoming the previous voxel of its row.
+int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* anchors,
+                  AnchorBounds& bounds);
