@@ -95,15 +95,31 @@ int ProjectScene(ViewState& view, int32_t count) {
   return 0;
 }
 
-void ShowPicture(const RECTL& rect, const RECTL& changed, bool convertedAll) {
+// Converts the frame buffer into the picture and shows it: the changed part straight in the
+// window where it still shows the last picture, else through the bitmap.
+void ConvertAndShow(const RECTL& rect, uint32_t background) {
   const LONG width = rect.xRight - rect.xLeft;
   const LONG height = rect.yTop - rect.yBottom;
+  const ConversionPlan plan = PlanConversion(background);
+  const bool convertedAll =
+      plan.whole || RegionEquals(plan.bounds, RECTL{0, 0, BufferWidth, BufferHeight});
   const bool recreate = !BitmapMatchesBuffer();
-  if (recreate || convertedAll || !WindowShowsPicture() || width != presentedWidth ||
-      height != presentedHeight) {
-    PresentImage(RenderWindowPS, recreate ? 1 : 0);
+  const bool keepsPicture = !recreate && !convertedAll && WindowShowsPicture() &&
+                            width == presentedWidth && height == presentedHeight;
+  DirectPresentation direct;
+  const bool straight = keepsPicture && BeginDirectPresentation(RenderWindowPS, &direct);
+
+  ConversionTables tables;
+  TakeConversionTables(&tables);
+  ConvertRows(plan, 0, BufferHeight, tables, straight ? direct.pixels : WindowPixels{});
+  NoteConversion(background);
+
+  if (straight) {
+    EndDirectPresentation(&direct, plan.bounds);
+  } else if (keepsPicture) {
+    PresentImageRegion(RenderWindowPS, plan.bounds);
   } else {
-    PresentImageRegion(RenderWindowPS, changed);
+    PresentImage(RenderWindowPS, recreate ? 1 : 0);
   }
   presentedWidth = width;
   presentedHeight = height;
@@ -133,10 +149,7 @@ int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
   PrepareObjects(view, count, light, LoadLampBrightness());
   if (ProjectScene(view, count) != 0) return 1;
 
-  const uint32_t tableBackground = static_cast<uint32_t>(ObjectShadeTables[255][0]);
-  const RECTL changed = ConvertFrameBuffer(tableBackground);
-  const bool convertedAll = RegionEquals(changed, RECTL{0, 0, BufferWidth, BufferHeight});
-  ShowPicture(rect, changed, convertedAll);
+  ConvertAndShow(rect, static_cast<uint32_t>(ObjectShadeTables[255][0]));
 
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", (WinGetCurrentTime(nullptr) - start) / 1000.0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "render/frame_buffer.h"
+#include "render/frame_tiles.h"
 #include "render/plane_walk.h"
 #include "render/projection.h"
 
@@ -15,10 +16,11 @@ struct SplatTarget {
   int32_t bufferWidth;  // a multiple of 32
   int32_t bufferHeight;
   SplatSize splat;
+  TileMarks tiles;  // of the buffer
 };
 
 // Draws count anchors in order, each splat clipped to the buffer's columns and to the rows
-// bandBottom <= y < bandTop (inside the buffer).
+// bandBottom <= y < bandTop (inside the buffer), and marks the tiles each drawn splat touches.
 using AnchorDrawer = void (*)(const SplatTarget& target, const SplatAnchor* anchors,
                               int32_t count, int32_t bandBottom, int32_t bandTop);
 

@@ -7,7 +7,8 @@ namespace {
 bool MachineHasAvx512() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   // The checks include the operating system's saving of the vector registers.
-  static const bool has = __builtin_cpu_supports("avx512f");
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
   return has;
 #else
   return false;

@@ -34,7 +34,7 @@ std::vector<FramePixel> Drawn(AnchorDrawer draw, SplatSize splat,
                               const std::vector<SplatAnchor>& anchors, int32_t bottom,
                               int32_t top) {
   UseFrameBuffer(64, 64);  // 96 x 96
-  const SplatTarget target{FrameBuffer, BufferWidth, BufferHeight, splat};
+  const SplatTarget target{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
   draw(target, anchors.data(), static_cast<int32_t>(anchors.size()), bottom, top);
   return std::vector<FramePixel>(FrameBuffer, FrameBuffer + BufferWidth * BufferHeight);
 }
