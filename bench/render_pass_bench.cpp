@@ -20,6 +20,7 @@
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
+#include "render/pass_workers.h"
 #include "render/render_pass.h"
 #include "scene/startup_scene.h"
 #include "shell/redraw_requests.h"
@@ -87,7 +88,9 @@ RECTL PrepareWindow(LONG width, LONG height, double zoom) {
 
 enum class PassKind { full, quarter, reshade };
 
-void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom, PassKind kind) {
+void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom, PassKind kind,
+                     int threads) {
+  SetRenderThreads(threads);
   const RECTL rect = PrepareWindow(width, height, zoom);
   HWND window = WindowOfSize(width, height).window;
   const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
@@ -118,25 +121,29 @@ void FloorBench(benchmark::State& state, LONG width, LONG height) {
   std::free(picture);
 }
 
-// Registers the benchmarks under their fixed names.
+// Registers the benchmarks under their fixed names: one thread unless the name ends in
+// /threadsN.
 const bool registered = [] {
   const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
   for (auto [width, height] : sizes) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     benchmark::RegisterBenchmark(("Floor/" + size).c_str(), FloorBench, width, height)
         ->Unit(benchmark::kMillisecond);
-    for (int zoom : {1, 3, 4}) {
-      const std::string suffix = size + "/zoom" + std::to_string(zoom);
-      benchmark::RegisterBenchmark(("RenderPass/full/" + suffix).c_str(), RenderPassBench, width,
-                                   height, double(zoom), PassKind::full)
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("RenderPass/quarter/" + suffix).c_str(), RenderPassBench, width,
-                                   height, double(zoom), PassKind::quarter)
+    for (int threads : {1, 2, 4}) {
+      const std::string suffix = threads == 1 ? "" : "/threads" + std::to_string(threads);
+      for (int zoom : {1, 3, 4}) {
+        const std::string at = size + "/zoom" + std::to_string(zoom) + suffix;
+        benchmark::RegisterBenchmark(("RenderPass/full/" + at).c_str(), RenderPassBench, width,
+                                     height, double(zoom), PassKind::full, threads)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderPass/quarter/" + at).c_str(), RenderPassBench,
+                                     width, height, double(zoom), PassKind::quarter, threads)
+            ->Unit(benchmark::kMillisecond);
+      }
+      benchmark::RegisterBenchmark(("RenderPass/reshade/" + size + suffix).c_str(),
+                                   RenderPassBench, width, height, 1.0, PassKind::reshade, threads)
           ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark(("RenderPass/reshade/" + size).c_str(), RenderPassBench, width,
-                                 height, 1.0, PassKind::reshade)
-        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

@@ -16,12 +16,15 @@ struct ObjectProjection {
 };
 
 // Sets the projection up for the object (its objectToView set for this pass), building the
-// position tables in xRoom and yRoom (ProjectionTableSize entries each), and marks the object's
-// id in FrameBufferIds. Returns false, with nothing marked, for an object that cannot be drawn
-// (an id outside 0..254, no shade table, a volume wider or higher than ProjectionTableSize, no
-// slices).
+// position tables in xRoom and yRoom (ProjectionTableSize entries each). Returns false for an
+// object that cannot be drawn (an id outside 0..254, no shade table, a volume wider or higher
+// than ProjectionTableSize, no slices).
 bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
                            ObjectProjection* projection);
+
+// Marks the id in FrameBufferIds: the buffer may now hold its tags. Done for an object once its
+// drawing begins.
+void MarkDrawnId(int32_t id);
 
 // Widens FrameBufferCoverage by the splats anchored inside the bounds, clipped to the buffer.
 void CoverAnchors(const AnchorBounds& bounds, SplatSize splat);

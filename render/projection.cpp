@@ -93,9 +93,10 @@ bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
       PlaneWalk{object.shadeTable, static_cast<uint32_t>(object.id) << 24, xRoom, yRoom, r2, r3};
   projection->target = SplatTarget{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
   projection->draw = ChooseAnchorDrawer(splat);
-  FrameBufferIds[object.id / 64] |= uint64_t{1} << (object.id % 64);
   return true;
 }
+
+void MarkDrawnId(int32_t id) { FrameBufferIds[id / 64] |= uint64_t{1} << (id % 64); }
 
 void CoverAnchors(const AnchorBounds& bounds, SplatSize splat) {
   if (bounds.minX > bounds.maxX) return;
@@ -129,6 +130,7 @@ int ProjectVoxelObject(const VoxelObject& object) {
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
   ObjectProjection projection;
   if (!SetUpObjectProjection(object, xTable, yTable, &projection)) return 0;
+  MarkDrawnId(object.id);
 
   AnchorBounds bounds;
   int result = 0;

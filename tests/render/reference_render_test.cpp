@@ -26,6 +26,7 @@
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
+#include "render/pass_workers.h"
 #include "render/projection.h"
 #include "render/render_pass.h"
 #include "render/vector_way.h"
@@ -442,13 +443,15 @@ std::vector<std::string> RandomSequence(uint32_t seed, int steps, const SizeRang
   return commands;
 }
 
-// How the renderer runs: the plain way or the machine's vector way.
+// How the renderer runs: the plain way or the machine's vector way, on how many threads.
 struct RenderWay {
   bool plain;
+  int threads;
 };
 
 std::string WayName(const testing::TestParamInfo<RenderWay>& info) {
-  return info.param.plain ? "Plain" : "Machine";
+  return std::string(info.param.plain ? "Plain" : "Machine") + "On" +
+         std::to_string(info.param.threads) + "Threads";
 }
 
 class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
@@ -459,19 +462,24 @@ class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
   }
   void SetUp() override {
     ForcePlainWay(GetParam().plain);
+    SetRenderThreads(GetParam().threads);
     SetLightDirection(0.3f, 0.4f, 0.866f);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }
   void TearDown() override {
     ForcePlainWay(false);
+    SetRenderThreads(1);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReferenceRenderTest,
-                         testing::Values(RenderWay{false}, RenderWay{true}), WayName);
+                         testing::Values(RenderWay{false, 1}, RenderWay{true, 1},
+                                         RenderWay{false, 2}, RenderWay{false, 4},
+                                         RenderWay{true, 3}, RenderWay{false, 7}),
+                         WayName);
 
 // ---------------------------------------------------------------------------------------------
 // Hand-picked sequences on hand-built scenes.

@@ -1,0 +1,288 @@
+#include "render/banded_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "render/conversion.h"
+#include "render/display_surface.h"
+#include "render/frame_buffer.h"
+#include "render/frame_tiles.h"
+#include "render/object_projection.h"
+#include "render/pass_presentation.h"
+#include "render/pass_workers.h"
+#include "render/projection.h"
+#include "shell/redraw_requests.h"
+
+namespace {
+
+constexpr int32_t KindVoxel = 2;
+// Shade ranges start on whole vectors of the vector way.
+constexpr int32_t ShadeStep = 16;
+
+struct ObjectEntry {
+  int32_t sceneIndex;
+  const VoxelObject* object;
+  bool drawable;
+  ObjectProjection projection;
+};
+
+// One plane with a voxel list: its anchors, walked by any band, drawn by every band.
+struct PlaneItem {
+  int32_t object;
+  int32_t plane;
+  SplatAnchor* anchors;
+  int32_t count;
+  AnchorBounds bounds;
+};
+
+// One test of RedrawFlags, in the order of ProjectVoxelObject over the scene: on entry to an
+// object (plane -1), then before each of its planes with a voxel list (item).
+struct Check {
+  int32_t object;
+  int32_t plane;
+  int32_t item;
+};
+
+struct Job {
+  explicit Job(int count) : bands(count), barrier(count) {}
+  const int bands;
+  int32_t rows[MaxRenderThreads + 1] = {};  // band b: rows[b] <= y < rows[b + 1]
+  bool clear = false;
+  bool clearWhole = false;
+  const ShadeWork* shade = nullptr;
+  DirectionColumns directions{};
+  ShadeRangeComputer computeShade = nullptr;
+  std::vector<ObjectEntry>* objects = nullptr;
+  std::vector<PlaneItem>* items = nullptr;
+  std::vector<Check>* checks = nullptr;
+  std::atomic<int32_t> nextItem{0};
+  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck.
+  std::atomic<int32_t> passedChecks{0};
+  std::atomic<bool> stopped{false};
+  int32_t stopCheck = -1;
+  // Set by band 0 after the projection.
+  const RECTL* rect = nullptr;
+  uint32_t background = 0;
+  int result = 0;
+  ConversionPlan plan{};
+  ConversionTables tables{};
+  PassPresentation* presentation = nullptr;
+  WindowPixels window{};
+  BandBarrier barrier;
+};
+
+// Position tables of every scene slot, as the objects of one pass are set up together.
+Vec3 xTables[SceneCapacity][ProjectionTableSize];
+Vec3 yTables[SceneCapacity][ProjectionTableSize];
+
+// Lists kept from pass to pass, so that a pass allocates only when they grow.
+std::vector<ObjectEntry> objectList;
+std::vector<PlaneItem> itemList;
+std::vector<Check> checkList;
+
+// The objects, their planes and the order of the checks; room for every plane's anchors.
+void ListProjection(const ViewState& view, int32_t count) {
+  objectList.clear();
+  itemList.clear();
+  checkList.clear();
+  if (PassFlags & RF_KEEP_BUFFER) return;
+  size_t anchors = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const VoxelObject* object = view.scene.items[i];
+    if (!object || view.scene.kinds[i] != KindVoxel) continue;
+    const int32_t o = static_cast<int32_t>(objectList.size());
+    ObjectEntry entry{i, object, false, {}};
+    entry.drawable = SetUpObjectProjection(*object, xTables[i], yTables[i], &entry.projection);
+    objectList.push_back(entry);
+    checkList.push_back(Check{o, -1, -1});
+    if (!entry.drawable) continue;
+    for (int32_t k = 0; k < object->sizeZ; ++k) {
+      const VoxelSlice& slice = entry.projection.slices[k];
+      if (!slice.voxels) continue;
+      checkList.push_back(Check{o, k, static_cast<int32_t>(itemList.size())});
+      itemList.push_back(PlaneItem{o, k, nullptr, 0, {}});
+      anchors += static_cast<size_t>(std::max(slice.count, 0));
+    }
+  }
+  SplatAnchor* room = AnchorRoom(anchors);
+  for (PlaneItem& item : itemList) {
+    item.anchors = room;
+    room += std::max(objectList[item.object].projection.slices[item.plane].count, 0);
+  }
+}
+
+// The rows the scene may draw in: the object volumes' images, with the pixels covered before.
+void RowsOfWork(int32_t* bottom, int32_t* top) {
+  float low = static_cast<float>(BufferHeight), high = 0.0f;
+  for (const ObjectEntry& entry : objectList) {
+    if (!entry.drawable) continue;
+    const Mat4& m = entry.object->objectToView;
+    const float sizes[3] = {static_cast<float>(entry.object->sizeX),
+                            static_cast<float>(entry.object->sizeY),
+                            static_cast<float>(entry.object->sizeZ)};
+    for (int corner = 0; corner < 8; ++corner) {
+      double y = m.m[3][1];
+      for (int axis = 0; axis < 3; ++axis) {
+        if (corner & (1 << axis)) y += sizes[axis] * m.m[axis][1];
+      }
+      low = std::min(low, static_cast<float>(y));
+      high = std::max(high, static_cast<float>(y) + entry.projection.target.splat.height);
+    }
+  }
+  const RECTL before = FrameBufferCoverage;
+  if (!(low < high)) low = high = 0.0f;
+  if (before.yTop > before.yBottom) {
+    low = std::min(low, static_cast<float>(before.yBottom));
+    high = std::max(high, static_cast<float>(before.yTop));
+  }
+  *bottom = static_cast<int32_t>(std::clamp(low, 0.0f, static_cast<float>(BufferHeight)));
+  *top = static_cast<int32_t>(std::clamp(high, 0.0f, static_cast<float>(BufferHeight)));
+}
+
+// Equal shares of the rows of work, on whole tile rows; the first and last bands also take the
+// rows below and above it.
+void SplitRows(Job& job) {
+  int32_t bottom = 0, top = 0;
+  RowsOfWork(&bottom, &top);
+  if (top - bottom < job.bands * TileRows) {
+    bottom = 0;
+    top = BufferHeight;
+  }
+  job.rows[0] = 0;
+  for (int b = 1; b < job.bands; ++b) {
+    const int64_t split = bottom + static_cast<int64_t>(top - bottom) * b / job.bands;
+    job.rows[b] = static_cast<int32_t>(split / TileRows * TileRows);
+  }
+  job.rows[job.bands] = BufferHeight;
+}
+
+void ComputeShadeShare(const Job& job, int band) {
+  const int32_t count = job.directions.count;
+  auto start = [&](int b) {
+    return b == job.bands ? count : count * static_cast<int64_t>(b) / job.bands / ShadeStep * ShadeStep;
+  };
+  const int32_t first = static_cast<int32_t>(start(band));
+  const int32_t end = static_cast<int32_t>(start(band + 1));
+  for (int32_t i = 0; i < job.shade->count; ++i) {
+    job.computeShade(job.shade->inputs[i], job.directions, first, end, job.shade->tables[i]);
+  }
+}
+
+void WalkPlanes(Job& job) {
+  std::vector<PlaneItem>& items = *job.items;
+  for (;;) {
+    const int32_t i = job.nextItem.fetch_add(1, std::memory_order_relaxed);
+    if (i >= static_cast<int32_t>(items.size())) return;
+    PlaneItem& item = items[i];
+    const ObjectProjection& projection = (*job.objects)[item.object].projection;
+    item.count = WalkPlane(projection.walk, projection.slices[item.plane], item.anchors, item.bounds);
+  }
+}
+
+// Draws the planes within the band's rows, each once the drawing thread has tested for a
+// request before it.
+void DrawPlanes(Job& job, int band) {
+  const std::vector<Check>& checks = *job.checks;
+  const int32_t checkCount = static_cast<int32_t>(checks.size());
+  for (int32_t c = 0; c < checkCount; ++c) {
+    const Check& check = checks[c];
+    const ObjectEntry& entry = (*job.objects)[check.object];
+    if (band == 0) {
+      if (ProjectionProbe) ProjectionProbe(*entry.object, check.plane);
+      if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
+        job.stopCheck = c;
+        job.stopped.store(true, std::memory_order_release);
+        return;
+      }
+      if (check.plane < 0 && entry.drawable) MarkDrawnId(entry.object->id);
+      job.passedChecks.store(c + 1, std::memory_order_release);
+    } else if (job.passedChecks.load(std::memory_order_acquire) <= c) {
+      WaitUntil([&] {
+        return job.passedChecks.load(std::memory_order_acquire) > c ||
+               job.stopped.load(std::memory_order_acquire);
+      });
+      if (job.passedChecks.load(std::memory_order_acquire) <= c) return;
+    }
+    if (check.item < 0) continue;
+    const PlaneItem& item = (*job.items)[check.item];
+    entry.projection.draw(entry.projection.target, item.anchors, item.count, job.rows[band],
+                          job.rows[band + 1]);
+  }
+}
+
+// On band 0, after every band has drawn: the coverage of what was drawn, the result, and the
+// conversion's plan, tables and window.
+void FinishProjection(Job& job) {
+  const std::vector<Check>& checks = *job.checks;
+  const int32_t drawn = job.stopCheck >= 0 ? job.stopCheck : static_cast<int32_t>(checks.size());
+  AnchorBounds bounds[SceneCapacity];
+  for (int32_t c = 0; c < drawn; ++c) {
+    if (checks[c].item < 0) continue;
+    bounds[checks[c].object] = BoundsUnion(bounds[checks[c].object], (*job.items)[checks[c].item].bounds);
+  }
+  for (size_t o = 0; o < job.objects->size(); ++o) {
+    CoverAnchors(bounds[o], (*job.objects)[o].projection.target.splat);
+  }
+  if (job.stopCheck >= 0) {
+    const Check& check = checks[job.stopCheck];
+    const ObjectEntry& entry = (*job.objects)[check.object];
+    const int result = check.plane < 0 ? 1 : AbandonedResult(check.plane, entry.object->sizeZ);
+    if (result == 1 && entry.sceneIndex == 0) {
+      job.result = 1;
+      return;
+    }
+  }
+  job.plan = PlanConversion(job.background);
+  BeginPassPresentation(*job.rect, job.plan, job.presentation);
+  job.window = PresentationWindow(*job.presentation);
+  TakeConversionTables(&job.tables);
+}
+
+void RunBand(void* context, int band) {
+  Job& job = *static_cast<Job*>(context);
+  const int32_t bottom = job.rows[band];
+  const int32_t top = job.rows[band + 1];
+  if (job.clear) ClearFrameRows(bottom, top, job.clearWhole);
+  ComputeShadeShare(job, band);
+  job.barrier.Arrive();
+  WalkPlanes(job);
+  job.barrier.Arrive();
+  DrawPlanes(job, band);
+  job.barrier.Arrive();
+  if (band == 0) FinishProjection(job);
+  job.barrier.Arrive();
+  if (job.result == 0) ConvertRows(job.plan, bottom, top, job.tables, job.window);
+}
+
+}  // namespace
+
+int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool clear,
+                  const ShadeWork& shade, uint32_t background, int bands) {
+  Job job(bands);
+  job.clear = clear;
+  if (clear) job.clearWhole = BeginClear();
+  job.shade = &shade;
+  if (shade.count > 0) {
+    job.directions = TakeDirectionColumns();
+    job.computeShade = ChooseShadeRangeComputer();
+  }
+  ListProjection(view, count);
+  job.objects = &objectList;
+  job.items = &itemList;
+  job.checks = &checkList;
+  // The rows are split before the clear forgets what the last pass covered.
+  SplitRows(job);
+  if (clear) EndClear();
+  job.rect = &rect;
+  job.background = background;
+  PassPresentation presentation;
+  job.presentation = &presentation;
+
+  RunOnBands(bands, RunBand, &job);
+
+  if (job.result != 0) return 1;
+  NoteConversion(background);
+  FinishPassPresentation(rect, job.plan, &presentation);
+  return 0;
+}
