@@ -27,21 +27,12 @@ struct ObjectEntry {
   ObjectProjection projection;
 };
 
-// One plane with a voxel list: its anchors, walked by any band, drawn by every band.
-struct PlaneItem {
-  int32_t object;
-  int32_t plane;
-  SplatAnchor* anchors;
-  int32_t count;
-  AnchorBounds bounds;
-};
-
 // One test of RedrawFlags, in the order of ProjectVoxelObject over the scene: on entry to an
-// object (plane -1), then before each of its planes with a voxel list (item).
+// object (plane -1), then before each of its planes with a voxel list, which every band then
+// walks and draws in its own rows.
 struct Check {
   int32_t object;
   int32_t plane;
-  int32_t item;
 };
 
 struct Job {
@@ -54,15 +45,17 @@ struct Job {
   DirectionColumns directions{};
   ShadeRangeComputer computeShade = nullptr;
   std::vector<ObjectEntry>* objects = nullptr;
-  std::vector<PlaneItem>* items = nullptr;
   std::vector<Check>* checks = nullptr;
-  std::atomic<int32_t> nextItem{0};
-  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck.
-  std::atomic<int32_t> passedChecks{0};
+  // Each band's room for the anchors of one plane, and the bounds of what it walked.
+  SplatAnchor* scratch[MaxRenderThreads] = {};
+  AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
+  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck. On a
+  // cache line of their own: the drawing thread writes them while the bands read the rest.
+  alignas(64) std::atomic<int32_t> passedChecks{0};
   std::atomic<bool> stopped{false};
   int32_t stopCheck = -1;
   // Set by band 0 after the projection.
-  const RECTL* rect = nullptr;
+  alignas(64) const RECTL* rect = nullptr;
   uint32_t background = 0;
   int result = 0;
   ConversionPlan plan{};
@@ -78,16 +71,15 @@ Vec3 yTables[SceneCapacity][ProjectionTableSize];
 
 // Lists kept from pass to pass, so that a pass allocates only when they grow.
 std::vector<ObjectEntry> objectList;
-std::vector<PlaneItem> itemList;
 std::vector<Check> checkList;
+std::vector<SplatAnchor> anchorRoom;
 
-// The objects, their planes and the order of the checks; room for every plane's anchors.
-void ListProjection(const ViewState& view, int32_t count) {
+// The objects and the order of the checks. Returns the most voxels a plane holds.
+size_t ListProjection(const ViewState& view, int32_t count) {
   objectList.clear();
-  itemList.clear();
   checkList.clear();
-  if (PassFlags & RF_KEEP_BUFFER) return;
-  size_t anchors = 0;
+  if (PassFlags & RF_KEEP_BUFFER) return 0;
+  size_t largestPlane = 0;
   for (int32_t i = 0; i < count; ++i) {
     const VoxelObject* object = view.scene.items[i];
     if (!object || view.scene.kinds[i] != KindVoxel) continue;
@@ -95,21 +87,22 @@ void ListProjection(const ViewState& view, int32_t count) {
     ObjectEntry entry{i, object, false, {}};
     entry.drawable = SetUpObjectProjection(*object, xTables[i], yTables[i], &entry.projection);
     objectList.push_back(entry);
-    checkList.push_back(Check{o, -1, -1});
+    checkList.push_back(Check{o, -1});
     if (!entry.drawable) continue;
     for (int32_t k = 0; k < object->sizeZ; ++k) {
       const VoxelSlice& slice = entry.projection.slices[k];
       if (!slice.voxels) continue;
-      checkList.push_back(Check{o, k, static_cast<int32_t>(itemList.size())});
-      itemList.push_back(PlaneItem{o, k, nullptr, 0, {}});
-      anchors += static_cast<size_t>(std::max(slice.count, 0));
+      checkList.push_back(Check{o, k});
+      largestPlane = std::max(largestPlane, static_cast<size_t>(std::max(slice.count, 0)));
     }
   }
-  SplatAnchor* room = AnchorRoom(anchors);
-  for (PlaneItem& item : itemList) {
-    item.anchors = room;
-    room += std::max(objectList[item.object].projection.slices[item.plane].count, 0);
-  }
+  return largestPlane;
+}
+
+void MakeAnchorRoom(Job& job, size_t largestPlane) {
+  const size_t bands = static_cast<size_t>(job.bands);
+  if (anchorRoom.size() < bands * largestPlane) anchorRoom.resize(bands * largestPlane);
+  for (size_t b = 0; b < bands; ++b) job.scratch[b] = anchorRoom.data() + b * largestPlane;
 }
 
 // The rows the scene may draw in: the object volumes' images, with the pixels covered before.
@@ -169,17 +162,6 @@ void ComputeShadeShare(const Job& job, int band) {
   }
 }
 
-void WalkPlanes(Job& job) {
-  std::vector<PlaneItem>& items = *job.items;
-  for (;;) {
-    const int32_t i = job.nextItem.fetch_add(1, std::memory_order_relaxed);
-    if (i >= static_cast<int32_t>(items.size())) return;
-    PlaneItem& item = items[i];
-    const ObjectProjection& projection = (*job.objects)[item.object].projection;
-    item.count = WalkPlane(projection.walk, projection.slices[item.plane], item.anchors, item.bounds);
-  }
-}
-
 // Draws the planes within the band's rows, each once the drawing thread has tested for a
 // request before it.
 void DrawPlanes(Job& job, int band) {
@@ -204,10 +186,12 @@ void DrawPlanes(Job& job, int band) {
       });
       if (job.passedChecks.load(std::memory_order_acquire) <= c) return;
     }
-    if (check.item < 0) continue;
-    const PlaneItem& item = (*job.items)[check.item];
-    entry.projection.draw(entry.projection.target, item.anchors, item.count, job.rows[band],
-                          job.rows[band + 1]);
+    if (check.plane < 0) continue;
+    const ObjectProjection& projection = entry.projection;
+    const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
+    const int32_t count = WalkPlaneRows(projection.walk, projection.slices[check.plane], rows,
+                                        job.scratch[band], job.bounds[band][check.object]);
+    projection.draw(projection.target, job.scratch[band], count, rows.bottom, rows.top);
   }
 }
 
@@ -215,14 +199,10 @@ void DrawPlanes(Job& job, int band) {
 // conversion's plan, tables and window.
 void FinishProjection(Job& job) {
   const std::vector<Check>& checks = *job.checks;
-  const int32_t drawn = job.stopCheck >= 0 ? job.stopCheck : static_cast<int32_t>(checks.size());
-  AnchorBounds bounds[SceneCapacity];
-  for (int32_t c = 0; c < drawn; ++c) {
-    if (checks[c].item < 0) continue;
-    bounds[checks[c].object] = BoundsUnion(bounds[checks[c].object], (*job.items)[checks[c].item].bounds);
-  }
   for (size_t o = 0; o < job.objects->size(); ++o) {
-    CoverAnchors(bounds[o], (*job.objects)[o].projection.target.splat);
+    AnchorBounds bounds;
+    for (int b = 0; b < job.bands; ++b) bounds = BoundsUnion(bounds, job.bounds[b][o]);
+    CoverAnchors(bounds, (*job.objects)[o].projection.target.splat);
   }
   if (job.stopCheck >= 0) {
     const Check& check = checks[job.stopCheck];
@@ -246,8 +226,6 @@ void RunBand(void* context, int band) {
   if (job.clear) ClearFrameRows(bottom, top, job.clearWhole);
   ComputeShadeShare(job, band);
   job.barrier.Arrive();
-  WalkPlanes(job);
-  job.barrier.Arrive();
   DrawPlanes(job, band);
   job.barrier.Arrive();
   if (band == 0) FinishProjection(job);
@@ -267,12 +245,12 @@ int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool 
     job.directions = TakeDirectionColumns();
     job.computeShade = ChooseShadeRangeComputer();
   }
-  ListProjection(view, count);
+  const size_t largestPlane = ListProjection(view, count);
   job.objects = &objectList;
-  job.items = &itemList;
   job.checks = &checkList;
   // The rows are split before the clear forgets what the last pass covered.
   SplitRows(job);
+  MakeAnchorRoom(job, largestPlane);
   if (clear) EndClear();
   job.rect = &rect;
   job.background = background;

@@ -1,6 +1,7 @@
 #include "render/pass_workers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,14 +26,19 @@ int DefaultThreads() {
 struct Helpers {
   std::mutex mutex;
   std::condition_variable wake;
-  uint64_t jobSerial = 0;  // under mutex
-  int started = 0;         // helpers running, band = index + 1
-  // The job: set under mutex before jobSerial changes.
+  int started = 0;  // under mutex; helper i runs band i + 1
+  // Rises with every get-ready call, so that sleeping helpers wake and watch for the job.
+  std::atomic<uint64_t> readySerial{0};
+  // The serial of the last job << 8 | its band count. work and context are written before it
+  // and stay unchanged until every helper of that job has finished.
+  std::atomic<uint64_t> job{0};
   BandWork work = nullptr;
   void* context = nullptr;
-  int bands = 0;
   std::atomic<int> unfinished{0};
 };
+
+// How long a woken helper watches for its job before it sleeps again.
+constexpr auto WatchTime = std::chrono::microseconds(500);
 
 Helpers& TheHelpers() {
   static Helpers* helpers = new Helpers;
@@ -42,24 +48,31 @@ Helpers& TheHelpers() {
 void HelperLoop(int band) {
   MaskFloatingPointUnderflow();
   Helpers& h = TheHelpers();
-  uint64_t seen = 0;
+  uint64_t seenJob = 0;
+  uint64_t seenReady = 0;
   for (;;) {
-    BandWork work;
-    void* context;
-    int bands;
     {
       std::unique_lock<std::mutex> lock(h.mutex);
-      h.wake.wait(lock, [&] { return h.jobSerial != seen; });
-      seen = h.jobSerial;
-      work = h.work;
-      context = h.context;
-      bands = h.bands;
+      h.wake.wait(lock, [&] { return h.job.load() != seenJob || h.readySerial.load() != seenReady; });
+      seenReady = h.readySerial.load();
     }
-    if (band < bands) {
-      work(context, band);
-      h.unfinished.fetch_sub(1, std::memory_order_release);
+    const auto until = std::chrono::steady_clock::now() + WatchTime;
+    int spins = 0;
+    while (h.job.load(std::memory_order_acquire) == seenJob &&
+           std::chrono::steady_clock::now() < until) {
+      SpinPause(spins);
     }
+    const uint64_t job = h.job.load(std::memory_order_acquire);
+    if (job == seenJob) continue;
+    seenJob = job;
+    if (band >= static_cast<int>(job & 0xFF)) continue;
+    h.work(h.context, band);
+    h.unfinished.fetch_sub(1, std::memory_order_release);
   }
+}
+
+void StartHelpers(Helpers& h, int bands) {
+  while (h.started < bands - 1) std::thread(HelperLoop, ++h.started).detach();
 }
 
 }  // namespace
@@ -83,6 +96,17 @@ int RenderThreads() {
   return count > 0 ? count : DefaultThreads();
 }
 
+void WakeHelpers(int bands) {
+  if (bands <= 1) return;
+  Helpers& h = TheHelpers();
+  {
+    std::lock_guard<std::mutex> guard(h.mutex);
+    StartHelpers(h, std::min(bands, MaxRenderThreads));
+    h.readySerial.fetch_add(1);
+  }
+  h.wake.notify_all();
+}
+
 void RunOnBands(int bands, BandWork work, void* context) {
   bands = std::clamp(bands, 1, MaxRenderThreads);
   if (bands == 1) {
@@ -92,14 +116,12 @@ void RunOnBands(int bands, BandWork work, void* context) {
   Helpers& h = TheHelpers();
   {
     std::lock_guard<std::mutex> guard(h.mutex);
-    while (h.started < bands - 1) {
-      std::thread(HelperLoop, ++h.started).detach();
-    }
+    StartHelpers(h, bands);
     h.work = work;
     h.context = context;
-    h.bands = bands;
     h.unfinished.store(bands - 1, std::memory_order_relaxed);
-    ++h.jobSerial;
+    const uint64_t serial = (h.job.load() >> 8) + 1;
+    h.job.store(serial << 8 | static_cast<uint64_t>(bands), std::memory_order_release);
   }
   h.wake.notify_all();
   work(context, 0);

@@ -17,6 +17,10 @@ inline constexpr int DefaultRenderThreadsCap = 4;
 void SetRenderThreads(int count);
 int RenderThreads();
 
+// Wakes the helpers that a RunOnBands of bands bands will need, so that they are ready when it
+// comes (they watch for it a little while, then sleep again). Any time before RunOnBands.
+void WakeHelpers(int bands);
+
 // Runs work(context, band) for band = 0 .. bands - 1 at the same time: band 0 on the calling
 // thread, the others on helpers (started on first use). Returns when every band has returned.
 // One caller at a time; bands is at most RenderThreads().

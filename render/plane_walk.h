@@ -15,6 +15,14 @@ struct PlaneWalk {
   const Vec3* yTable;
   Vec3 r2;
   Vec3 r3;
+  int32_t sizeX;  // entries of xTable
+};
+
+// Buffer rows bottom <= y < top, drawn with splats of splatHeight rows.
+struct RowRange {
+  int32_t bottom;
+  int32_t top;
+  int32_t splatHeight;
 };
 
 // One visible voxel: its splat's lower-left corner and the pixel it writes (depth in the low
@@ -38,3 +46,11 @@ AnchorBounds BoundsUnion(const AnchorBounds& a, const AnchorBounds& b);
 // away is skipped without becoming the previous voxel of its row.
 int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* anchors,
                   AnchorBounds& bounds);
+
+// The same for the rows of voxels whose splats may reach the rows of the range; the other rows
+// of voxels are passed over (their anchors are neither written nor counted in bounds). The
+// anchors written are exactly those of WalkPlane that belong to the rows walked: each row of
+// voxels starts afresh, as it does in WalkPlane when the rows come in increasing y (a plane
+// whose rows do not is walked whole).
+int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
+                      SplatAnchor* anchors, AnchorBounds& bounds);

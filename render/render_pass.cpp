@@ -12,14 +12,9 @@
 #include "platform/gpi/gpi.h"
 #include "platform/win/win.h"
 #include "render/banded_pass.h"
-#include "render/conversion.h"
 #include "render/display_surface.h"
-#include "render/direction_columns.h"
 #include "render/frame_buffer.h"
-#include "render/pass_presentation.h"
 #include "render/pass_workers.h"
-#include "render/pixel_region.h"
-#include "render/projection.h"
 #include "render/render_memory.h"
 #include "render/shading.h"
 #include "render/shading_rows.h"
@@ -86,43 +81,6 @@ void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness
   }
 }
 
-// Projects the voxel objects in list order. Returns 1 when the first entry was abandoned
-// early (nothing new may be shown), else 0.
-int ProjectScene(ViewState& view, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    VoxelObject* object = view.scene.items[i];
-    if (!object || view.scene.kinds[i] != KindVoxel) continue;
-    int result = ProjectVoxelObject(*object);
-    if (result == 0) continue;
-    if (result == 1 && i == 0) return 1;
-    break;
-  }
-  return 0;
-}
-
-// The pass on the drawing thread alone, each plane walked and drawn in turn.
-int RunSerialPass(ViewState& view, int32_t count, const RECTL& rect, bool clear,
-                  const ShadeWork& shade, uint32_t background) {
-  if (clear) ClearFrameBuffer();
-  if (shade.count > 0) {
-    const DirectionColumns directions = TakeDirectionColumns();
-    const ShadeRangeComputer compute = ChooseShadeRangeComputer();
-    for (int32_t i = 0; i < shade.count; ++i) {
-      compute(shade.inputs[i], directions, 0, directions.count, shade.tables[i]);
-    }
-  }
-  if (ProjectScene(view, count) != 0) return 1;
-  const ConversionPlan plan = PlanConversion(background);
-  PassPresentation presentation;
-  BeginPassPresentation(rect, plan, &presentation);
-  ConversionTables tables;
-  TakeConversionTables(&tables);
-  ConvertRows(plan, 0, BufferHeight, tables, PresentationWindow(presentation));
-  NoteConversion(background);
-  FinishPassPresentation(rect, plan, &presentation);
-  return 0;
-}
-
 }  // namespace
 
 int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
@@ -137,6 +95,9 @@ int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
     return 0;
   }
   const ULONG start = WinGetCurrentTime(nullptr);
+  // The helpers wake while the pass is set up.
+  const int threads = RenderThreads();
+  WakeHelpers(threads);
 
   if ((PassFlags & RF_KEEP_BUFFER) && !FirstPass && !KeepBufferAllowed(rect)) {
     PassFlags &= ~RF_KEEP_BUFFER;
@@ -148,11 +109,7 @@ int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
   static ShadeWork shade;
   PrepareObjects(view, count, light, LoadLampBrightness(), &shade);
   const uint32_t tableBackground = static_cast<uint32_t>(ObjectShadeTables[255][0]);
-  const int threads = RenderThreads();
-  const int result =
-      threads > 1 ? RunBandedPass(view, count, rect, setUp, shade, tableBackground, threads)
-                  : RunSerialPass(view, count, rect, setUp, shade, tableBackground);
-  if (result != 0) return 1;
+  if (RunBandedPass(view, count, rect, setUp, shade, tableBackground, threads) != 0) return 1;
 
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", (WinGetCurrentTime(nullptr) - start) / 1000.0);
