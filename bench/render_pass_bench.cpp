@@ -17,6 +17,7 @@
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
@@ -38,6 +39,7 @@ void StartViewer() {
   static const bool started = [] {
     NormaliseConfiguredLight();
     BuildDirectionTable(32);
+    WinSetHost(&DefaultHeadlessHost());
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "QuorbBench", WinDefWindowProc, 0, 0);

@@ -27,6 +27,9 @@ void ComposeViewForRect(const RECTL& rect, const float angles[3]) {
 
   std::lock_guard<std::mutex> hold(ViewLock());
   float zoom = static_cast<float>(ViewZoom(TheViewState.viewMatrix));
+  // A view collapsed onto a point (the zoom tool's factor 0) or broken has no zoom to keep:
+  // it would stay invisible through every standard view.
+  if (!(zoom > 0.0f) || !std::isfinite(zoom)) zoom = 1.0f;
   Mat4 view = MatMultiply(rotation, MatScale({zoom, zoom, zoom}));
   Vec3 pivotImage = TransformPoint(view, TheViewState.pivot);
   TheViewState.requestedMatrix = MatMultiply(view, MatTranslate(VecSub(centre, pivotImage)));

@@ -13,7 +13,8 @@ constexpr double DegToRad = 0.017453292222222222;
 double ViewZoom(const Mat4& view);
 
 // Writes TheViewState.requestedMatrix for the angles (x, y, z) in degrees, turned about x
-// first, then y, then z, and fitted to a client rectangle. Takes the view lock.
+// first, then y, then z, and fitted to a client rectangle. A current view of zoom 0 or of no
+// finite zoom is composed at zoom 1. Takes the view lock.
 void ComposeViewForRect(const RECTL& rect, const float angles[3]);
 // The same for the window's client rectangle. Returns 0, or 1 (and changes nothing) when the
 // window's rectangle cannot be queried.

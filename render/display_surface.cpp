@@ -35,8 +35,37 @@ BITMAPINFO2 bitmapInfo{};
 HBITMAP bitmap = nullptr;
 int32_t bitmapWidth = 0;
 int32_t bitmapHeight = 0;
-// Set by a whole presentation, cleared by NoteWindowOverdrawn.
-std::atomic<bool> windowShowsPicture{false};
+// What the render window shows: the last picture once a whole presentation happened, less
+// what was noted as overdrawn since (all of it, or a region).
+struct WindowState {
+  std::mutex lock;
+  bool picturePresented = false;
+  bool overdrawnWhole = false;
+  RECTL overdrawn = EmptyRegion;
+};
+
+WindowState& Window() {
+  static auto* state = new WindowState;  // never destroyed: any thread may note
+  return *state;
+}
+
+void NotePicturePresented() {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().picturePresented = true;
+  Window().overdrawnWhole = false;
+  Window().overdrawn = EmptyRegion;
+}
+
+// A presentation of the region repairs what was overdrawn inside it; what lies beyond the
+// bitmap lies beyond the window too.
+void NoteRegionPresented(const RECTL& region, const RECTL& bitmapArea) {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  WindowState& window = Window();
+  const RECTL visible = RegionIntersection(window.overdrawn, bitmapArea);
+  if (RegionEquals(RegionUnion(region, visible), region) || RegionIsEmpty(visible)) {
+    window.overdrawn = EmptyRegion;
+  }
+}
 // Set by a direct presentation: the window and DisplayBits hold a newer picture than the
 // bitmap, which then has the size of the buffer.
 bool bitmapLags = false;
@@ -129,7 +158,7 @@ void BlitWhole(HPS target) {
   Blit(target, RECTL{0, 0, bitmapWidth, bitmapHeight});
   presentedSurface = surface;
   presentedResizeCount = resizeCount;
-  windowShowsPicture.store(true);
+  NotePicturePresented();
 }
 
 }  // namespace
@@ -137,7 +166,8 @@ void BlitWhole(HPS target) {
 void SetRenderWindowPS(HPS ps) {
   RenderWindowPS = ps;
   // A new target has never been shown the picture.
-  windowShowsPicture.store(false);
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().picturePresented = false;
 }
 
 int SetBufferSize(int64_t width, int64_t height) {
@@ -210,6 +240,7 @@ void PresentImageRegion(HPS target, const RECTL& region) {
   const auto [surface, resizeCount] = TargetSizeState(target);
   if (surface && surface == presentedSurface.lock() && resizeCount == presentedResizeCount) {
     Blit(target, region);
+    NoteRegionPresented(region, RECTL{0, 0, bitmapWidth, bitmapHeight});
   } else {
     BlitWhole(target);
   }
@@ -240,6 +271,29 @@ void EndDirectPresentation(DirectPresentation* presentation, const RECTL& region
 
 void SetupColourMode() { GpiCreateLogColorTable(RenderWindowPS, 0, LCOLF_RGB, 0, 0, nullptr); }
 
-void NoteWindowOverdrawn() { windowShowsPicture.store(false); }
+void NoteWindowOverdrawn() {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().overdrawnWhole = true;
+}
 
-bool WindowShowsPicture() { return windowShowsPicture.load(); }
+void NoteWindowOverdrawn(const RECTL& region) {
+  if (RegionIsEmpty(region)) return;
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().overdrawn = RegionUnion(Window().overdrawn, region);
+}
+
+bool WindowShowsPicture() {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  const WindowState& window = Window();
+  return window.picturePresented && !window.overdrawnWhole && RegionIsEmpty(window.overdrawn);
+}
+
+bool WindowOverdrawnOnlyIn(RECTL* region) {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  const WindowState& window = Window();
+  if (!window.picturePresented || window.overdrawnWhole || RegionIsEmpty(window.overdrawn)) {
+    return false;
+  }
+  *region = window.overdrawn;
+  return true;
+}

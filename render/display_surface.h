@@ -70,7 +70,7 @@ bool BitmapMatchesBuffer();
 void PresentImage(HPS target, int recreate);
 
 // Copies the region of DisplayBits into the existing bitmap and blits the region alone to the
-// target, or the whole bitmap when the target's size has changed since the whole picture was
+// target (a part noted as overdrawn inside the region counts as shown again), or the whole bitmap when the target's size has changed since the whole picture was
 // last copied to it (a window made smaller and then as large again has lost pixels outside the
 // region). The bitmap must match the buffer (BitmapMatchesBuffer).
 void PresentImageRegion(HPS target, const RECTL& region);
@@ -100,6 +100,12 @@ void SetupColourMode();
 // (feedback drawn over it, a fill): the next pass then copies the whole picture again rather
 // than only the part that changed. Any thread.
 void NoteWindowOverdrawn();
+// The same for a part of the window only (window coordinates, right and top exclusive): the
+// next pass copies that part again with the part that changed.
+void NoteWindowOverdrawn(const RECTL& region);
 // True when the render window holds exactly the last picture presented (a whole presentation
 // happened and nothing was noted since). Clears nothing.
 bool WindowShowsPicture();
+// True when the render window holds the last picture presented except inside *region, the
+// union of the parts noted since; false when it is all of it or nothing. Clears nothing.
+bool WindowOverdrawnOnlyIn(RECTL* region);

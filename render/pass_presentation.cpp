@@ -17,10 +17,16 @@ void BeginPassPresentation(const RECTL& rect, const ConversionPlan& plan,
   const bool convertedAll =
       plan.whole || RegionEquals(plan.bounds, RECTL{0, 0, BufferWidth, BufferHeight});
   presentation->recreate = !BitmapMatchesBuffer();
-  presentation->keepsPicture = !presentation->recreate && !convertedAll && WindowShowsPicture() &&
+  // Feedback drawn over a part of the window is copied over again with what changed, through
+  // the bitmap.
+  presentation->overdrawn = EmptyRegion;
+  const bool partlyOverdrawn = WindowOverdrawnOnlyIn(&presentation->overdrawn);
+  const bool showsPicture = WindowShowsPicture();
+  presentation->keepsPicture = !presentation->recreate && !convertedAll &&
+                               (partlyOverdrawn || showsPicture) &&
                                rect.xRight - rect.xLeft == presentedWidth &&
                                rect.yTop - rect.yBottom == presentedHeight;
-  presentation->straight = presentation->keepsPicture &&
+  presentation->straight = presentation->keepsPicture && showsPicture &&
                            BeginDirectPresentation(RenderWindowPS, &presentation->direct);
 }
 
@@ -33,7 +39,9 @@ void FinishPassPresentation(const RECTL& rect, const ConversionPlan& plan,
   if (presentation->straight) {
     EndDirectPresentation(&presentation->direct, plan.bounds);
   } else if (presentation->keepsPicture) {
-    PresentImageRegion(RenderWindowPS, plan.bounds);
+    const RECTL buffer{0, 0, BufferWidth, BufferHeight};
+    PresentImageRegion(RenderWindowPS, RegionIntersection(
+                                           RegionUnion(plan.bounds, presentation->overdrawn), buffer));
   } else {
     PresentImage(RenderWindowPS, presentation->recreate ? 1 : 0);
   }

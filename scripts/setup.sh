@@ -7,6 +7,9 @@ QUORB_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
+  xvfb xdotool x11-utils imagemagick faketime
+  clang libclang-rt-dev
 )
 
 quorb_install_packages() {

@@ -1,98 +1,118 @@
 #include "app/snapshot/snapshot_render.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
-#include "app/clock_pose.h"
-#include "geom/light.h"
-#include "geom/matrix.h"
-#include "geom/normal_directions.h"
-#include "geom/view_composition.h"
-#include "geom/view_lock.h"
-#include "geom/view_state.h"
-#include "platform/gpi/gpi.h"
+#include "app/drawing_thread.h"
+#include "app/program_windows.h"
+#include "app/startup.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
-#include "render/render_pass.h"
-#include "scene/startup_scene.h"
-#include "shell/redraw_requests.h"
+#include "resources/resources.h"
 
 namespace {
 
-constexpr uint32_t StartupRequest = RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
-constexpr uint32_t PreviewRequest = RF_REPAINT | RF_RENDER | RF_RESHADE;
+constexpr auto WaitLimit = std::chrono::seconds(120);
+constexpr int64_t TickPeriod = 1000;
 
-// One render cycle as the drawing thread runs it for a request: the request word taken,
-// the requested view adopted, the pass run at the level the flags choose.
-void RenderCycle(HWND window, const RECTL& rect, uint32_t request, bool quarter) {
-  uint32_t flags = RedrawFlags.exchange(0) | request;
-  {
-    std::lock_guard<std::mutex> guard(ViewLock());
-    if (MatEquals(TheViewState.requestedMatrix, TheViewState.viewMatrix)) {
-      flags |= RF_FULL_DETAIL;
+// The size a frame needs for a render window of width x height on the headless host: the
+// frame's borders, title bar and menu bar, the status line's strip, the inner frame's scroll
+// bars.
+SIZEL FrameSizeFor(int32_t width, int32_t height) {
+  const DialogTemplate* status = FindDialogTemplate(0, ID_STATUS_DIALOG);
+  const DialogUnits units = DialogUnitsOfFont(status ? status->font : nullptr);
+  const LONG statusHeight = status ? (status->cy * units.ySixteenths + 8) / 16 : 0;
+  return SIZEL{width + 2 * FrameSizeBorder + FrameScrollBarWidth,
+               height + 2 * FrameSizeBorder + FrameTitleBarHeight + FrameMenuBarHeight +
+                   statusHeight + FrameScrollBarWidth};
+}
+
+// The smallest screen side whose three quarters (where a new frame is placed) is the side.
+LONG ScreenSideFor(LONG frameSide) {
+  LONG side = (4 * frameSide) / 3;
+  while (side * 3 / 4 < frameSide) ++side;
+  return side;
+}
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool RenderWindowHasSize(int32_t width, int32_t height) {
+  RECTL rect;
+  return RenderWindow() && WinQueryWindowRect(RenderWindow(), &rect) &&
+         rect.xRight - rect.xLeft == width && rect.yTop - rect.yBottom == height;
+}
+
+// Plays the person: waits for the first frame, lets one second pass on the held clock, takes
+// the picture of the tick's frame and closes the program with F3 and Yes.
+void TakePicture(HeadlessHost& host, const SnapshotOptions& options, std::vector<uint32_t>* pixels,
+                 std::string* error) {
+  if (!WaitUntil([] { return ReadDrawingRecord().passes > 0 && DrawingIsIdle(); })) {
+    *error = "the first frame did not come";
+  } else if (!RenderWindowHasSize(options.width, options.height)) {
+    RECTL rect{0, 0, 0, 0};
+    WinQueryWindowRect(RenderWindow(), &rect);
+    *error = "the render window came out " + std::to_string(rect.xRight) + "x" +
+             std::to_string(rect.yTop) + " instead of the requested size";
+  } else {
+    if (options.quarter) HoldQuarterLevel(true);
+    const uint64_t before = ReadDrawingRecord().passes;
+    host.advanceClock(TickPeriod);
+    if (!WaitUntil([&] { return ReadDrawingRecord().passes > before && DrawingIsIdle(); })) {
+      *error = "the clock's frame did not come";
+    } else if (auto surface = WinQueryWindowSurface(RenderWindow())) {
+      std::lock_guard<std::mutex> guard(surface->mutex());
+      pixels->resize(static_cast<size_t>(options.width) * options.height);
+      for (int32_t row = 0; row < options.height; ++row) {
+        const uint32_t* source = surface->row(options.height - 1 - row);
+        std::copy(source, source + options.width,
+                  pixels->begin() + static_cast<size_t>(row) * options.width);
+      }
     } else {
-      TheViewState.viewMatrix = TheViewState.requestedMatrix;
+      *error = "the render window has no pixels";
     }
   }
-  // The quarter level is what a pass without RF_FULL_DETAIL draws first.
-  if (quarter) flags &= ~RF_FULL_DETAIL;
-  PassFlags = flags;
-  RefinePending = (flags & (RF_FULL_DETAIL | RF_KEEP_BUFFER)) == 0 ? 1 : 0;
-  RenderPass(TheViewState, window, rect);
+  host.answerMessageBox(MBID_YES);
+  host.pressKey(nullptr, VK_F3);
 }
 
 }  // namespace
 
 int RenderSnapshot(const SnapshotOptions& options, std::vector<uint32_t>* pixels,
                    std::string* error) {
-  // TheConfig holds the built-in defaults: no configuration file is read.
-  NormaliseConfiguredLight();
-  BuildDirectionTable(32);
+  HeadlessHost& host = DefaultHeadlessHost();
+  WinSetHost(&host);
+  host.holdClock(true);
+  RegisterResources();
+  const SIZEL frame = FrameSizeFor(options.width, options.height);
+  host.setScreenSize(SIZEL{ScreenSideFor(frame.cx), ScreenSideFor(frame.cy)});
 
-  HAB hab = WinInitialize(0);
-  if (!hab || !WinCreateMsgQueue(hab, 0) ||
-      !WinRegisterClass(hab, "Quorb", WinDefWindowProc, 0, 0)) {
-    *error = "the window services could not be started";
-    return 1;
-  }
-  HWND window = WinCreateWindow(HWND_DESKTOP, "Quorb", "", WS_VISIBLE, 0, 0, options.width,
-                                options.height, nullptr, HWND_TOP, 1, nullptr, nullptr);
-  HDC context = window ? WinOpenWindowDC(window) : nullptr;
-  SIZEL size{0, 0};
-  HPS ps = context ? GpiCreatePS(hab, context, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC) : nullptr;
-  if (!ps) {
-    *error = "the render window could not be created";
-    return 1;
-  }
-  SetRenderWindowPS(ps);
-  SetupColourMode();
+  SessionOptions session;
+  session.configurationFile = false;
+  session.startupAngles = {options.angles[0], options.angles[1], options.angles[2]};
+  std::tm time{};
+  time.tm_hour = options.hour;
+  time.tm_min = options.minute;
+  time.tm_sec = options.second;
+  time.tm_mday = 1;
+  session.localTime = [time] { return time; };
 
-  BuildStartupScene();
-  RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(window, &rect);
-  ComposeViewForRect(rect, options.angles);
-  RenderCycle(window, rect, StartupRequest, false);
-
-  // The first tick: the hands at once, and in an odd minute the ring's spin, which the first
-  // tick already applies unless the second is 0 (the saved time starts as all zeros).
-  SetClockHands(options.hour, options.minute);
-  if (options.minute % 2 == 1 && options.second != 0) SpinTickRing(options.second);
-  RenderCycle(window, rect, options.quarter ? PreviewRequest : StartupRequest, options.quarter);
-
-  auto surface = WinQueryWindowSurface(window);
-  if (!surface) {
-    *error = "the render window has no pixels";
+  std::string failure;
+  std::thread person([&] { TakePicture(host, options, pixels, &failure); });
+  char name[] = "quorb-snapshot";
+  char* argv[] = {name, nullptr};
+  QuorbMain(1, argv, session);
+  person.join();
+  if (!failure.empty()) {
+    *error = failure;
     return 1;
-  }
-  std::lock_guard<std::mutex> guard(surface->mutex());
-  if (surface->width() != options.width || surface->height() != options.height) {
-    *error = "the render window does not have the requested size";
-    return 1;
-  }
-  pixels->resize(static_cast<size_t>(options.width) * options.height);
-  for (int32_t row = 0; row < options.height; ++row) {
-    const uint32_t* source = surface->row(options.height - 1 - row);
-    std::copy(source, source + options.width,
-              pixels->begin() + static_cast<size_t>(row) * options.width);
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-// The viewer's fresh start, first frame and first clock tick, rendered on the headless host.
+// The viewer's fresh start, first frame and first clock tick, on the headless host.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,12 @@
 
 #include "app/snapshot/snapshot_options.h"
 
-// Sets the viewer up as a fresh start does (built-in configuration, normalised light, the
-// 32-band direction table, the start-up scene, the view composed on a render window of the
-// options' size at zoom 1), draws the first frame, applies the first clock tick at the options'
-// time and draws the frame that follows it at the options' level. pixels receives the render
-// window, 0x00RRGGBB, top row first. Returns 0, or 1 with a description in *error.
+// Runs the viewer as a fresh start does, on the headless host with its clock and the local
+// time held: built-in settings (no configuration file is read or written), a screen on which
+// the frame's first placement gives a render window of the options' size, the start-up view at
+// the options' angles. Once the first frame is shown and the drawing thread is idle, one clock
+// tick at the options' time follows; the frame it brings (at the options' level) is what
+// pixels receives, 0x00RRGGBB, top row first. Then the program is closed as a person closes
+// it. Returns 0, or 1 with a description in *error. Once per process.
 int RenderSnapshot(const SnapshotOptions& options, std::vector<uint32_t>* pixels,
                    std::string* error);

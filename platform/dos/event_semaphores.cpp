@@ -1,11 +1,13 @@
 // Event semaphores. A handle refers to shared state; named events are kept in a registry so
 // that another thread can open the same event by name.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/dos/semaphores.h"
 
@@ -18,6 +20,7 @@ struct EventState {
   ULONG postCount = 0;
   std::string name;
   int openHandles = 0;
+  std::vector<const SemaphoreWaker*> wakers;
 };
 
 std::mutex& RegistryMutex() {
@@ -99,6 +102,26 @@ APIRET DosPostEventSem(HEV event) {
   if (state->isPosted) return ERROR_ALREADY_POSTED;
   state->isPosted = true;
   state->posted.notify_all();
+  for (const SemaphoreWaker* waker : state->wakers) (*waker)();
+  return NO_ERROR;
+}
+
+APIRET DosAddEventSemWaker(HEV event, const SemaphoreWaker* waker) {
+  EventState* state = StateOf(event);
+  if (!state) return ERROR_INVALID_HANDLE;
+  if (!waker || !*waker) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> guard(state->mutex);
+  state->wakers.push_back(waker);
+  return NO_ERROR;
+}
+
+APIRET DosRemoveEventSemWaker(HEV event, const SemaphoreWaker* waker) {
+  EventState* state = StateOf(event);
+  if (!state) return ERROR_INVALID_HANDLE;
+  std::lock_guard<std::mutex> guard(state->mutex);
+  auto found = std::find(state->wakers.begin(), state->wakers.end(), waker);
+  if (found == state->wakers.end()) return ERROR_INVALID_PARAMETER;
+  state->wakers.erase(found);
   return NO_ERROR;
 }
 

@@ -1,8 +1,10 @@
 // Mutex semaphores: owned by one thread at a time; the owner's requests nest.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/dos/semaphores.h"
 
@@ -11,6 +13,7 @@ struct MutexSemaphoreRecord {
   std::condition_variable released;
   std::thread::id owner;
   ULONG depth = 0;
+  std::vector<const SemaphoreWaker*> wakers;
 };
 
 APIRET DosCreateMutexSem(const char* /*name*/, HMTX* mutex, ULONG /*attributes*/,
@@ -56,6 +59,24 @@ APIRET DosReleaseMutexSem(HMTX mutex) {
   if (--mutex->depth == 0) {
     mutex->owner = std::thread::id();
     mutex->released.notify_one();
+    for (const SemaphoreWaker* waker : mutex->wakers) (*waker)();
   }
+  return NO_ERROR;
+}
+
+APIRET DosAddMutexSemWaker(HMTX mutex, const SemaphoreWaker* waker) {
+  if (!mutex) return ERROR_INVALID_HANDLE;
+  if (!waker || !*waker) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> guard(mutex->mutex);
+  mutex->wakers.push_back(waker);
+  return NO_ERROR;
+}
+
+APIRET DosRemoveMutexSemWaker(HMTX mutex, const SemaphoreWaker* waker) {
+  if (!mutex) return ERROR_INVALID_HANDLE;
+  std::lock_guard<std::mutex> guard(mutex->mutex);
+  auto found = std::find(mutex->wakers.begin(), mutex->wakers.end(), waker);
+  if (found == mutex->wakers.end()) return ERROR_INVALID_PARAMETER;
+  mutex->wakers.erase(found);
   return NO_ERROR;
 }

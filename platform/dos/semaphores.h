@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/types.h"
 
@@ -43,3 +44,14 @@ APIRET DosCloseMutexSem(HMTX mutex);
 APIRET DosRequestMutexSem(HMTX mutex, ULONG timeout);
 // ERROR_NOT_OWNER when the calling thread does not own it.
 APIRET DosReleaseMutexSem(HMTX mutex);
+
+// Wakers let a thread wait for a semaphore and for something else at once (the window
+// services' waits, which keep serving messages): a waker is called each time the mutex is
+// released or the event is posted, on the thread that did it, with the semaphore's own lock
+// held, so that removing it returns only once no call of it runs. It must only signal.
+// Removing one that was never added is ERROR_INVALID_PARAMETER.
+using SemaphoreWaker = std::function<void()>;
+APIRET DosAddMutexSemWaker(HMTX mutex, const SemaphoreWaker* waker);
+APIRET DosRemoveMutexSemWaker(HMTX mutex, const SemaphoreWaker* waker);
+APIRET DosAddEventSemWaker(HEV event, const SemaphoreWaker* waker);
+APIRET DosRemoveEventSemWaker(HEV event, const SemaphoreWaker* waker);

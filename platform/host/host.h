@@ -3,14 +3,20 @@
 // (in memory, or with native widgets) and turns the person's actions into input calls.
 //
 // Rules both sides rely on:
+// - A host is installed explicitly (WinSetHost) on the thread that becomes the host thread:
+//   the thread whose waits run the host's event processing. Once it is removed again, no
+//   thread calls into it any more.
 // - The services call the host without holding any lock of theirs, except for wake(),
-//   currentTime(), pointerPosition() and screenSize(), which may be called with the services'
-//   lock held and must therefore never call back into the services.
-// - windowChanged and pixelsChanged may come from any thread; every other notification comes
-//   from the thread that owns the window.
-// - waitForInput is called only by the host thread (the thread of the window services' first
-//   message queue), inside WinGetMsg and inside modal loops; the host runs its own event
-//   processing there and delivers input through HostInput from that thread.
+//   currentTime() and screenSize(), which may be called with the services' lock held, from
+//   any thread, and must therefore answer at once without calling back into the services.
+// - windowChanged, pixelsChanged, showMessageBox, closeMessageBox and wake may come from any
+//   thread; every other notification comes from the thread that owns the window (or the
+//   thread that asked for the popup, help panel or alarm). A host with thread-bound widgets
+//   carries what comes from other threads over to its own thread.
+// - waitForInput is called only by the host thread, inside WinGetMsg and inside every wait of
+//   that thread (modal loops, message boxes, sends to other threads, semaphore waits); the
+//   host runs its own event processing there and delivers input through HostInput from that
+//   thread.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +31,7 @@ enum class HostWindowKind { plain, frame, dialog, staticText, staticIcon, entryF
 
 struct HostMenuItem {
   ULONG id = 0;
-  std::string text;  // "~" marks the mnemonic letter; empty for a separator
+  std::string text;  // "~" marks the mnemonic letter; any other character shows as itself
   bool separator = false;
   std::vector<HostMenuItem> submenu;
 };
@@ -51,9 +57,11 @@ struct HostWindow {
   HWND menu = nullptr;              // frames: the menu bar
   std::vector<HostMenuItem> items;  // menus: the items
   // Icon artwork (frames and static icons), 0x00RRGGBB, bottom row first; static data.
+  // Pixels equal to iconTransparent are not part of the icon.
   int32_t iconWidth = 0;
   int32_t iconHeight = 0;
   const uint32_t* iconPixels = nullptr;
+  uint32_t iconTransparent = 0xFF000000u;
   // The window's own pixels once anything has drawn into it, else null.
   std::shared_ptr<PixelSurface> surface;
   // Rises with every description the services make; a host keeps only the newest one of a
@@ -62,11 +70,12 @@ struct HostWindow {
 };
 
 struct HostButton {
-  ULONG answer = 0;  // what showMessageBox returns when this button is pressed
-  std::string text;
+  ULONG answer = 0;  // what the box answers when this button is pressed
+  std::string text;  // "~" marks the mnemonic letter
 };
 
 struct HostMessageBox {
+  uint64_t ticket = 0;  // names the box in messageBoxAnswered and closeMessageBox
   HWND parent = nullptr;
   HWND owner = nullptr;
   std::string text;
@@ -91,22 +100,69 @@ struct HostHelpPanel {
   std::string text;
 };
 
-// Input the host delivers to the window services. Positions are desktop coordinates.
+// Sizes the services lay frames out with, and the pointer's click rules. Frame parts are the
+// pixels they take inside a frame's rectangle: a host whose window manager draws the title bar
+// and border outside the window gives 0 for them.
+struct HostMetrics {
+  LONG titleBarHeight = 0;
+  LONG menuBarHeight = 0;
+  LONG sizeBorder = 0;
+  LONG dialogBorder = 0;
+  LONG thinBorder = 0;
+  LONG scrollBarWidth = 0;
+  LONG doubleClickTime = 0;      // milliseconds between the presses of a double click, at most
+  LONG doubleClickDistance = 0;  // pixels between them, at most
+  LONG dragDistance = 0;         // pixels a press may move and still make a click, at most
+};
+
+// The character box of a font in pixels: its average character width and its height.
+struct HostFontMetrics {
+  LONG averageCharWidth = 0;
+  LONG height = 0;
+};
+
+enum class HostPointerAction { move, press, release };
+
+// Keyboard state that comes with pointer input.
+constexpr ULONG HostShift = 0x0001;
+constexpr ULONG HostControl = 0x0002;
+constexpr ULONG HostAlt = 0x0004;
+
+struct HostPointerEvent {
+  HostPointerAction action = HostPointerAction::move;
+  int button = 0;  // press and release: 1 (left), 2 (right) or 3 (middle)
+  // The window the host saw the event in and the point in its coordinates (origin at its
+  // lower-left corner, y upwards); with no window, the point is on the desktop and the
+  // services find the window under it.
+  HWND window = nullptr;
+  POINTL position{0, 0};
+  ULONG modifiers = 0;  // Host* keyboard state
+  int64_t time = 0;     // milliseconds on the host's input clock; only differences count
+};
+
+enum class HostPlacement { normal, minimized, maximized };
+
+// Input the host delivers to the window services, on the host thread.
 class HostInput {
  public:
   virtual ~HostInput() = default;
-  virtual void pointerMoved(POINTL position) = 0;
-  // A button pressed and released at the pointer; doubleClick marks the second click of a
-  // double click. Button 1 gives click messages, button 2 the context menu message.
-  virtual void buttonClicked(int button, bool doubleClick) = 0;
+  // The services make the click, double-click and context-menu messages from presses and
+  // releases, and keep the pointer position.
+  virtual void pointerEvent(const HostPointerEvent& event) = 0;
   // A key pressed while window (or, when null, the active frame) had the focus.
   virtual void keyPressed(HWND window, ULONG virtualKey) = 0;
   virtual void menuItemChosen(HWND menu, ULONG id) = 0;
-  // The person moved, sized, minimised or restored a top-level window.
-  virtual void windowPlaced(HWND window, RECTL rect, bool minimized) = 0;
+  // The person moved, sized, minimised, maximised or restored a top-level window; rect is
+  // where it is now (for a minimised one, where it comes back to).
+  virtual void windowPlaced(HWND window, RECTL rect, HostPlacement placement) = 0;
   virtual void closeRequested(HWND window) = 0;
   virtual void textEdited(HWND control, const std::string& text) = 0;
   virtual void buttonPressed(HWND control) = 0;
+  // The box of showMessageBox was answered (one of its buttons' answers).
+  virtual void messageBoxAnswered(uint64_t ticket, ULONG answer) = 0;
+  // Takes the window's pixel changes since pixelsChanged said there were some: true, with
+  // their union in surface coordinates, when there were any.
+  virtual bool takePixelChanges(HWND window, RECTL* changed) = 0;
   // The host's clock jumped forward: timers may be due.
   virtual void clockAdvanced() = 0;
 };
@@ -114,18 +170,23 @@ class HostInput {
 class Host {
  public:
   virtual ~Host() = default;
-  // The services hand over their input side when the host is installed.
+  // The services hand over their input side when the host is installed, and null when it is
+  // removed.
   virtual void attach(HostInput* input) = 0;
 
   virtual void windowCreated(const HostWindow& window) = 0;
   virtual void windowChanged(const HostWindow& window) = 0;
   virtual void windowDestroyed(HWND window) = 0;
-  // Pixels of the window's surface changed inside the rectangle (surface coordinates).
-  virtual void pixelsChanged(HWND window, const RECTL& changed) = 0;
+  // The window's pixels changed. Said once until the host takes the changes
+  // (HostInput::takePixelChanges), however much is drawn meanwhile. The window may have been
+  // destroyed by the time the host looks: taking then finds nothing.
+  virtual void pixelsChanged(HWND window) = 0;
 
-  // Shows a message box and returns the answer (one of the buttons' answers). Called on the
-  // thread that asked for the box, which may be any thread; it returns when the box is closed.
-  virtual ULONG showMessageBox(const HostMessageBox& box) = 0;
+  // Shows a message box and returns at once; the answer comes back later through
+  // HostInput::messageBoxAnswered. closeMessageBox takes away a box that is no longer wanted
+  // (its asker gave up), without an answer.
+  virtual void showMessageBox(const HostMessageBox& box) = 0;
+  virtual void closeMessageBox(uint64_t ticket) = 0;
   // Shows a popup menu; the choice comes back later as menuItemChosen.
   virtual void popupMenu(const HostPopupMenu& popup) = 0;
   virtual void showHelp(const HostHelpPanel& panel) = 0;
@@ -137,8 +198,11 @@ class Host {
   virtual void waitForInput(int64_t deadline) = 0;
   virtual void wake() = 0;
 
-  virtual POINTL pointerPosition() = 0;
   virtual SIZEL screenSize() = 0;
+  // Asked once, when the host is installed.
+  virtual HostMetrics metrics() = 0;
+  // The metrics of a font (empty name: the default dialog font).
+  virtual HostFontMetrics fontMetrics(const std::string& font) = 0;
   // Milliseconds on the host's clock; never goes backwards.
   virtual int64_t currentTime() = 0;
 };

@@ -1,6 +1,6 @@
 #include "platform/win/dialogs.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/win/message_loop.h"
 #include "platform/win/resource_templates.h"
@@ -42,11 +42,10 @@ const char* ClassOf(DialogControl control) {
 // Makes the dialog and its controls from the template (under the lock); they are announced
 // to the host afterwards. Null when the parent or owner does not exist.
 WindowRecord* BuildDialogLocked(const DialogTemplate& dialog, HMODULE module, HWND parent,
-                                HWND owner, PFNWP procedure) {
+                                HWND owner, PFNWP procedure, DialogUnits units) {
   WindowRecord* parentRecord = nullptr;
   WindowRecord* ownerRecord = nullptr;
   if (!ResolveRelativesLocked(parent, owner, &parentRecord, &ownerRecord)) return nullptr;
-  const DialogUnits units = DialogUnitsOfFont(dialog.font);
   WindowRecord* record = NewWindowLocked(WindowKind::dialog, parentRecord, ownerRecord);
   record->hostKind = HostWindowKind::dialog;
   record->className = "#dialog";
@@ -91,15 +90,19 @@ void AnnounceTree(HWND window) {
     described.push_back(Describe(*record));
     for (WindowRecord* child : record->children) described.push_back(Describe(*child));
   }
-  for (const HostWindow& each : described) CurrentHost().windowCreated(each);
+  HostUse host;
+  if (!host) return;
+  for (const HostWindow& each : described) host->windowCreated(each);
 }
 
 }  // namespace
 
 DialogUnits DialogUnitsOfFont(const char* font) {
-  // 8.Helv: 6 x 12 pixel characters; the default dialog font: 8 x 16.
-  if (font && std::strcmp(font, "8.Helv") == 0) return DialogUnits{24, 24};
-  return DialogUnits{32, 32};
+  HostFontMetrics metrics;
+  if (HostUse host; host) metrics = host->fontMetrics(font ? font : "");
+  // A unit is a quarter of the average character width and an eighth of the height.
+  return DialogUnits{std::max<LONG>(metrics.averageCharWidth, 1) * 4,
+                     std::max<LONG>(metrics.height, 1) * 2};
 }
 
 HWND WinLoadDlg(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG id,
@@ -109,10 +112,11 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP procedure, HMODULE module, ULONG 
     SetLastError(WINERR_RESOURCE_NOT_FOUND);
     return nullptr;
   }
+  const DialogUnits units = DialogUnitsOfFont(dialog->font);
   HWND window = nullptr;
   {
     std::lock_guard<std::mutex> guard(Core().lock);
-    window = BuildDialogLocked(*dialog, module, parent, owner, procedure);
+    window = BuildDialogLocked(*dialog, module, parent, owner, procedure, units);
     if (!window) return nullptr;
   }
   AnnounceTree(window);
@@ -144,7 +148,7 @@ ULONG WinProcessDlg(HWND dialog) {
     record->dismissed = false;
     described = Describe(*record);
   }
-  CurrentHost().windowChanged(described);
+  if (HostUse host; host) host->windowChanged(described);
   if (!WinIsWindowVisible(dialog)) {
     WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
   }
@@ -192,7 +196,7 @@ BOOL WinDismissDlg(HWND dialog, ULONG result) {
     record->visible = false;
     described = Describe(*record);
   }
-  CurrentHost().windowChanged(described);
+  if (HostUse host; host) host->windowChanged(described);
   // Wakes a modal loop that waits for input, wherever the call came from.
   WinPostMsg(dialog, WM_NULL, 0, 0);
   return 1;

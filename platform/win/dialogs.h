@@ -35,7 +35,9 @@ BOOL WinSetDlgItemText(HWND dialog, ULONG id, const char* text);
 // returns the characters copied (0, with an empty buffer, for an unknown dialog or item).
 ULONG WinQueryDlgItemText(HWND dialog, ULONG id, LONG length, char* buffer);
 
-// Pixels per dialog unit of a font, in sixteenths (so 8.Helv's 1.5 pixels are exact).
+// Pixels per dialog unit of a font in the installed host, in sixteenths (so a unit of 1.5
+// pixels is exact): a quarter of the font's average character width across, an eighth of its
+// height up. Null: the default dialog font.
 struct DialogUnits {
   LONG xSixteenths;
   LONG ySixteenths;

@@ -13,20 +13,22 @@ struct FrameMargins {
   LONG left, bottom, right, top;
 };
 
+// The frame controls' strips, in the installed host's sizes (under the lock).
 FrameMargins MarginsOf(ULONG flags) {
+  const HostMetrics& metrics = Core().metrics;
   LONG border = 0;
   if (flags & FCF_SIZEBORDER) {
-    border = FrameSizeBorder;
+    border = metrics.sizeBorder;
   } else if (flags & FCF_DLGBORDER) {
-    border = FrameDialogBorder;
+    border = metrics.dialogBorder;
   } else if (flags & FCF_BORDER) {
-    border = FrameThinBorder;
+    border = metrics.thinBorder;
   }
   FrameMargins margins{border, border, border, border};
-  if (flags & FCF_TITLEBAR) margins.top += FrameTitleBarHeight;
-  if (flags & FCF_MENU) margins.top += FrameMenuBarHeight;
-  if (flags & FCF_HORZSCROLL) margins.bottom += FrameScrollBarWidth;
-  if (flags & FCF_VERTSCROLL) margins.right += FrameScrollBarWidth;
+  if (flags & FCF_TITLEBAR) margins.top += metrics.titleBarHeight;
+  if (flags & FCF_MENU) margins.top += metrics.menuBarHeight;
+  if (flags & FCF_HORZSCROLL) margins.bottom += metrics.scrollBarWidth;
+  if (flags & FCF_VERTSCROLL) margins.right += metrics.scrollBarWidth;
   return margins;
 }
 
@@ -127,7 +129,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, const ULONG* createFlags,
     }
   }
   if (flags & FCF_SHELLPOSITION) {
-    const SIZEL screen = CurrentHost().screenSize();
+    SIZEL screen{0, 0};
+    if (HostUse host; host) screen = host->screenSize();
     WinSetWindowPos(frameHandle, HWND_TOP, screen.cx / 8, screen.cy / 8, screen.cx * 3 / 4,
                     screen.cy * 3 / 4, SWP_MOVE | SWP_SIZE);
   }

@@ -27,15 +27,8 @@ constexpr ULONG FCF_ACCELTABLE = 0x8000;
 constexpr ULONG FID_CLIENT = 0x8001;
 constexpr ULONG FID_MENU = 0x8002;
 
-// Pixel sizes of the frame controls.
-constexpr LONG FrameSizeBorder = 4;
-constexpr LONG FrameDialogBorder = 3;
-constexpr LONG FrameThinBorder = 1;
-constexpr LONG FrameTitleBarHeight = 20;
-constexpr LONG FrameMenuBarHeight = 20;
-constexpr LONG FrameScrollBarWidth = 16;
-
-// Creates a frame (child of parent) with the frame controls of *createFlags and, when
+// Creates a frame (child of parent) with the frame controls of *createFlags (in the sizes of
+// the installed host's metrics) and, when
 // clientClass is given, a client of that registered class with clientStyle, which receives
 // WM_CREATE during this call and WM_SIZE once the frame has its size. FCF_MENU, FCF_ICON and
 // FCF_ACCELTABLE load resource resourceId of module; FCF_SHELLPOSITION places the frame in the

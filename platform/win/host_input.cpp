@@ -1,10 +1,14 @@
 #include "platform/win/host_input.h"
 
+#include <cstdlib>
+
 #include "platform/win/message_box.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/resource_templates.h"
 #include "platform/win/win_core.h"
 #include "platform/win/window_tree.h"
+
+static_assert(KC_SHIFT == HostShift && KC_CTRL == HostControl && KC_ALT == HostAlt);
 
 namespace {
 
@@ -33,12 +37,50 @@ WindowRecord* TopLevelOf(WindowRecord* window) {
   return window;
 }
 
+// Sums stop at the ends of LONG, like the window tree's own point mapping.
+LONG Shifted(LONG value, LONG by) {
+  const int64_t sum = int64_t{value} + by;
+  return static_cast<LONG>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+}
+
+// Where the event happened on the desktop, and the window it belongs to: the deepest window
+// under the point inside the window the host named, or, when the point lies outside it (a host
+// that grabs the pointer while a button is held) or none was named, under the point on the
+// whole desktop. The services do not capture the pointer.
+WindowRecord* LocateLocked(const HostPointerEvent& event, POINTL* desktop) {
+  WinCore& core = Core();
+  WindowRecord* named = event.window && core.windows.count(event.window) ? event.window : nullptr;
+  if (event.window && !named) return nullptr;
+  if (!named) {
+    *desktop = event.position;
+    return WindowAtLocked(core.desktop, {0, 0}, *desktop);
+  }
+  const POINTL origin = DesktopOrigin(*named);
+  *desktop = POINTL{Shifted(origin.x, event.position.x), Shifted(origin.y, event.position.y)};
+  if (named->visible && Contains(*named, origin, *desktop)) {
+    WindowRecord* deeper = WindowAtLocked(*named, origin, *desktop);
+    return deeper ? deeper : named;
+  }
+  return WindowAtLocked(core.desktop, {0, 0}, *desktop);
+}
+
 // Posts input to the window's queue (under the lock); input is never refused for a full queue.
 void PostInput(WindowRecord* window, ULONG message, MPARAM param1, MPARAM param2) {
   if (!window || !window->queue || !Core().queues.count(window->queue)) return;
-  Host& host = CurrentHost();
-  PostLocked(window->queue, QMSG{window, message, param1, param2,
-                                 static_cast<ULONG>(host.currentTime()), host.pointerPosition()});
+  PostLocked(window->queue, QMSG{window, message, param1, param2, static_cast<ULONG>(HostTime()),
+                                 Core().pointer.position});
+}
+
+// A pointer message for the window at the desktop point.
+void PostPointer(WindowRecord* window, ULONG message, POINTL desktop, ULONG modifiers,
+                 SHORT low = 0) {
+  const POINTL origin = DesktopOrigin(*window);
+  PostInput(window, message, MPFROM2SHORT(desktop.x - origin.x, desktop.y - origin.y),
+            MPFROM2SHORT(low, static_cast<SHORT>(modifiers)));
+}
+
+bool Near(POINTL a, POINTL b, LONG distance) {
+  return std::llabs(int64_t{a.x} - b.x) <= distance && std::llabs(int64_t{a.y} - b.y) <= distance;
 }
 
 const MenuItemTemplate* FindItem(const MenuItemTemplate* items, size_t count, ULONG id) {
@@ -72,34 +114,62 @@ bool DialogKeyCommand(WindowRecord& dialog, ULONG key, ULONG* command) {
 
 class CoreInput : public HostInput {
  public:
-  void pointerMoved(POINTL position) override {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    WindowRecord* window = WindowAtLocked(Core().desktop, {0, 0}, position);
-    if (!window) return;
-    const POINTL origin = DesktopOrigin(*window);
-    PostInput(window, WM_MOUSEMOVE, MPFROM2SHORT(position.x - origin.x, position.y - origin.y), 0);
-  }
-
-  void buttonClicked(int button, bool doubleClick) override {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    const POINTL position = CurrentHost().pointerPosition();
-    WindowRecord* window = WindowAtLocked(Core().desktop, {0, 0}, position);
-    if (!window) return;
-    if (WindowRecord* top = TopLevelOf(window)) Core().activeFrame = top;
-    const POINTL origin = DesktopOrigin(*window);
-    const MPARAM at = MPFROM2SHORT(position.x - origin.x, position.y - origin.y);
-    if (button == 1) {
-      PostInput(window, doubleClick ? WM_BUTTON1DBLCLK : WM_BUTTON1CLICK, at, 0);
-    } else if (button == 2 && !doubleClick) {
-      PostInput(window, WM_CONTEXTMENU, at, 0);
+  void pointerEvent(const HostPointerEvent& event) override {
+    WinCore& core = Core();
+    std::lock_guard<std::mutex> guard(core.lock);
+    POINTL desktop{0, 0};
+    WindowRecord* window = LocateLocked(event, &desktop);
+    if (event.window && !window && !core.windows.count(event.window)) return;
+    PointerState& pointer = core.pointer;
+    pointer.position = desktop;
+    if (event.action == HostPointerAction::move) {
+      if (window) PostPointer(window, WM_MOUSEMOVE, desktop, event.modifiers);
+      return;
+    }
+    if (event.button < 1 || event.button > 3) return;
+    PointerPress& press = pointer.pressed[event.button];
+    if (event.action == HostPointerAction::press) {
+      press = PointerPress{window, desktop, event.time, false};
+      if (!window) return;
+      if (WindowRecord* top = TopLevelOf(window)) core.activeFrame = top;
+      const PointerPress& last = pointer.lastClick;
+      if (event.button == 1 && last.window == window &&
+          event.time - last.time <= core.metrics.doubleClickTime &&
+          Near(desktop, last.at, core.metrics.doubleClickDistance)) {
+        press.doubleClick = true;
+        pointer.lastClick = PointerPress{};
+        PostPointer(window, WM_BUTTON1DBLCLK, desktop, event.modifiers);
+      }
+      return;
+    }
+    const PointerPress pressed = press;
+    press = PointerPress{};
+    if (!window || pressed.window != window || pressed.doubleClick ||
+        !Near(desktop, pressed.at, core.metrics.dragDistance)) {
+      return;
+    }
+    if (event.button == 1) {
+      pointer.lastClick = pressed;
+      PostPointer(window, WM_BUTTON1CLICK, desktop, event.modifiers);
+    } else if (event.button == 2) {
+      PostPointer(window, WM_CONTEXTMENU, desktop, event.modifiers);
     }
   }
 
   void keyPressed(HWND window, ULONG virtualKey) override {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    WindowRecord* focus = window ? FindWindow(window) : Core().activeFrame;
-    if (window && !focus) return;
-    if (!focus || !Core().windows.count(focus)) return;
+    WinCore& core = Core();
+    std::lock_guard<std::mutex> guard(core.lock);
+    WindowRecord* focus = window ? FindWindow(window) : core.activeFrame;
+    if (!focus || !core.windows.count(focus)) return;
+    if (virtualKey == VK_CONTEXTMENU) {
+      // The menu of what the pointer is over, when that is inside the focus window's top
+      // level; else the focus window's own.
+      const POINTL at = core.pointer.position;
+      WindowRecord* under = WindowAtLocked(core.desktop, {0, 0}, at);
+      WindowRecord* target = under && TopLevelOf(under) == TopLevelOf(focus) ? under : focus;
+      PostPointer(target, WM_CONTEXTMENU, at, 0, 1);
+      return;
+    }
     for (WindowRecord* at = focus; at && at->kind != WindowKind::desktop; at = at->parent) {
       ULONG command = 0;
       if (at->kind == WindowKind::dialog && DialogKeyCommand(*at, virtualKey, &command)) {
@@ -127,17 +197,8 @@ class CoreInput : public HostInput {
     PostInput(record->owner, WM_COMMAND, id, CMDSRC_MENU);
   }
 
-  void windowPlaced(HWND window, RECTL rect, bool minimized) override {
-    SWP now{};
-    if (!WinQueryWindowPos(window, &now)) return;
-    ULONG flags = SWP_MOVE | SWP_SIZE;
-    if (minimized) {
-      flags |= SWP_MINIMIZE;
-    } else if (now.flags & SWP_MINIMIZE) {
-      flags |= SWP_RESTORE;
-    }
-    WinSetWindowPos(window, nullptr, rect.xLeft, rect.yBottom, rect.xRight - rect.xLeft,
-                    rect.yTop - rect.yBottom, flags);
+  void windowPlaced(HWND window, RECTL rect, HostPlacement placement) override {
+    PlaceWindowAsReported(window, rect, placement);
   }
 
   void closeRequested(HWND window) override {
@@ -160,6 +221,16 @@ class CoreInput : public HostInput {
     if (!record || record->hostKind != HostWindowKind::pushButton) return;
     PostInput(record->owner ? record->owner : record->parent, WM_COMMAND, record->id,
               CMDSRC_PUSHBUTTON);
+  }
+
+  void messageBoxAnswered(uint64_t ticket, ULONG answer) override { AnswerMessageBox(ticket, answer); }
+
+  bool takePixelChanges(HWND window, RECTL* changed) override {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    if (!window || !Core().windows.count(window) || !window->pixelsPending) return false;
+    window->pixelsPending = false;
+    if (changed) *changed = window->pendingPixels;
+    return true;
   }
 
   void clockAdvanced() override {

@@ -51,6 +51,6 @@ BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, ULONG, ULO
     popup.options = options;
     popup.items = HostMenuItems(menuRecord->menuTemplate->items, menuRecord->menuTemplate->count);
   }
-  CurrentHost().popupMenu(popup);
+  if (HostUse host; host) host->popupMenu(popup);
   return 1;
 }

@@ -29,8 +29,11 @@ constexpr ULONG WA_WARNING = 0;
 constexpr ULONG WA_NOTE = 1;
 constexpr ULONG WA_ERROR = 2;
 
-// Shows a box and waits for the answer; any thread. Null texts count as empty. MBID_ERROR for
-// an unknown parent or owner, or a button choice other than the four above.
+// Shows a box and waits for the answer; any thread. While it waits, the thread's messages
+// keep flowing as in a modal loop (posted messages and timers dispatched, sends served), and a
+// WM_QUIT ends the box with MBID_ERROR and is posted again for the caller's loop. Null texts
+// count as empty. MBID_ERROR for an unknown parent or owner, a button choice other than the
+// four above, or no host (also when the host is removed while the box is open).
 ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption, ULONG id,
                     ULONG style);
 // Sounds an alarm of the kind; false for an unknown kind.

@@ -31,7 +31,7 @@ MRESULT WinSendMsg(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
   while (!sent->done) {
     if (ServeOneSent(own, guard)) continue;
     if (own) {
-      own->wakeUp.wait(guard);
+      WaitForWake(own, -1, guard);
     } else {
       core.queuelessWakeUp.wait(guard);
     }
@@ -58,9 +58,8 @@ BOOL WinPostMsg(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
     SetLastError(WINERR_QUEUE_FULL);
     return 0;
   }
-  Host& host = CurrentHost();
-  PostLocked(queue, QMSG{window, message, param1, param2, static_cast<ULONG>(host.currentTime()),
-                         host.pointerPosition()});
+  PostLocked(queue, QMSG{window, message, param1, param2, static_cast<ULONG>(HostTime()),
+                         core.pointer.position});
   return 1;
 }
 
@@ -93,17 +92,7 @@ bool NextMessage(const MessageFilter& filter, bool wait, bool remove, QMSG* mess
     if (TakeDueTimer(queue, filter, remove, message)) return true;
     if (TakePaint(queue, filter, message)) return true;
     if (!wait) return false;
-    const int64_t deadline = NextTimerDue(queue);
-    if (queue == core.hostQueue) {
-      guard.unlock();
-      CurrentHost().waitForInput(deadline);
-      guard.lock();
-    } else if (deadline < 0) {
-      queue->wakeUp.wait(guard);
-    } else {
-      const int64_t left = deadline - CurrentHost().currentTime();
-      if (left > 0) queue->wakeUp.wait_for(guard, std::chrono::milliseconds(left));
-    }
+    WaitForWake(queue, NextTimerDue(queue), guard);
   }
 }
 
@@ -149,26 +138,91 @@ MRESULT WinDefWindowProc(HWND window, ULONG message, MPARAM, MPARAM) {
   }
 }
 
-APIRET WinRequestMutexSem(HMTX mutex, ULONG timeout) {
+namespace {
+
+// Tries attempt until it gives something other than ERROR_TIMEOUT or the timeout (real
+// milliseconds) runs out, serving the messages sent to the calling thread meanwhile; the
+// semaphore's waker wakes the thread whenever the attempt may succeed, so nothing polls.
+template <class Attempt, class AddWaker, class RemoveWaker>
+APIRET WaitServingMessages(ULONG timeout, Attempt attempt, AddWaker addWaker,
+                           RemoveWaker removeWaker) {
+  APIRET result = attempt(0);
+  if (result != ERROR_TIMEOUT || timeout == 0) return result;
+  WinCore& core = Core();
+  MessageQueueRecord* queue = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(core.lock);
+    queue = CurrentQueue();
+  }
+  // Without a queue nothing can be sent to this thread: a plain wait does.
+  if (!queue) return attempt(timeout);
+  const SemaphoreWaker waker = [queue] {
+    WinCore& core = Core();
+    std::lock_guard<std::mutex> guard(core.lock);
+    if (!core.queues.count(queue)) return;
+    queue->semaphoreSignalled = true;
+    WakeQueue(queue);
+  };
+  if ((result = addWaker(&waker)) != NO_ERROR) return result;
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    const APIRET result = DosRequestMutexSem(mutex, 0);
-    if (result != ERROR_TIMEOUT) return result;
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
-    if (timeout != SEM_INDEFINITE_WAIT && waited.count() >= timeout) return ERROR_TIMEOUT;
-    // Serve messages sent to this thread meanwhile, so that the owner of the mutex can
-    // finish a send to us and release it.
-    WinCore& core = Core();
+    result = attempt(0);
+    if (result != ERROR_TIMEOUT) break;
+    int64_t deadline = -1;
+    if (timeout != SEM_INDEFINITE_WAIT) {
+      const int64_t waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+      if (waited >= timeout) break;
+      deadline = HostTime() + (timeout - waited);
+    }
     std::unique_lock<std::mutex> guard(core.lock);
-    MessageQueueRecord* queue = CurrentQueue();
-    if (!ServeOneSent(queue, guard)) {
-      if (queue) {
-        queue->wakeUp.wait_for(guard, std::chrono::milliseconds(1));
-      } else {
-        guard.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!core.queues.count(queue)) break;
+    if (ServeOneSent(queue, guard)) continue;
+    if (queue->semaphoreSignalled) {
+      queue->semaphoreSignalled = false;
+      continue;
+    }
+    WaitForWake(queue, deadline, guard);
+  }
+  removeWaker(&waker);
+  return result;
+}
+
+}  // namespace
+
+void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<std::mutex>& guard) {
+  if (queue == Core().hostQueue) {
+    guard.unlock();
+    {
+      HostUse host;
+      if (host) {
+        host->waitForInput(deadline);
+        guard.lock();
+        return;
       }
     }
+    guard.lock();
+    // The host is gone: the thread waits like any other.
   }
+  if (deadline < 0) {
+    queue->wakeUp.wait(guard);
+    return;
+  }
+  const int64_t left = deadline - HostTime();
+  if (left > 0) queue->wakeUp.wait_for(guard, std::chrono::milliseconds(left));
+}
+
+APIRET WinRequestMutexSem(HMTX mutex, ULONG timeout) {
+  return WaitServingMessages(
+      timeout, [mutex](ULONG wait) { return DosRequestMutexSem(mutex, wait); },
+      [mutex](const SemaphoreWaker* waker) { return DosAddMutexSemWaker(mutex, waker); },
+      [mutex](const SemaphoreWaker* waker) { return DosRemoveMutexSemWaker(mutex, waker); });
+}
+
+APIRET WinWaitEventSem(HEV event, ULONG timeout) {
+  return WaitServingMessages(
+      timeout, [event](ULONG wait) { return DosWaitEventSem(event, wait); },
+      [event](const SemaphoreWaker* waker) { return DosAddEventSemWaker(event, waker); },
+      [event](const SemaphoreWaker* waker) { return DosRemoveEventSemWaker(event, waker); });
 }

@@ -27,5 +27,8 @@ MRESULT WinDispatchMsg(HAB hab, const QMSG* message);
 // Default processing: WM_PAINT validates the window, WM_CLOSE posts WM_QUIT; the rest gives 0.
 MRESULT WinDefWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param2);
 
-// Requests a mutex semaphore while still serving messages sent to the calling thread.
+// Requests a mutex semaphore, or waits for an event semaphore to be posted, while still
+// serving messages sent to the calling thread (and, on the host thread, the host's events).
+// The results are those of DosRequestMutexSem and DosWaitEventSem.
 APIRET WinRequestMutexSem(HMTX mutex, ULONG timeout);
+APIRET WinWaitEventSem(HEV event, ULONG timeout);

@@ -66,8 +66,8 @@ bool TakePaint(MessageQueueRecord* queue, const MessageFilter& filter, QMSG* mes
                     WM_PAINT,
                     0,
                     0,
-                    static_cast<ULONG>(CurrentHost().currentTime()),
-                    CurrentHost().pointerPosition()};
+                    static_cast<ULONG>(HostTime()),
+                    Core().pointer.position};
     return true;
   }
   return false;

@@ -7,6 +7,7 @@ BOOL WinQueryPointerPos(HWND desktop, POINTL* position) {
     SetLastError(WINERR_INVALID_PARAMETER);
     return 0;
   }
-  *position = CurrentHost().pointerPosition();
+  std::lock_guard<std::mutex> guard(Core().lock);
+  *position = Core().pointer.position;
   return 1;
 }

@@ -46,11 +46,15 @@ HMQ WinCreateMsgQueue(HAB hab, LONG size) {
     SetLastError(WINERR_QUEUE_ALREADY_EXISTS);
     return nullptr;
   }
+  if (!core.host.load()) {
+    SetLastError(WINERR_NO_HOST);
+    return nullptr;
+  }
   auto* queue = new MessageQueueRecord;
   queue->thread = std::this_thread::get_id();
   queue->capacity = size > 0 ? size : 64;
   core.queues.insert(queue);
-  if (!core.hostQueue) core.hostQueue = queue;
+  if (queue->thread == core.hostThread) core.hostQueue = queue;
   ThreadQueue() = queue;
   return queue;
 }
@@ -67,7 +71,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   // Senders waiting on this queue get result 0 instead of waiting for ever.
   for (auto& sent : queue->sent) {
     sent->done = true;
-    if (sent->sender && core.queues.count(sent->sender)) sent->sender->wakeUp.notify_all();
+    if (sent->sender && core.queues.count(sent->sender)) WakeQueue(sent->sender);
   }
   core.queuelessWakeUp.notify_all();
   for (WindowRecord* window : core.windows) {
@@ -80,4 +84,4 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   return 1;
 }
 
-ULONG WinGetCurrentTime(HAB) { return static_cast<ULONG>(CurrentHost().currentTime()); }
+ULONG WinGetCurrentTime(HAB) { return static_cast<ULONG>(HostTime()); }

@@ -15,7 +15,7 @@ ULONG WinStartTimer(HAB hab, HWND window, ULONG id, ULONG period) {
     return 0;
   }
   period = std::max<ULONG>(period, 1);
-  const int64_t due = CurrentHost().currentTime() + period;
+  const int64_t due = HostTime() + period;
   auto found = std::find_if(core.timers.begin(), core.timers.end(),
                             [&](const TimerRecord& t) { return t.window == record && t.id == id; });
   if (found != core.timers.end()) {
@@ -47,7 +47,7 @@ BOOL WinStopTimer(HAB hab, HWND window, ULONG id) {
 bool TakeDueTimer(MessageQueueRecord* queue, const MessageFilter& filter, bool remove,
                   QMSG* message) {
   WinCore& core = Core();
-  const int64_t now = CurrentHost().currentTime();
+  const int64_t now = HostTime();
   TimerRecord* earliest = nullptr;
   for (TimerRecord& timer : core.timers) {
     if (timer.window->queue != queue || timer.due > now) continue;
@@ -60,7 +60,7 @@ bool TakeDueTimer(MessageQueueRecord* queue, const MessageFilter& filter, bool r
                   static_cast<MPARAM>(earliest->id),
                   0,
                   static_cast<ULONG>(now),
-                  CurrentHost().pointerPosition()};
+                  core.pointer.position};
   if (remove) earliest->due = now + earliest->period;
   return true;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host/headless/headless_host.h"
 #include "platform/win/host_input.h"
+#include "platform/win/message_box.h"
 #include "platform/win/message_loop.h"
 
 WinCore& Core() {
@@ -17,24 +17,80 @@ WinCore& Core() {
   return *core;
 }
 
-Host& CurrentHost() {
+namespace {
+// How many HostUse objects the calling thread holds, so that removing the host from inside a
+// call into it does not wait for itself.
+thread_local int HostUseDepth = 0;
+}  // namespace
+
+HostUse::HostUse() {
   WinCore& core = Core();
-  if (Host* host = core.host.load(std::memory_order_acquire)) return *host;
-  std::lock_guard<std::mutex> guard(core.hostLock);
-  if (!core.host.load(std::memory_order_relaxed)) {
-    Host* host = &DefaultHeadlessHost();
-    host->attach(&CoreHostInput());
-    core.host.store(host, std::memory_order_release);
-  }
-  return *core.host.load(std::memory_order_relaxed);
+  // Counted before the host is read: whoever removes the host stores null first and then
+  // waits for the count, so it either sees this use or this use sees null.
+  core.hostUsers.fetch_add(1);
+  host_ = core.host.load();
+  ++HostUseDepth;
 }
+
+HostUse::~HostUse() {
+  --HostUseDepth;
+  WinCore& core = Core();
+  core.hostUsers.fetch_sub(1);
+  if (core.hostRemoving.load()) {
+    std::lock_guard<std::mutex> guard(core.hostUseMutex);
+    core.hostUseDone.notify_all();
+  }
+}
+
+int64_t HostTime() {
+  HostUse host;
+  return host ? host->currentTime() : 0;
+}
+
+namespace {
+
+// Takes the host away: no call into it starts after this, and the ones in flight on other
+// threads end first (under hostLock). Boxes that wait for it get MBID_ERROR.
+void RemoveHostLocked(WinCore& core) {
+  Host* old = core.host.load();
+  if (!old) return;
+  core.hostRemoving.store(true);
+  core.host.store(nullptr);
+  old->wake();  // a host thread waiting inside the host returns from it
+  {
+    std::unique_lock<std::mutex> guard(core.hostUseMutex);
+    core.hostUseDone.wait(guard, [&] { return core.hostUsers.load() <= HostUseDepth; });
+  }
+  core.hostRemoving.store(false);
+  old->attach(nullptr);
+  std::lock_guard<std::mutex> guard(core.lock);
+  for (auto& [ticket, box] : core.boxes) {
+    if (box.answered) continue;
+    box.answered = true;
+    box.answer = MBID_ERROR;
+    if (box.asker && core.queues.count(box.asker)) PostLocked(box.asker, QMSG{});
+  }
+  core.queuelessWakeUp.notify_all();
+  for (MessageQueueRecord* queue : core.queues) queue->wakeUp.notify_all();
+}
+
+}  // namespace
 
 void WinSetHost(Host* host) {
   WinCore& core = Core();
-  std::lock_guard<std::mutex> guard(core.hostLock);
-  if (!host) host = &DefaultHeadlessHost();
+  std::lock_guard<std::mutex> install(core.hostLock);
+  if (host && core.host.load() == host && core.hostThread == std::this_thread::get_id()) return;
+  RemoveHostLocked(core);
+  if (!host) return;
   host->attach(&CoreHostInput());
-  core.host.store(host, std::memory_order_release);
+  const HostMetrics metrics = host->metrics();
+  {
+    std::lock_guard<std::mutex> guard(core.lock);
+    core.metrics = metrics;
+    core.hostThread = std::this_thread::get_id();
+    core.hostQueue = CurrentQueue();
+  }
+  core.host.store(host);
 }
 
 AnchorBlockRecord*& ThreadAnchor() {
@@ -72,7 +128,8 @@ WindowRecord* FindWindow(HWND window) {
 WindowRecord* FindWindowOrDesktop(HWND window) {
   if (window == HWND_DESKTOP) {
     WinCore& core = Core();
-    const SIZEL screen = CurrentHost().screenSize();
+    HostUse host;
+    const SIZEL screen = host ? host->screenSize() : SIZEL{0, 0};
     core.desktop.cx = screen.cx;
     core.desktop.cy = screen.cy;
     return &core.desktop;
@@ -136,6 +193,7 @@ HostWindow Describe(WindowRecord& window) {
     described.iconWidth = window.icon->width;
     described.iconHeight = window.icon->height;
     described.iconPixels = window.icon->pixels;
+    described.iconTransparent = window.icon->transparent;
   }
   described.surface = window.surface;
   described.serial = ++core.serial;
@@ -145,7 +203,9 @@ HostWindow Describe(WindowRecord& window) {
 void WakeQueue(MessageQueueRecord* queue) {
   if (!queue) return;
   queue->wakeUp.notify_all();
-  if (queue == Core().hostQueue) CurrentHost().wake();
+  if (queue == Core().hostQueue) {
+    if (HostUse host; host) host->wake();
+  }
 }
 
 POINTL DesktopOrigin(const WindowRecord& window) {
@@ -179,10 +239,30 @@ std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window) {
     window.surface =
         std::make_shared<PixelSurface>(SurfaceSide(window.cx), SurfaceSide(window.cy));
     HWND handle = &window;
+    const PixelSurface* surface = window.surface.get();
     window.surface->setChangeListener(
-        [handle](const RECTL& changed) { CurrentHost().pixelsChanged(handle, changed); });
+        [handle, surface](const RECTL& changed) { NotePixelChange(handle, surface, changed); });
   }
   return window.surface;
+}
+
+void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& changed) {
+  if (changed.xRight <= changed.xLeft || changed.yTop <= changed.yBottom) return;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    // The window may be gone, and its handle given to a window made since: only the window
+    // that still has this surface counts.
+    if (!Core().windows.count(window) || window->surface.get() != surface) return;
+    if (window->pixelsPending) {
+      RECTL& pending = window->pendingPixels;
+      pending = RECTL{std::min(pending.xLeft, changed.xLeft), std::min(pending.yBottom, changed.yBottom),
+                      std::max(pending.xRight, changed.xRight), std::max(pending.yTop, changed.yTop)};
+      return;
+    }
+    window->pixelsPending = true;
+    window->pendingPixels = changed;
+  }
+  if (HostUse host; host) host->pixelsChanged(window);
 }
 
 void PostLocked(MessageQueueRecord* queue, const QMSG& message) {
@@ -222,7 +302,7 @@ bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard
   sent->done = true;
   WinCore& core = Core();
   if (sent->sender && core.queues.count(sent->sender)) {
-    sent->sender->wakeUp.notify_all();
+    WakeQueue(sent->sender);
   } else {
     core.queuelessWakeUp.notify_all();
   }

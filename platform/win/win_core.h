@@ -44,6 +44,8 @@ struct MessageQueueRecord {
   std::deque<QMSG> posted;
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::condition_variable wakeUp;
+  // A semaphore the thread waits for may have become free (see WinRequestMutexSem).
+  bool semaphoreSignalled = false;
 };
 
 enum class WindowKind { desktop, plain, frame, dialog, control, menu, helpInstance };
@@ -84,6 +86,9 @@ struct WindowRecord {
   bool invalid = false;
   RECTL invalidRect{0, 0, 0, 0};
   std::shared_ptr<PixelSurface> surface;
+  // Pixel changes the host has been told of and not yet taken: their union.
+  bool pixelsPending = false;
+  RECTL pendingPixels{0, 0, 0, 0};
   HDC windowContext = nullptr;
   // Frames.
   ULONG frameFlags = 0;
@@ -113,28 +118,79 @@ struct ClassRecord {
   ULONG style = 0;
 };
 
+// A press of a pointer button that may still become a click.
+struct PointerPress {
+  WindowRecord* window = nullptr;  // null: none
+  POINTL at{0, 0};                 // desktop
+  int64_t time = 0;                // the host's input clock
+  bool doubleClick = false;        // the press made a double click; its release makes no click
+};
+
+// The pointer as the services keep it from the host's pointer input.
+struct PointerState {
+  POINTL position{0, 0};  // desktop
+  PointerPress pressed[4];  // by button, 1 to 3
+  PointerPress lastClick;   // the press of the last click of button 1, for double clicks
+};
+
+// A message box that waits for its answer.
+struct OpenMessageBox {
+  MessageQueueRecord* asker = nullptr;  // null: the asking thread has no queue
+  bool answered = false;
+  ULONG answer = 0;
+};
+
 struct WinCore {
   std::mutex lock;
-  std::condition_variable queuelessWakeUp;  // senders without a queue wait here
+  std::condition_variable queuelessWakeUp;  // senders and askers without a queue wait here
   std::unordered_set<AnchorBlockRecord*> anchors;
   std::unordered_set<MessageQueueRecord*> queues;
   std::unordered_set<WindowRecord*> windows;
   std::unordered_map<std::string, ClassRecord> classes;
   WindowRecord desktop;
+  // The host thread (the thread that installed the host) and its queue, once it has one.
+  std::thread::id hostThread;
   MessageQueueRecord* hostQueue = nullptr;
-  std::mutex hostLock;  // installs the host; taken after the lock above, never before it
-  std::atomic<Host*> host{nullptr};
+  HostMetrics metrics;  // the installed host's, taken when it was installed
+  PointerState pointer;
+  std::unordered_map<uint64_t, OpenMessageBox> boxes;
+  uint64_t nextBoxTicket = 0;
   std::vector<TimerRecord> timers;
   std::vector<SWCNTRL> switchList;
   WindowRecord* activeFrame = nullptr;
   uint64_t serial = 0;
+
+  // The host and the calls in flight into it (see HostUse). hostLock serialises installing
+  // and removing; it is taken before the lock above, never inside it.
+  std::mutex hostLock;
+  std::atomic<Host*> host{nullptr};
+  std::atomic<int> hostUsers{0};
+  std::atomic<bool> hostRemoving{false};
+  std::mutex hostUseMutex;
+  std::condition_variable hostUseDone;
 };
 
 // The one state. It is never destroyed, so threads still running while the process ends
 // (the drawing thread is not joined) never meet a destroyed state.
 WinCore& Core();
-// The installed host, or the default headless host.
-Host& CurrentHost();
+// The installed host for the length of one call into it (or a few): while any HostUse holds
+// it, removing the host waits, so that no thread calls a host that is gone. Empty when no host
+// is installed; the call is then left out.
+//   if (HostUse host; host) host->wake();
+class HostUse {
+ public:
+  HostUse();
+  ~HostUse();
+  HostUse(const HostUse&) = delete;
+  HostUse& operator=(const HostUse&) = delete;
+  explicit operator bool() const { return host_ != nullptr; }
+  Host* operator->() const { return host_; }
+
+ private:
+  Host* host_;
+};
+// The installed host's clock, or 0 without a host.
+int64_t HostTime();
 
 // Per-thread state.
 AnchorBlockRecord*& ThreadAnchor();
@@ -176,11 +232,25 @@ POINTL DesktopOrigin(const WindowRecord& window);
 std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window);
 // Marks the rectangle (window coordinates) as needing WM_PAINT; with children, their parts too.
 void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChildren);
+// Notes a change of the window's pixels for the host (lock not held): the host hears of the
+// first change, later ones join it until the host takes them. surface is the one the change
+// was drawn into, so that a change reaching a window made since at the same address is dropped.
+void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& changed);
 // Posts under the lock, without the capacity check (input and WM_QUIT).
 void PostLocked(MessageQueueRecord* queue, const QMSG& message);
 
+// Gives the open message box its answer and wakes its asker (lock not held).
+void AnswerMessageBox(uint64_t ticket, ULONG answer);
+// Moves, sizes, minimises, maximises or restores a top-level window to where the host says
+// the person put it (lock not held), as WinSetWindowPos would; the host is told only what
+// differs from its report (a change WM_ADJUSTWINDOWPOS made), never its own change again.
+void PlaceWindowAsReported(HWND window, RECTL rect, HostPlacement placement);
 // Calls the window's procedure on the calling thread (lock not held).
 MRESULT CallProcedure(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+// Waits (under the lock, which it releases meanwhile) until the queue is woken or the host's
+// clock reaches the deadline (negative: none). On the host thread the host's event processing
+// runs during the wait. Spurious returns happen; callers check their condition again.
+void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<std::mutex>& guard);
 // Serves one message sent to the queue, releasing the lock while its procedure runs.
 bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard);
 

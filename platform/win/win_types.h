@@ -43,10 +43,14 @@ constexpr ULONG WM_CLOSE = 0x0005;
 constexpr ULONG WM_QUIT = 0x0006;
 constexpr ULONG WM_COMMAND = 0x0007;         // param1: command id; param2: CMDSRC_* source
 constexpr ULONG WM_TIMER = 0x0008;           // param1: timer id
-constexpr ULONG WM_MOUSEMOVE = 0x0010;       // param1: x, y in window coordinates
-constexpr ULONG WM_BUTTON1CLICK = 0x0011;    // param1: x, y
-constexpr ULONG WM_BUTTON1DBLCLK = 0x0012;   // param1: x, y
-constexpr ULONG WM_CONTEXTMENU = 0x0013;     // param1: x, y
+// Pointer messages: param1 x, y in window coordinates; param2 the keyboard state (KC_*) in
+// the high 16 bits. A press and release of button 1 on one window make WM_BUTTON1CLICK; a
+// second press soon after and near makes WM_BUTTON1DBLCLK. Button 2 and the context-menu key
+// make WM_CONTEXTMENU (param2's low 16 bits: 1 from the keyboard).
+constexpr ULONG WM_MOUSEMOVE = 0x0010;
+constexpr ULONG WM_BUTTON1CLICK = 0x0011;
+constexpr ULONG WM_BUTTON1DBLCLK = 0x0012;
+constexpr ULONG WM_CONTEXTMENU = 0x0013;
 constexpr ULONG WM_INITDLG = 0x0020;         // param2: the creation parameters
 constexpr ULONG WM_REALIZEPALETTE = 0x0021;
 constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0022; // param1: SWP* about to be applied, may be changed
@@ -81,6 +85,12 @@ constexpr ULONG VK_F3 = 0x22;
 constexpr ULONG VK_F4 = 0x23;
 constexpr ULONG VK_ENTER = 0x10;
 constexpr ULONG VK_ESC = 0x11;
+constexpr ULONG VK_CONTEXTMENU = 0x12;
+
+// Keyboard state in pointer messages.
+constexpr ULONG KC_SHIFT = 0x0001;
+constexpr ULONG KC_CTRL = 0x0002;
+constexpr ULONG KC_ALT = 0x0004;
 
 // Error codes of WinGetLastError.
 constexpr ERRORID WINERR_NONE = 0;
@@ -100,3 +110,4 @@ constexpr ERRORID WINERR_TIMER_NOT_FOUND = 0x100D;
 constexpr ERRORID WINERR_INVALID_PRESENTATION_SPACE = 0x100E;
 constexpr ERRORID WINERR_ITEM_NOT_FOUND = 0x100F;
 constexpr ERRORID WINERR_GRAPHICS_FAILED = 0x1010;
+constexpr ERRORID WINERR_NO_HOST = 0x1011;

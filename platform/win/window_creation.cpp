@@ -27,7 +27,7 @@ bool FinishCreation(HWND window, void* createData) {
   }
   // The host hears of a window before its procedure can make children, so that it always
   // knows a parent before its children.
-  CurrentHost().windowCreated(described);
+  if (HostUse host; host) host->windowCreated(described);
   if (CallProcedure(window, WM_CREATE, reinterpret_cast<MPARAM>(createData), 0) != 0) {
     WinDestroyWindow(window);
     SetLastError(WINERR_CREATION_REFUSED);
@@ -134,6 +134,11 @@ void ForgetLocked(WindowRecord* window) {
     if (other->menuBar == window) other->menuBar = nullptr;
     if (other->help && other->help->associated == window) other->help->associated = nullptr;
   }
+  PointerState& pointer = core.pointer;
+  for (PointerPress& press : pointer.pressed) {
+    if (press.window == window) press = PointerPress{};
+  }
+  if (pointer.lastClick.window == window) pointer.lastClick = PointerPress{};
   if (core.activeFrame == window) {
     // Activation goes back to the owner's top-level window, as when a dialog closes.
     WindowRecord* next = window->owner;
@@ -179,7 +184,10 @@ BOOL WinDestroyWindow(HWND window) {
       ForgetLocked(*it);
     }
   }
-  for (HWND each : gone) CurrentHost().windowDestroyed(each);
+  HostUse host;
+  if (host) {
+    for (HWND each : gone) host->windowDestroyed(each);
+  }
   return 1;
 }
 

@@ -39,7 +39,8 @@ bool ApplyPlacement(WindowRecord& window, const SWP& swp) {
     if (!window.maximized) window.restore = {window.x, window.y, window.cx, window.cy};
     SIZEL area{window.cx, window.cy};
     if (window.parent && window.parent->kind == WindowKind::desktop) {
-      area = CurrentHost().screenSize();
+      HostUse host;
+      if (host) area = host->screenSize();
     } else if (window.parent) {
       area = SIZEL{window.parent->cx, window.parent->cy};
     }
@@ -69,6 +70,36 @@ bool ApplyPlacement(WindowRecord& window, const SWP& swp) {
   return window.cx != oldCx || window.cy != oldCy;
 }
 
+// Applies a placement the host reports (under the lock), after WM_ADJUSTWINDOWPOS had its say
+// in swp. True when the size changed.
+bool ApplyReportedPlacement(WindowRecord& window, const SWP& swp, HostPlacement placement) {
+  const LONG oldCx = window.cx;
+  const LONG oldCy = window.cy;
+  if (placement == HostPlacement::maximized && !window.maximized) {
+    window.restore = {window.x, window.y, window.cx, window.cy};
+  }
+  if (swp.flags & SWP_MOVE) {
+    window.x = ClampCoordinate(swp.x);
+    window.y = ClampCoordinate(swp.y);
+  }
+  if (swp.flags & SWP_SIZE) {
+    window.cx = ClampSize(swp.cx);
+    window.cy = ClampSize(swp.cy);
+  }
+  window.minimized = placement == HostPlacement::minimized;
+  // Minimised from maximised, the window comes back maximised.
+  if (placement != HostPlacement::minimized) window.maximized = placement == HostPlacement::maximized;
+  return window.cx != oldCx || window.cy != oldCy;
+}
+
+bool ShowsPlacement(const WindowRecord& window, RECTL rect, HostPlacement placement) {
+  return window.x == rect.xLeft && window.y == rect.yBottom && window.x + window.cx == rect.xRight &&
+         window.y + window.cy == rect.yTop &&
+         window.minimized == (placement == HostPlacement::minimized) &&
+         (placement == HostPlacement::minimized ||
+          window.maximized == (placement == HostPlacement::maximized));
+}
+
 // Brings the surface to the window's size. The surface lock is taken before the services'
 // lock, never inside it, so that code holding a surface lock may still call the services.
 void ResizeSurface(HWND window, PixelSurface& surface) {
@@ -78,10 +109,9 @@ void ResizeSurface(HWND window, PixelSurface& surface) {
   if (record && record->surface.get() == &surface) surface.resize(SurfaceSide(record->cx), SurfaceSide(record->cy));
 }
 
-}  // namespace
-
-BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
-  SWP swp{flags, x, y, cx, cy, behind, window};
+// WinSetWindowPos, and with reported the placement the host reports for the window.
+BOOL SetWindowPosition(SWP swp, const RECTL* reported, HostPlacement placement) {
+  HWND window = swp.window;
   bool adjust = false;
   {
     std::lock_guard<std::mutex> guard(Core().lock);
@@ -89,10 +119,11 @@ BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
     if (!record) return 0;
     adjust = record->kind == WindowKind::frame || record->kind == WindowKind::dialog;
   }
-  if (adjust && (flags & PlacementFlags)) {
+  if (adjust && (swp.flags & PlacementFlags)) {
     WinSendMsg(window, WM_ADJUSTWINDOWPOS, reinterpret_cast<MPARAM>(&swp), 0);
   }
   HostWindow described;
+  bool tellHost = true;
   std::shared_ptr<PixelSurface> resized;
   LONG oldCx = 0, oldCy = 0, newCx = 0, newCy = 0;
   bool sizeChanged = false;
@@ -103,7 +134,8 @@ BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
     oldCx = record->cx;
     oldCy = record->cy;
     const bool wasVisible = record->visible;
-    sizeChanged = ApplyPlacement(*record, swp);
+    sizeChanged = reported ? ApplyReportedPlacement(*record, swp, placement)
+                           : ApplyPlacement(*record, swp);
     newCx = record->cx;
     newCy = record->cy;
     if (sizeChanged) resized = record->surface;
@@ -112,15 +144,39 @@ BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy,
         (record->visible && !wasVisible)) {
       InvalidateLocked(*record, {0, 0, newCx, newCy}, !wasVisible);
     }
-    described = Describe(*record);
+    // What the host did itself it knows already.
+    tellHost = !reported || !ShowsPlacement(*record, *reported, placement);
+    if (tellHost) described = Describe(*record);
   }
   if (resized) ResizeSurface(window, *resized);
-  CurrentHost().windowChanged(described);
+  if (tellHost) {
+    if (HostUse host; host) host->windowChanged(described);
+  }
   if (resized) resized->notifyChanged({0, 0, newCx, newCy});
   if (sizeChanged) {
     WinSendMsg(window, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(newCx, newCy));
   }
   return 1;
+}
+
+}  // namespace
+
+BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
+  return SetWindowPosition(SWP{flags, x, y, cx, cy, behind, window}, nullptr, HostPlacement::normal);
+}
+
+void PlaceWindowAsReported(HWND window, RECTL rect, HostPlacement placement) {
+  ULONG flags = SWP_MOVE | SWP_SIZE;
+  if (placement == HostPlacement::minimized) {
+    flags |= SWP_MINIMIZE;
+  } else if (placement == HostPlacement::maximized) {
+    flags |= SWP_MAXIMIZE;
+  } else {
+    flags |= SWP_RESTORE;
+  }
+  SetWindowPosition(SWP{flags, rect.xLeft, rect.yBottom, rect.xRight - rect.xLeft,
+                        rect.yTop - rect.yBottom, nullptr, window},
+                    &rect, placement);
 }
 
 BOOL WinQueryWindowPos(HWND window, SWP* position) {

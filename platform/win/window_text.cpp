@@ -40,7 +40,7 @@ BOOL WinSetWindowText(HWND window, const char* text) {
     record->text = text ? text : "";
     described = Describe(*record);
   }
-  CurrentHost().windowChanged(described);
+  if (HostUse host; host) host->windowChanged(described);
   return 1;
 }
 
@@ -66,6 +66,7 @@ std::shared_ptr<PixelSurface> WinQueryWindowSurface(HWND window) {
     surface = EnsureSurface(*record);
     if (made) described = Describe(*record);
   }
-  if (made) CurrentHost().windowChanged(described);
+  if (!made) return surface;
+  if (HostUse host; host) host->windowChanged(described);
   return surface;
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 #include "geom/standard_views.h"
 #include "geom/view_state.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 
 namespace {
@@ -56,6 +59,15 @@ TEST_F(ViewComposition, CentresThePivotAndKeepsTheZoom) {
     ComposeViewForRect(Client400x300, startup);
     ExpectNear(Image({0, 0, 0}), {200, 150, 0});
     EXPECT_NEAR(ViewZoom(TheViewState.requestedMatrix), zoom, 1e-6);
+  }
+  // A view collapsed to a point (or broken) comes back at zoom 1, never stays invisible.
+  for (float zoom : {0.0f, std::numeric_limits<float>::quiet_NaN(),
+                     std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(zoom);
+    TheViewState.viewMatrix = MatScale({zoom, zoom, zoom});
+    ComposeViewForRect(Client400x300, startup);
+    EXPECT_NEAR(ViewZoom(TheViewState.requestedMatrix), 1.0, 1e-6);
+    ExpectNear(Image({0, 0, 0}), {200, 150, 0});
   }
   // The centre is half the size, wherever the rectangle lies; an empty or inverted
   // rectangle (a minimised window) still gives a finite view with that centre.
@@ -183,6 +195,7 @@ TEST_F(ViewComposition, IgnoresOtherCommands) {
 }
 
 TEST_F(ViewComposition, FitsTheWindowsClientRectangle) {
+  WinSetHost(&DefaultHeadlessHost());
   HAB hab = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(hab, 0);
   ASSERT_TRUE(WinRegisterClass(hab, "ViewCompositionTest", WinDefWindowProc, 0, 0));

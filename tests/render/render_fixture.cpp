@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
@@ -12,6 +13,7 @@ namespace {
 // The window system session of the test program's main thread.
 void StartSession() {
   static const bool started = [] {
+    WinSetHost(&DefaultHeadlessHost());
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "QuorbRenderTest", WinDefWindowProc, 0, 0);

@@ -16,6 +16,7 @@ class ProgramResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(RegisterResources());
+    WinSetHost(&DefaultHeadlessHost());
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
   }

@@ -11,7 +11,10 @@ namespace {
 
 class Messages : public ::testing::Test {
  protected:
-  void SetUp() override { DefaultHeadlessHost().clearRecords(); }
+  void SetUp() override {
+    WinSetHost(&DefaultHeadlessHost());
+    DefaultHeadlessHost().clearRecords();
+  }
   void TearDown() override { DefaultHeadlessHost().clearRecords(); }
   HeadlessHost& host() { return DefaultHeadlessHost(); }
 };

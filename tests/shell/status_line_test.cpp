@@ -14,6 +14,7 @@ namespace {
 class StatusLine : public ::testing::Test {
  protected:
   void SetUp() override {
+    WinSetHost(&DefaultHeadlessHost());
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
     ASSERT_TRUE(RegisterResources());

@@ -45,24 +45,64 @@ void HeadlessHost::windowDestroyed(HWND window) {
   std::lock_guard<std::mutex> guard(lock_);
   windows_.erase(window);
   pixelChanges_.erase(window);
+  lastPixelChange_.erase(window);
+  deferredPixels_.erase(window);
   if (openPopup_ && openPopup_->menu == window) openPopup_.reset();
 }
 
-void HeadlessHost::pixelsChanged(HWND window, const RECTL&) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (windows_.count(window)) ++pixelChanges_[window];
+void HeadlessHost::pixelsChanged(HWND window) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (windows_.count(window)) ++pixelChanges_[window];
+    if (deferPixels_) {
+      deferredPixels_.insert(window);
+      return;
+    }
+  }
+  takePixelChanges(window);
 }
 
-ULONG HeadlessHost::showMessageBox(const HostMessageBox& box) {
+void HeadlessHost::takePixelChanges(HWND window) {
+  HostInput* in = input();
+  RECTL changed{0, 0, 0, 0};
+  if (!in || !in->takePixelChanges(window, &changed)) return;
   std::lock_guard<std::mutex> guard(lock_);
-  boxes_.push_back(box);
-  if (!answers_.empty()) {
-    const ULONG answer = answers_.front();
-    answers_.pop_front();
-    return answer;
+  if (windows_.count(window)) lastPixelChange_[window] = changed;
+}
+
+void HeadlessHost::deferPixelChanges(bool deferred) {
+  std::set<HWND> waiting;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    deferPixels_ = deferred;
+    if (!deferred) waiting.swap(deferredPixels_);
   }
-  // Nobody answered: the default button is pressed, as Enter would.
-  return box.buttons.empty() ? 0 : box.buttons.front().answer;
+  for (HWND window : waiting) takePixelChanges(window);
+}
+
+void HeadlessHost::showMessageBox(const HostMessageBox& box) {
+  ULONG answer = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    boxes_.push_back(box);
+    if (holdBoxes_) {
+      openBoxes_.push_back(box);
+      return;
+    }
+    if (!answers_.empty()) {
+      answer = answers_.front();
+      answers_.pop_front();
+    } else {
+      // Nobody answered: the default button is pressed, as Enter would.
+      answer = box.buttons.empty() ? 0 : box.buttons.front().answer;
+    }
+  }
+  if (HostInput* in = input()) in->messageBoxAnswered(box.ticket, answer);
+}
+
+void HeadlessHost::closeMessageBox(uint64_t ticket) {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::erase_if(openBoxes_, [ticket](const HostMessageBox& box) { return box.ticket == ticket; });
 }
 
 void HeadlessHost::popupMenu(const HostPopupMenu& popup) {
@@ -82,6 +122,13 @@ void HeadlessHost::alarm(ULONG kind) {
 }
 
 void HeadlessHost::waitForInput(int64_t deadline) {
+  std::set<HWND> waiting;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++waits_;
+    waiting.swap(deferredPixels_);
+  }
+  for (HWND window : waiting) takePixelChanges(window);
   std::function<void()> action;
   {
     std::unique_lock<std::mutex> guard(lock_);
@@ -112,14 +159,28 @@ void HeadlessHost::wake() {
   wakeUp_.notify_all();
 }
 
-POINTL HeadlessHost::pointerPosition() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return pointer_;
-}
-
 SIZEL HeadlessHost::screenSize() {
   std::lock_guard<std::mutex> guard(lock_);
   return screen_;
+}
+
+HostMetrics HeadlessHost::metrics() {
+  HostMetrics metrics;
+  metrics.titleBarHeight = FrameTitleBarHeight;
+  metrics.menuBarHeight = FrameMenuBarHeight;
+  metrics.sizeBorder = FrameSizeBorder;
+  metrics.dialogBorder = FrameDialogBorder;
+  metrics.thinBorder = FrameThinBorder;
+  metrics.scrollBarWidth = FrameScrollBarWidth;
+  metrics.doubleClickTime = 500;
+  metrics.doubleClickDistance = 4;
+  metrics.dragDistance = 4;
+  return metrics;
+}
+
+HostFontMetrics HeadlessHost::fontMetrics(const std::string& font) {
+  if (font == "8.Helv") return HostFontMetrics{6, 12};
+  return HostFontMetrics{8, 16};
 }
 
 int64_t HeadlessHost::currentTime() {

@@ -16,12 +16,32 @@ bool HasCommandItem(const std::vector<HostMenuItem>& items, ULONG id) {
 
 }  // namespace
 
+namespace {
+
+// Input clock steps: presses and releases of one gesture follow each other closely, gestures
+// lie further apart than any double click.
+constexpr int64_t WithinGesture = 1;
+constexpr int64_t BetweenGestures = 10000;
+
+}  // namespace
+
+HostPointerEvent HeadlessHost::pointerEventLocked(HostPointerAction action, int button) {
+  HostPointerEvent event;
+  event.action = action;
+  event.button = button;
+  event.position = pointer_;
+  event.time = inputTime_ += WithinGesture;
+  return event;
+}
+
 void HeadlessHost::movePointer(POINTL position) {
+  HostPointerEvent event;
   {
     std::lock_guard<std::mutex> guard(lock_);
     pointer_ = position;
+    event = pointerEventLocked(HostPointerAction::move, 0);
   }
-  if (HostInput* in = input()) in->pointerMoved(position);
+  if (HostInput* in = input()) in->pointerEvent(event);
 }
 
 bool HeadlessHost::movePointerTo(HWND window, POINTL point) {
@@ -31,19 +51,46 @@ bool HeadlessHost::movePointerTo(HWND window, POINTL point) {
   return true;
 }
 
+void HeadlessHost::pressButton(int button) {
+  HostPointerEvent event;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    event = pointerEventLocked(HostPointerAction::press, button);
+  }
+  if (HostInput* in = input()) in->pointerEvent(event);
+}
+
+void HeadlessHost::releaseButton(int button) {
+  HostPointerEvent event;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    event = pointerEventLocked(HostPointerAction::release, button);
+  }
+  if (HostInput* in = input()) in->pointerEvent(event);
+}
+
 void HeadlessHost::clickButton1() {
-  if (HostInput* in = input()) in->buttonClicked(1, false);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    inputTime_ += BetweenGestures;
+  }
+  pressButton(1);
+  releaseButton(1);
 }
 
 void HeadlessHost::doubleClickButton1() {
-  if (HostInput* in = input()) {
-    in->buttonClicked(1, false);
-    in->buttonClicked(1, true);
-  }
+  clickButton1();
+  pressButton(1);
+  releaseButton(1);
 }
 
 void HeadlessHost::clickButton2() {
-  if (HostInput* in = input()) in->buttonClicked(2, false);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    inputTime_ += BetweenGestures;
+  }
+  pressButton(2);
+  releaseButton(2);
 }
 
 void HeadlessHost::pressKey(HWND window, ULONG virtualKey) {
@@ -77,7 +124,23 @@ bool HeadlessHost::choosePopupItem(ULONG id) {
 }
 
 void HeadlessHost::placeWindow(HWND window, RECTL rect, bool minimized) {
-  if (HostInput* in = input()) in->windowPlaced(window, rect, minimized);
+  placeWindow(window, rect, minimized ? HostPlacement::minimized : HostPlacement::normal);
+}
+
+void HeadlessHost::placeWindow(HWND window, RECTL rect, HostPlacement placement) {
+  {
+    // The host knows where it put the window; the services tell it only what they change.
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = windows_.find(window);
+    if (found != windows_.end()) {
+      found->second.rect = rect;
+      found->second.minimized = placement == HostPlacement::minimized;
+      if (placement != HostPlacement::minimized) {
+        found->second.maximized = placement == HostPlacement::maximized;
+      }
+    }
+  }
+  if (HostInput* in = input()) in->windowPlaced(window, rect, placement);
 }
 
 void HeadlessHost::closeWindow(HWND window) {
@@ -103,6 +166,28 @@ bool HeadlessHost::pressButton(HWND dialog, ULONG id) {
 void HeadlessHost::answerMessageBox(ULONG answer) {
   std::lock_guard<std::mutex> guard(lock_);
   answers_.push_back(answer);
+}
+
+void HeadlessHost::holdMessageBoxes(bool held) {
+  std::lock_guard<std::mutex> guard(lock_);
+  holdBoxes_ = held;
+}
+
+bool HeadlessHost::answerOpenMessageBox(ULONG answer) {
+  uint64_t ticket = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (openBoxes_.empty()) return false;
+    ticket = openBoxes_.back().ticket;
+    openBoxes_.pop_back();
+  }
+  if (HostInput* in = input()) in->messageBoxAnswered(ticket, answer);
+  return true;
+}
+
+std::vector<HostMessageBox> HeadlessHost::openMessageBoxes() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return openBoxes_;
 }
 
 void HeadlessHost::whenWaiting(std::function<void()> action) {
@@ -199,6 +284,18 @@ std::vector<HostHelpPanel> HeadlessHost::helpPanels() const {
   return help_;
 }
 
+std::optional<RECTL> HeadlessHost::lastPixelChange(HWND window) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = lastPixelChange_.find(window);
+  if (found == lastPixelChange_.end()) return std::nullopt;
+  return found->second;
+}
+
+int64_t HeadlessHost::waits() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return waits_;
+}
+
 int64_t HeadlessHost::pixelChanges(HWND window) const {
   std::lock_guard<std::mutex> guard(lock_);
   auto found = pixelChanges_.find(window);
@@ -219,4 +316,5 @@ void HeadlessHost::clearRecords() {
   openPopup_.reset();
   help_.clear();
   actions_.clear();
+  openBoxes_.clear();
 }

@@ -11,21 +11,35 @@ namespace {
 // Records what a host delivers, as the window services would receive it.
 class RecordingInput : public HostInput {
  public:
-  void pointerMoved(POINTL position) override { events.push_back("move " + Point(position)); }
-  void buttonClicked(int button, bool doubleClick) override {
-    events.push_back("click " + std::to_string(button) + (doubleClick ? " double" : ""));
+  void pointerEvent(const HostPointerEvent& event) override {
+    static const char* const actions[] = {"move", "press", "release"};
+    std::string text = actions[static_cast<int>(event.action)];
+    if (event.action != HostPointerAction::move) text += " " + std::to_string(event.button);
+    events.push_back(text + " " + Point(event.position));
+    times.push_back(event.time);
   }
   void keyPressed(HWND, ULONG key) override { events.push_back("key " + std::to_string(key)); }
   void menuItemChosen(HWND, ULONG id) override { events.push_back("menu " + std::to_string(id)); }
-  void windowPlaced(HWND, RECTL rect, bool minimized) override {
-    events.push_back("place " + std::to_string(rect.xRight) + (minimized ? " min" : ""));
+  void windowPlaced(HWND, RECTL rect, HostPlacement placement) override {
+    static const char* const placements[] = {"", " min", " max"};
+    events.push_back("place " + std::to_string(rect.xRight) +
+                     placements[static_cast<int>(placement)]);
   }
   void closeRequested(HWND) override { events.push_back("close"); }
   void textEdited(HWND, const std::string& text) override { events.push_back("text " + text); }
   void buttonPressed(HWND) override { events.push_back("button"); }
+  void messageBoxAnswered(uint64_t ticket, ULONG answer) override {
+    events.push_back("answer " + std::to_string(ticket) + " " + std::to_string(answer));
+  }
+  bool takePixelChanges(HWND, RECTL* changed) override {
+    events.push_back("take");
+    *changed = RECTL{0, 0, 1, 1};
+    return true;
+  }
   void clockAdvanced() override { events.push_back("clock"); }
 
   std::vector<std::string> events;
+  std::vector<int64_t> times;  // of the pointer events
 
  private:
   static std::string Point(POINTL p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
@@ -140,8 +154,6 @@ TEST_F(Headless, ThePlayedUserBecomesInputWithDesktopPositions) {
   frame.menu = Handle(3);
   host.windowChanged(frame);
   EXPECT_TRUE(host.movePointerTo(Handle(2), {1, 2}));
-  EXPECT_EQ(host.pointerPosition().x, 105);
-  EXPECT_EQ(host.pointerPosition().y, 56);
   EXPECT_FALSE(host.movePointerTo(Handle(77), {0, 0}));
   host.doubleClickButton1();
   host.clickButton2();
@@ -149,10 +161,28 @@ TEST_F(Headless, ThePlayedUserBecomesInputWithDesktopPositions) {
   EXPECT_FALSE(host.chooseMenuItem(Handle(1), 20));  // opens a submenu only
   EXPECT_FALSE(host.chooseMenuItem(Handle(2), 10));  // no menu bar
   host.placeWindow(Handle(1), {0, 0, 640, 480}, true);
+  host.placeWindow(Handle(1), {0, 0, 1280, 1024}, HostPlacement::maximized);
   host.closeWindow(Handle(1));
   EXPECT_EQ(input.events,
-            (std::vector<std::string>{"move 105,56", "click 1", "click 1 double", "click 2",
-                                      "menu 21", "place 640 min", "close"}));
+            (std::vector<std::string>{"move 105,56", "press 1 105,56", "release 1 105,56",
+                                      "press 1 105,56", "release 1 105,56", "press 2 105,56",
+                                      "release 2 105,56", "menu 21", "place 640 min",
+                                      "place 1280 max", "close"}));
+  // The host knows where it put the frame itself.
+  EXPECT_EQ(host.window(Handle(1))->rect.xRight, 1280);
+  EXPECT_TRUE(host.window(Handle(1))->maximized);
+}
+
+TEST_F(Headless, ClicksInARowLieFurtherApartThanTheTwoOfADoubleClick) {
+  const LONG doubleClick = host.metrics().doubleClickTime;
+  host.clickButton1();
+  host.clickButton1();
+  host.doubleClickButton1();
+  ASSERT_EQ(input.times.size(), 8u);
+  EXPECT_GT(input.times[2] - input.times[0], doubleClick);  // two separate clicks
+  EXPECT_GT(input.times[4] - input.times[2], doubleClick);
+  EXPECT_LE(input.times[6] - input.times[4], doubleClick);  // the double click's presses
+  for (size_t i = 1; i < input.times.size(); ++i) EXPECT_GT(input.times[i], input.times[i - 1]);
 }
 
 TEST_F(Headless, DialogControlsAreFoundByIdAndKind) {
@@ -172,11 +202,44 @@ TEST_F(Headless, MessageBoxesTakeScriptedAnswersThenTheirFirstButton) {
   box.text = "Are you sure you want to quit?";
   box.buttons = {{3, "~Yes"}, {4, "~No"}};
   host.answerMessageBox(4);
-  EXPECT_EQ(host.showMessageBox(box), 4u);
-  EXPECT_EQ(host.showMessageBox(box), 3u);
+  box.ticket = 1;
+  host.showMessageBox(box);
+  box.ticket = 2;
+  host.showMessageBox(box);
+  EXPECT_EQ(input.events, (std::vector<std::string>{"answer 1 4", "answer 2 3"}));
   EXPECT_EQ(host.messageBoxes().size(), 2u);
   host.clearRecords();
   EXPECT_TRUE(host.messageBoxes().empty());
+}
+
+TEST_F(Headless, HeldMessageBoxesStayOpenUntilAnsweredOrClosed) {
+  host.holdMessageBoxes(true);
+  HostMessageBox box;
+  box.buttons = {{1, "OK"}};
+  for (uint64_t ticket : {1, 2, 3}) {
+    box.ticket = ticket;
+    host.showMessageBox(box);
+  }
+  EXPECT_TRUE(input.events.empty());
+  host.closeMessageBox(2);
+  EXPECT_TRUE(host.answerOpenMessageBox(1));  // the newest first, as it lies on top
+  EXPECT_TRUE(host.answerOpenMessageBox(1));
+  EXPECT_FALSE(host.answerOpenMessageBox(1));
+  EXPECT_EQ(input.events, (std::vector<std::string>{"answer 3 1", "answer 1 1"}));
+}
+
+TEST_F(Headless, PixelChangesAreTakenAtOnceOrWhenDeferredAtTheNextWait) {
+  host.windowCreated(window(1, 0, HostWindowKind::plain, 0, {0, 0, 10, 10}));
+  host.pixelsChanged(Handle(1));
+  EXPECT_EQ(input.events, std::vector<std::string>{"take"});
+  host.deferPixelChanges(true);
+  host.pixelsChanged(Handle(1));
+  EXPECT_EQ(input.events.size(), 1u);
+  host.wake();
+  host.waitForInput(-1);
+  EXPECT_EQ(input.events, (std::vector<std::string>{"take", "take"}));
+  EXPECT_EQ(host.pixelChanges(Handle(1)), 2);
+  EXPECT_EQ(host.lastPixelChange(Handle(1))->xRight, 1);
 }
 
 TEST_F(Headless, APopupStaysOpenUntilAnItemIsChosenOrItsMenuGoes) {

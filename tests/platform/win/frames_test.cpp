@@ -149,3 +149,147 @@ TEST_F(Frames, TheSwitchEntryKeepsItsFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host with metrics of its own (a window manager that draws title bars and borders outside
+// the window) that counts the descriptions it is given.
+class MeasuredHost : public HeadlessHost {
+ public:
+  HostMetrics metrics() override {
+    HostMetrics metrics = HeadlessHost::metrics();
+    metrics.titleBarHeight = 0;
+    metrics.sizeBorder = 0;
+    metrics.menuBarHeight = 27;
+    metrics.scrollBarWidth = 13;
+    return metrics;
+  }
+  HostFontMetrics fontMetrics(const std::string& font) override {
+    return font.empty() ? HostFontMetrics{10, 22} : HeadlessHost::fontMetrics(font);
+  }
+  void windowChanged(const HostWindow& window) override {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      described_.push_back(window);
+    }
+    HeadlessHost::windowChanged(window);
+  }
+  std::vector<HostWindow> described(HWND window) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<HostWindow> of;
+    for (const HostWindow& each : described_) {
+      if (each.window == window) of.push_back(each);
+    }
+    return of;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    described_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<HostWindow> described_;
+};
+
+MeasuredHost& Measured() {
+  static MeasuredHost* host = new MeasuredHost;
+  return *host;
+}
+
+// A dialog that keeps itself at least 300 pixels wide, as a program may.
+MRESULT MinimumWidthDialogProc(HWND dialog, ULONG message, MPARAM param1, MPARAM param2) {
+  if (message == WM_ADJUSTWINDOWPOS) {
+    SWP* swp = reinterpret_cast<SWP*>(param1);
+    if ((swp->flags & SWP_SIZE) && swp->cx < 300) swp->cx = 300;
+    return 0;
+  }
+  return WinDefDlgProc(dialog, message, param1, param2);
+}
+
+class HostMetricsTest : public WinTest {
+ protected:
+  void SetUp() override {
+    WinTest::SetUp();
+    WinSetHost(&Measured());
+    const ULONG flags =
+        FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_ICON | FCF_SHELLPOSITION;
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorder", "", 0, TestModule, 60,
+                                &client_);
+    ASSERT_NE(frame_, nullptr);
+    made_.push_back(frame_);
+    pump();
+    Measured().clear();
+  }
+  void TearDown() override {
+    WinTest::TearDown();
+    WinSetHost(nullptr);
+  }
+  HWND frame_ = nullptr;
+  HWND client_ = nullptr;
+};
+
+TEST_F(HostMetricsTest, FramesAndDialogsAreLaidOutWithTheHostsMetrics) {
+  SWP frame{}, client{};
+  ASSERT_TRUE(WinQueryWindowPos(frame_, &frame));
+  ASSERT_TRUE(WinQueryWindowPos(client_, &client));
+  EXPECT_EQ(client.x, 0);
+  EXPECT_EQ(client.y, 0);
+  EXPECT_EQ(client.cx, frame.cx);
+  EXPECT_EQ(client.cy, frame.cy - 27);
+  const ULONG scrolled = FCF_HORZSCROLL | FCF_VERTSCROLL;
+  HWND inner = nullptr;
+  HWND innerFrame = WinCreateStdWindow(client_, WS_VISIBLE, &scrolled, "Recorder", "", 0, 0, 0, &inner);
+  ASSERT_TRUE(WinSetWindowPos(innerFrame, HWND_TOP, 0, 0, 200, 100, SWP_MOVE | SWP_SIZE));
+  ASSERT_TRUE(WinQueryWindowPos(inner, &client));
+  EXPECT_EQ(client.y, 13);
+  EXPECT_EQ(client.cx, 187);
+  // A default-font unit is a quarter of 10 pixels across and an eighth of 22 up.
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, TestModule, 50, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  made_.push_back(dialog);
+  ASSERT_TRUE(WinQueryWindowPos(dialog, &frame));
+  EXPECT_EQ(frame.cx, 250);  // 100 units
+  EXPECT_EQ(frame.cy, 165);  // 60 units
+}
+
+TEST_F(HostMetricsTest, APlacementTheHostMadeIsNotEchoedBackUnlessTheProgramChangedIt) {
+  Measured().placeWindow(frame_, RECTL{10, 20, 610, 420});
+  EXPECT_TRUE(Measured().described(frame_).empty());
+  SWP frame{};
+  ASSERT_TRUE(WinQueryWindowPos(frame_, &frame));
+  EXPECT_EQ(frame.cx, 600);
+  // The client was laid out again, which the host has to hear of.
+  EXPECT_FALSE(Measured().described(client_).empty());
+
+  HWND narrow =
+      WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MinimumWidthDialogProc, TestModule, 50, nullptr);
+  ASSERT_NE(narrow, nullptr);
+  made_.push_back(narrow);
+  Measured().clear();
+  Measured().placeWindow(narrow, RECTL{0, 0, 100, 100});
+  const auto told = Measured().described(narrow);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rect.xRight, 300);
+}
+
+TEST_F(HostMetricsTest, TheHostMaximisesMinimisesAndRestoresAFrame) {
+  Measured().placeWindow(frame_, RECTL{10, 20, 410, 320});
+  Measured().placeWindow(frame_, RECTL{0, 0, 1280, 1000}, HostPlacement::maximized);
+  SWP position{};
+  ASSERT_TRUE(WinQueryWindowPos(frame_, &position));
+  EXPECT_TRUE(position.flags & SWP_MAXIMIZE);
+  EXPECT_EQ(position.cy, 1000);  // where the host put it, not the whole screen
+  Measured().placeWindow(frame_, RECTL{0, 0, 1280, 1000}, HostPlacement::minimized);
+  ASSERT_TRUE(WinQueryWindowPos(frame_, &position));
+  EXPECT_TRUE(position.flags & SWP_MINIMIZE);
+  EXPECT_TRUE(position.flags & SWP_MAXIMIZE);  // it comes back maximised
+  Measured().placeWindow(frame_, RECTL{10, 20, 410, 320}, HostPlacement::normal);
+  ASSERT_TRUE(WinQueryWindowPos(frame_, &position));
+  EXPECT_FALSE(position.flags & (SWP_MINIMIZE | SWP_MAXIMIZE));
+  EXPECT_EQ(position.x, 10);
+  EXPECT_EQ(position.cx, 400);
+  EXPECT_TRUE(Measured().described(frame_).empty());
+}
+
+}  // namespace

@@ -120,6 +120,7 @@ const ResourceTable TestResources{
 }  // namespace
 
 void WinTest::SetUp() {
+  WinSetHost(&host());
   hab_ = WinInitialize(0);
   ASSERT_NE(hab_, nullptr);
   hmq_ = WinCreateMsgQueue(hab_, 0);

@@ -71,4 +71,63 @@ TEST_F(WindowPresentationSpace, TheSurfaceFollowsTheWindowSize) {
   EXPECT_EQ(WinGetPS(nullptr), nullptr);
 }
 
+TEST_F(WindowPresentationSpace, ChangesWaitingForTheHostAreOneNoticeWithTheirUnion) {
+  HWND window = makeWindow(0, 0, 200, 100);
+  pump();
+  host().deferPixelChanges(true);
+  const int64_t before = host().pixelChanges(window);
+  // Exclusive-or feedback line by line from a drawing thread, as the mouse tools draw it.
+  std::thread drawing([&] {
+    HPS ps = WinGetPS(window);
+    GpiSetMix(ps, FM_XOR);
+    for (LONG y = 10; y < 60; ++y) {
+      POINTL from{20, y};
+      POINTL to{20 + y, y};
+      GpiMove(ps, &from);
+      GpiLine(ps, &to);
+    }
+    WinReleasePS(ps);
+  });
+  drawing.join();
+  EXPECT_EQ(host().pixelChanges(window) - before, 1);
+  // The host takes them when its thread next waits.
+  host().wake();
+  host().waitForInput(-1);
+  host().deferPixelChanges(false);
+  const auto taken = host().lastPixelChange(window);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->xLeft, 20);
+  EXPECT_EQ(taken->yBottom, 10);
+  EXPECT_EQ(taken->xRight, 80);
+  EXPECT_EQ(taken->yTop, 60);
+  // Taken, the next change is a notice of its own.
+  RECTL area{0, 0, 1, 1};
+  HPS ps = WinGetPS(window);
+  WinFillRect(ps, &area, 0);
+  WinReleasePS(ps);
+  EXPECT_EQ(host().pixelChanges(window) - before, 2);
+}
+
+TEST_F(WindowPresentationSpace, DrawingIntoTheSurfaceOfADestroyedWindowTellsTheHostNothing) {
+  HWND window = makeWindow(0, 0, 20, 20);
+  std::shared_ptr<PixelSurface> kept = WinQueryWindowSurface(window);
+  HPS ps = GpiCreateSurfacePS(kept);
+  made_.clear();
+  ASSERT_TRUE(WinDestroyWindow(window));
+  host().deferPixelChanges(true);
+  // The host hears of a change in a window that then goes: taking finds nothing.
+  HWND other = makeWindow(0, 0, 20, 20);
+  HPS otherPs = WinGetPS(other);
+  RECTL area{0, 0, 5, 5};
+  WinFillRect(otherPs, &area, 0x00FF0000);
+  WinReleasePS(otherPs);
+  made_.clear();
+  ASSERT_TRUE(WinDestroyWindow(other));
+  WinFillRect(ps, &area, 0x00FF0000);
+  GpiDestroyPS(ps);
+  host().deferPixelChanges(false);  // takes what waits, for windows long gone
+  EXPECT_FALSE(host().lastPixelChange(other).has_value());
+  EXPECT_EQ(host().pixelChanges(window), 0);
+}
+
 }  // namespace

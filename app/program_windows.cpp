@@ -1,0 +1,3 @@
+#include "app/program_windows.h"
+
+ProgramWindows TheProgram;

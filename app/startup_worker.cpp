@@ -1,0 +1,54 @@
+#include "app/startup_worker.h"
+
+#include "app/drawing_thread.h"
+#include "app/program_windows.h"
+#include "geom/view_composition.h"
+#include "platform/dos/threads.h"
+#include "platform/win/win.h"
+#include "scene/startup_scene.h"
+#include "shell/redraw_requests.h"
+#include "shell/status_line.h"
+
+float StartupViewAngles[3] = {15.0f, -15.0f, 0.0f};
+
+namespace {
+
+
+constexpr ULONG ClockTimer = 1;
+constexpr ULONG ClockPeriod = 1000;
+
+void RebuildWorker(void*) {
+  if (!WorkerBegins()) return;
+  HAB hab = WinInitialize(0);
+  HMQ queue = WinCreateMsgQueue(hab, 0);
+  MaskFloatingPointUnderflow();
+  RunBetweenCycles([] { BuildStartupScene(); });
+  WinDestroyMsgQueue(queue);
+  WinTerminate(hab);
+  WorkerEnded();
+}
+
+}  // namespace
+
+void StartupWorker(void*) {
+  if (!WorkerBegins()) return;
+  HAB hab = WinInitialize(0);
+  HMQ queue = WinCreateMsgQueue(hab, 0);
+  MaskFloatingPointUnderflow();
+  SetStatusText(nullptr, "Please wait...", 0);
+  HWND window = RenderWindow();
+  RunFirstCycle(
+      [] {
+        BuildStartupScene();
+        SetStatusText(nullptr, "", 0);
+        ComposeView(RenderWindow(), StartupViewAngles);
+      },
+      window);
+  WinStartTimer(TheProgram.anchor, window, ClockTimer, ClockPeriod);
+  RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
+  WinDestroyMsgQueue(queue);
+  WinTerminate(hab);
+  WorkerEnded();
+}
+
+bool StartSceneRebuild() { return BeginThread(RebuildWorker, WorkerStackSize, nullptr) > 0; }

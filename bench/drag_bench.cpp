@@ -1,0 +1,141 @@
+// One move of a rotate drag carried through to the window's pixels, as the program runs it:
+// the dispatch of the pointer movement, the drawing thread's adoption of the new view, the
+// quarter-level pass with new shade tables, and the tool's feedback over the frame. Read it
+// beside Floor/WxH of the same run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "app/drawing_thread.h"
+#include "geom/light.h"
+#include "geom/matrix.h"
+#include "geom/normal_directions.h"
+#include "geom/view_composition.h"
+#include "geom/view_lock.h"
+#include "geom/view_state.h"
+#include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/win/win.h"
+#include "render/display_surface.h"
+#include "scene/startup_scene.h"
+#include "shell/redraw_requests.h"
+#include "tools/mouse_dispatch.h"
+#include "tools/tool_stack.h"
+
+namespace {
+
+struct DragWindow {
+  HWND window = nullptr;
+  HPS ps = nullptr;
+};
+
+void StartDragViewer() {
+  static const bool started = [] {
+    NormaliseConfiguredLight();
+    BuildDirectionTable(32);
+    WinSetHost(&DefaultHeadlessHost());
+    HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "QuorbDragBench", WinDefWindowProc, 0, 0);
+    // Another benchmark may have built the clock already.
+    if (TheViewState.scene.count.load() == 0) BuildStartupScene();
+    return true;
+  }();
+  (void)started;
+}
+
+// The scene list as the other benchmarks left it, and the four clock objects alone while a
+// drag runs, however many times they were added.
+class ClockSceneOnly {
+ public:
+  ClockSceneOnly() : count_(TheViewState.scene.count.load()) {
+    for (int32_t i = 0; i < 4; ++i) {
+      items_[i] = TheViewState.scene.items[i];
+      kinds_[i] = TheViewState.scene.kinds[i];
+      TheViewState.scene.items[i] = &StartupObjects[i];
+      TheViewState.scene.kinds[i] = 2;
+    }
+    TheViewState.scene.count.store(4);
+  }
+  ~ClockSceneOnly() {
+    for (int32_t i = 0; i < 4; ++i) {
+      TheViewState.scene.items[i] = items_[i];
+      TheViewState.scene.kinds[i] = kinds_[i];
+    }
+    TheViewState.scene.count.store(count_);
+  }
+
+ private:
+  int32_t count_;
+  VoxelObject* items_[4];
+  int32_t kinds_[4];
+};
+
+DragWindow& DragWindowOfSize(LONG width, LONG height) {
+  static std::map<std::pair<LONG, LONG>, DragWindow> windows;
+  DragWindow& w = windows[{width, height}];
+  if (!w.window) {
+    w.window = WinCreateWindow(HWND_DESKTOP, "QuorbDragBench", "", WS_VISIBLE, 0, 0, width, height,
+                               nullptr, HWND_TOP, 1, nullptr, nullptr);
+    SIZEL size{0, 0};
+    w.ps =
+        GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  }
+  return w;
+}
+
+void DragBench(benchmark::State& state, LONG width, LONG height) {
+  StartDragViewer();
+  const ClockSceneOnly scene;
+  DragWindow& w = DragWindowOfSize(width, height);
+  SetRenderWindowPS(w.ps);
+  SetupColourMode();
+  RECTL rect;
+  WinQueryWindowRect(w.window, &rect);
+  // The start-up view, shown at full detail.
+  {
+    std::lock_guard<std::mutex> guard(ViewLock());
+    TheViewState.viewMatrix = MatIdentity();
+  }
+  const float angles[3] = {15.0f, -15.0f, 0.0f};
+  ComposeViewForRect(rect, angles);
+  RedrawFlags.store(RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
+  RunRenderCycle(w.window);
+
+  // A trackball drag started just beside the pivot, the pointer going round it.
+  const LONG cx = width / 2;
+  const LONG cy = height / 2;
+  DispatchMouseEvent(w.window, nullptr, ToolCommandRotate, 0, cx + 10, cy);
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle += 0.05;
+    DispatchMouseEvent(w.window, nullptr, ToolEventMove, 0, cx + LONG(60 * std::cos(angle)),
+                       cy + LONG(60 * std::sin(angle)));
+    RunRenderCycle(w.window);
+  }
+  const DrawingRecord last = ReadDrawingRecord();
+  if (!last.lastPassQuarter || !(last.lastPassFlags & RF_RESHADE)) {
+    state.SkipWithError("a move did not draw the quarter level with new shade tables");
+  }
+  // Clicked off, so that the next size starts with no tool.
+  DispatchMouseEvent(w.window, nullptr, ToolEventClick, 0, cx, cy);
+  RedrawFlags.store(0);
+  RefinePending = 0;
+  if (TheToolStack.count != 0) state.SkipWithError("the rotate tool did not end");
+}
+
+const bool registered = [] {
+  const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}};
+  for (auto [width, height] : sizes) {
+    const std::string name = "Drag/" + std::to_string(width) + "x" + std::to_string(height);
+    benchmark::RegisterBenchmark(name.c_str(), DragBench, width, height)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "tests/app/session_fixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+#include "app/drawing_thread.h"
+#include "app/program_windows.h"
+#include "platform/win/win.h"
+#include "shell/status_line.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+constexpr auto ChildLimit = std::chrono::minutes(2);
+constexpr auto WaitLimit = std::chrono::seconds(30);
+constexpr int64_t TickPeriod = 1000;
+
+}  // namespace
+
+fs::path TestDirectory(const std::string& tag) {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name() + tag;
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const fs::path dir = fs::path(testing::TempDir()) /
+                       ("quorb-session-" + std::to_string(getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+ChildResult RunChild(const fs::path& dir, const std::function<void()>& body) {
+  ChildResult result;
+  // A child whose body ran to its end without a failure says so on the pipe: a program that
+  // ends the process by itself on the way says nothing, whatever its exit code.
+  int passed[2];
+  if (pipe(passed) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return result;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "fork failed";
+    return result;
+  }
+  if (child == 0) {
+    close(passed[0]);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    body();
+    if (!testing::Test::HasFailure() && write(passed[1], "1", 1) != 1) std::_Exit(1);
+    close(passed[1]);
+    std::fflush(nullptr);
+    // A normal exit: the program's static objects go while its parked threads still exist.
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  close(passed[1]);
+  const auto deadline = steady_clock::now() + ChildLimit;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      close(passed[0]);
+      ADD_FAILURE() << "the session did not end within two minutes";
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  char said = 0;
+  result.bodyPassed = read(passed[0], &said, 1) == 1 && said == '1';
+  close(passed[0]);
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  } else {
+    result.exitCode = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+void InChildProcess(const fs::path& dir, const std::function<void()>& body) {
+  const ChildResult result = RunChild(dir, body);
+  if (result.signal != 0) {
+    ADD_FAILURE() << "the session was ended by signal " << result.signal;
+  } else if (result.exitCode != 0) {
+    ADD_FAILURE() << "the session failed (exit status " << result.exitCode
+                  << "); its failures are printed above";
+  } else if (!result.bodyPassed) {
+    ADD_FAILURE() << "the session ended before its test did; its failures are printed above";
+  }
+}
+
+bool WaitFor(const std::function<bool()>& ready) {
+  const auto deadline = steady_clock::now() + WaitLimit;
+  while (!ready()) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+Session::Session(SessionOptions options, std::string programPath, HeadlessHost* host)
+    : host_(host ? *host : DefaultHeadlessHost()) {
+  host_.holdClock(true);
+  setTime(10, 0, 0);
+  if (!options.localTime) {
+    options.localTime = [this] {
+      std::lock_guard<std::mutex> guard(timeLock_);
+      return time_;
+    };
+  }
+  windowThread_ = std::thread([this, options, programPath] {
+    WinSetHost(&host_);
+    std::string path = programPath;
+    char* argv[] = {path.data(), nullptr};
+    exitCode_ = QuorbMain(1, argv, options);
+  });
+}
+
+Session::~Session() {
+  if (!windowThread_.joinable()) return;
+  // A test that stopped half-way: the program is told to quit without a question.
+  if (!ended_ && TheProgram.mainClient) WinPostMsg(TheProgram.mainClient, WM_QUIT, 0, 0);
+  windowThread_.join();
+}
+
+void Session::setTime(int hour, int minute, int second) {
+  std::lock_guard<std::mutex> guard(timeLock_);
+  time_ = std::tm{};
+  time_.tm_sec = second;
+  time_.tm_min = minute;
+  time_.tm_hour = hour;
+  time_.tm_mday = 24;
+  time_.tm_mon = 11;
+  time_.tm_year = 126;
+  time_.tm_wday = 4;
+  time_.tm_yday = 357;
+}
+
+bool Session::waitForFirstFrame() {
+  return WaitFor([] { return ReadDrawingRecord().passes > 0 && DrawingIsIdle(); });
+}
+
+void Session::syncWindowThread() {
+  // An action runs when the window thread finds nothing left to do; the second one runs
+  // only after the thread has looked again, so anything pending before the first is done.
+  for (int round = 0; round < 2; ++round) {
+    // Shared: an action that runs after a failed wait must still find its promise.
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> done = reached->get_future();
+    host_.whenWaiting([reached] { reached->set_value(); });
+    if (done.wait_for(WaitLimit) != std::future_status::ready) {
+      ADD_FAILURE() << "the window thread did not come back to its message loop";
+      return;
+    }
+  }
+}
+
+bool Session::waitForPassesAbove(uint64_t passes) {
+  return WaitFor([passes] { return ReadDrawingRecord().passes > passes && DrawingIsIdle(); });
+}
+
+void Session::tick() {
+  host_.advanceClock(TickPeriod);
+  syncWindowThread();
+  WaitFor(DrawingIsIdle);
+}
+
+std::string Session::field(int index) const {
+  // Found through the host: the program's own handle is the window thread's to read.
+  char text[128] = {};
+  WinQueryDlgItemText(host_.findWindow(HostWindowKind::dialog, 600), 601 + index, sizeof text,
+                      text);
+  return text;
+}
+
+HWND Session::frame() const { return TheProgram.frame; }
+
+HWND Session::renderWindow() const { return RenderWindow(); }
+
+int Session::quitWithF3() {
+  host_.answerMessageBox(MBID_YES);
+  host_.pressKey(nullptr, VK_F3);
+  return waitForExit();
+}
+
+int Session::waitForExit() {
+  auto finished = std::async(std::launch::async, [this] { windowThread_.join(); });
+  if (finished.wait_for(WaitLimit) != std::future_status::ready) {
+    // Detached: the child process fails the test and ends without waiting for it.
+    finished.wait_for(std::chrono::seconds(0));
+    ADD_FAILURE() << "the program did not end";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  ended_ = true;
+  return exitCode_;
+}

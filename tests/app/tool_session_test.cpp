@@ -1,0 +1,136 @@
+// The mouse tools in the whole program: chosen from the render window's tool menu, dragged
+// with the drawing thread showing every step, and ended by a click.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "app/drawing_thread.h"
+#include "geom/light.h"
+#include "geom/matrix.h"
+#include "geom/view_lock.h"
+#include "geom/view_state.h"
+#include "platform/win/win.h"
+#include "render/display_surface.h"
+#include "shell/config_record.h"
+#include "shell/redraw_requests.h"
+#include "tests/app/session_fixture.h"
+
+namespace {
+
+void PointerTo(Session& session, LONG x, LONG y) {
+  ASSERT_TRUE(session.host().movePointerTo(session.renderWindow(), POINTL{x, y}));
+  session.syncWindowThread();
+}
+
+// Button 2 asks for the tool menu at the pointer; the item is chosen from it.
+void ChooseTool(Session& session, ULONG item) {
+  session.host().clickButton2();
+  session.syncWindowThread();
+  ASSERT_TRUE(session.host().choosePopupItem(item)) << "no tool menu with item " << item;
+  session.syncWindowThread();
+}
+
+void Click(Session& session) {
+  session.host().clickButton1();
+  session.syncWindowThread();
+}
+
+Mat4 Requested() {
+  std::lock_guard<std::mutex> guard(ViewLock());
+  return TheViewState.requestedMatrix;
+}
+
+Vec3 PivotOn(const Mat4& view) {
+  std::lock_guard<std::mutex> guard(ViewLock());
+  return TransformPoint(view, TheViewState.pivot);
+}
+
+// Render-window pixels that differ from the renderer's last picture; read while the drawing
+// side is idle.
+int CountPixelsOffThePicture(HWND renderWindow) {
+  auto surface = WinQueryWindowSurface(renderWindow);
+  std::lock_guard<std::mutex> guard(surface->mutex());
+  int off = 0;
+  for (int32_t y = 0; y < surface->height() && y < BufferHeight; ++y) {
+    for (int32_t x = 0; x < surface->width() && x < BufferWidth; ++x) {
+      const uint8_t* bgr = DisplayBits + 3 * (size_t(RowOffsets[y]) + x);
+      const uint32_t picture = uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
+      off += surface->pixel(x, y) != picture ? 1 : 0;
+    }
+  }
+  return off;
+}
+
+TEST(ToolSession, ARotateDragTurnsAboutThePivotAndLeavesNoFeedbackOnceItEnds) {
+  InChildProcess(TestDirectory(), [] {
+    Session session;
+    ASSERT_TRUE(session.waitForFirstFrame());
+    const Mat4 before = Requested();
+    const Vec3 pivot = PivotOn(before);
+    const LONG x = LONG(pivot.x);
+    const LONG y = LONG(pivot.y);
+    PointerTo(session, x + 5, y);
+    ChooseTool(session, 3001);
+    EXPECT_EQ(session.field(0), "screan X-Y rotation");
+
+    const uint64_t passes = ReadDrawingRecord().passes;
+    PointerTo(session, x + 45, y + 30);
+    ASSERT_TRUE(session.waitForPassesAbove(passes + 1));
+    const DrawingRecord dragged = ReadDrawingRecord();
+    EXPECT_EQ(dragged.passes, passes + 2) << "a preview and one refinement";
+    EXPECT_FALSE(dragged.lastPassQuarter);
+    const Mat4 turned = Requested();
+    EXPECT_FALSE(MatEquals(turned, before));
+    const Vec3 stays = PivotOn(turned);
+    EXPECT_NEAR(stays.x, pivot.x, 1e-3);
+    EXPECT_NEAR(stays.y, pivot.y, 1e-3);
+    EXPECT_GT(CountPixelsOffThePicture(session.renderWindow()), 50) << "no feedback shown";
+
+    Click(session);
+    ASSERT_TRUE(WaitFor(DrawingIsIdle));
+    EXPECT_EQ(session.field(0), "");
+    EXPECT_TRUE(MatEquals(Requested(), turned));
+    EXPECT_EQ(CountPixelsOffThePicture(session.renderWindow()), 0) << "feedback left behind";
+    EXPECT_EQ(session.quitWithF3(), 0);
+  });
+}
+
+TEST(ToolSession, TheLightToolReshadesOnlyAndItsDirectionIsSavedAtTheEnd) {
+  InChildProcess(TestDirectory(), [] {
+    Session session;
+    ASSERT_TRUE(session.waitForFirstFrame());
+    RECTL rect;
+    ASSERT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
+    const LONG cx = (rect.xLeft + rect.xRight) / 2;
+    const LONG cy = (rect.yBottom + rect.yTop) / 2;
+    PointerTo(session, cx - 20, cy - 20);
+    ChooseTool(session, 3004);
+
+    const uint64_t passes = ReadDrawingRecord().passes;
+    PointerTo(session, cx + 100, cy);
+    ASSERT_TRUE(session.waitForPassesAbove(passes));
+    // The view stays as it was, so the adoption step adds full detail to the tool's request.
+    EXPECT_EQ(ReadDrawingRecord().lastPassFlags,
+              RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER | RF_FULL_DETAIL);
+    const Vec3 light = CopyLightDirection();
+    const float half = float(1 / std::sqrt(2.0));
+    EXPECT_FLOAT_EQ(light.x, half);
+    EXPECT_FLOAT_EQ(light.y, 0.0f);
+    EXPECT_FLOAT_EQ(light.z, half);
+
+    Click(session);
+    ASSERT_TRUE(WaitFor(DrawingIsIdle));
+    EXPECT_EQ(CountPixelsOffThePicture(session.renderWindow()), 0) << "feedback left behind";
+    EXPECT_EQ(session.quitWithF3(), 0);
+    std::ifstream file("quorb.CFG", std::ios::binary);
+    ConfigRecord saved{};
+    file.read(reinterpret_cast<char*>(&saved), sizeof saved);
+    ASSERT_EQ(file.gcount(), 52);
+    EXPECT_EQ(std::memcmp(saved.lightDirection, &light, sizeof saved.lightDirection), 0);
+  });
+}
+
+}  // namespace
