@@ -153,7 +153,8 @@ void SplitRows(Job& job) {
 void ComputeShadeShare(const Job& job, int band) {
   const int32_t count = job.directions.count;
   auto start = [&](int b) {
-    return b == job.bands ? count : count * static_cast<int64_t>(b) / job.bands / ShadeStep * ShadeStep;
+    return b == job.bands ? count
+                          : count * static_cast<int64_t>(b) / job.bands / ShadeStep * ShadeStep;
   };
   const int32_t first = static_cast<int32_t>(start(band));
   const int32_t end = static_cast<int32_t>(start(band + 1));

@@ -85,8 +85,8 @@ void TakeConversionTables(ConversionTables* tables) {
   bool drawn[256];
   for (int id = 0; id < 256; ++id) {
     drawn[id] = (FrameBufferIds[id / 64] >> (id % 64)) & 1;
-    tables->byId[id] = drawn[id] && ObjectShadeTables[id] ? ObjectShadeTables[id]
-                                                          : MissingShadeTable;
+    tables->byId[id] =
+        drawn[id] && ObjectShadeTables[id] ? ObjectShadeTables[id] : MissingShadeTable;
   }
   TakeFlatTables(tables, drawn);
 }
@@ -126,7 +126,8 @@ void ConvertRows(const ConversionPlan& plan, int32_t bottom, int32_t top,
   bottom = std::max(bottom, plan.bounds.yBottom);
   top = std::min(top, plan.bounds.yTop);
   if (plan.whole) {
-    for (int32_t y = bottom; y < top; ++y) ConvertSegment(y, 0, BufferWidth, convert, tables, window);
+    for (int32_t y = bottom; y < top; ++y)
+      ConvertSegment(y, 0, BufferWidth, convert, tables, window);
     return;
   }
   const int32_t firstColumn = plan.bounds.xLeft / TileWidth;

@@ -21,7 +21,8 @@ alignas(64) constexpr uint8_t ColourBytes[64] = {
     0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 128, 128, 128, 128,
     0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 128, 128, 128, 128};
 // Then the twelve words of those bytes together.
-alignas(64) constexpr int32_t ColourWords[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0};
+alignas(64) constexpr int32_t ColourWords[16] = {0,  1,  2,  4,  5, 6, 8, 9,
+                                                 10, 12, 13, 14, 0, 0, 0, 0};
 
 #define QUORB_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
 
@@ -31,21 +32,18 @@ struct Constants {
 };
 
 QUORB_AVX512 inline Constants Load(const ConversionTables& tables) {
-  return Constants{_mm512_load_si512(ShadeRefLanes),
-                   _mm512_load_si512(ColourBytes),
-                   _mm512_load_si512(ColourWords),
-                   _mm512_set1_epi32(0xFFFFFF),
-                   _mm512_loadu_si512(tables.flatStart),
-                   _mm512_loadu_si512(tables.flatStart + 16)};
+  return Constants{_mm512_load_si512(ShadeRefLanes),     _mm512_load_si512(ColourBytes),
+                   _mm512_load_si512(ColourWords),       _mm512_set1_epi32(0xFFFFFF),
+                   _mm512_loadu_si512(tables.flatStart), _mm512_loadu_si512(tables.flatStart + 16)};
 }
 
 // The colours of sixteen pixels whose two halves are low and high (lanes outside active are
 // 0 and read nothing).
-QUORB_AVX512 inline __m512i Colours(const Constants& c, __m512i low, __m512i high,
-                                    __mmask16 active, const int32_t* flat) {
+QUORB_AVX512 inline __m512i Colours(const Constants& c, __m512i low, __m512i high, __mmask16 active,
+                                    const int32_t* flat) {
   const __m512i refs = _mm512_permutex2var_epi32(low, c.refLanes, high);
-  const __m512i starts =
-      _mm512_permutex2var_epi32(c.startsLow, _mm512_maskz_srli_epi32(0xFFFF, refs, 24), c.startsHigh);
+  const __m512i starts = _mm512_permutex2var_epi32(
+      c.startsLow, _mm512_maskz_srli_epi32(0xFFFF, refs, 24), c.startsHigh);
   const __m512i at = _mm512_add_epi32(starts, _mm512_and_si512(refs, c.lowThreeBytes));
   return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), active, at, flat, 4);
 }

@@ -70,9 +70,10 @@ bool BitmapMatchesBuffer();
 void PresentImage(HPS target, int recreate);
 
 // Copies the region of DisplayBits into the existing bitmap and blits the region alone to the
-// target (a part noted as overdrawn inside the region counts as shown again), or the whole bitmap when the target's size has changed since the whole picture was
-// last copied to it (a window made smaller and then as large again has lost pixels outside the
-// region). The bitmap must match the buffer (BitmapMatchesBuffer).
+// target (a part noted as overdrawn inside the region counts as shown again), or the whole bitmap
+// when the target's size has changed since the whole picture was last copied to it (a window made
+// smaller and then as large again has lost pixels outside the region). The bitmap must match the
+// buffer (BitmapMatchesBuffer).
 void PresentImageRegion(HPS target, const RECTL& region);
 
 // A window surface held locked while a pass converts the picture's changed pixels straight

@@ -36,9 +36,9 @@ int AllocateFrameBuffer() {
   std::free(FrameBuffer);
   // On a 64-byte boundary, as the rows are then too: the vector projection works in aligned
   // chunks of eight pixels.
-  FrameBuffer = static_cast<FramePixel*>(
-      std::aligned_alloc(FrameBufferAlignment, (needed + FrameBufferAlignment - 1) /
-                                                   FrameBufferAlignment * FrameBufferAlignment));
+  FrameBuffer = static_cast<FramePixel*>(std::aligned_alloc(
+      FrameBufferAlignment,
+      (needed + FrameBufferAlignment - 1) / FrameBufferAlignment * FrameBufferAlignment));
   FrameBufferBytes = FrameBuffer ? needed : 0;
   clearedWidth = -1;
   clearedHeight = -1;

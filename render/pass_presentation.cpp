@@ -22,10 +22,9 @@ void BeginPassPresentation(const RECTL& rect, const ConversionPlan& plan,
   presentation->overdrawn = EmptyRegion;
   const bool partlyOverdrawn = WindowOverdrawnOnlyIn(&presentation->overdrawn);
   const bool showsPicture = WindowShowsPicture();
-  presentation->keepsPicture = !presentation->recreate && !convertedAll &&
-                               (partlyOverdrawn || showsPicture) &&
-                               rect.xRight - rect.xLeft == presentedWidth &&
-                               rect.yTop - rect.yBottom == presentedHeight;
+  presentation->keepsPicture =
+      !presentation->recreate && !convertedAll && (partlyOverdrawn || showsPicture) &&
+      rect.xRight - rect.xLeft == presentedWidth && rect.yTop - rect.yBottom == presentedHeight;
   presentation->straight = presentation->keepsPicture && showsPicture &&
                            BeginDirectPresentation(RenderWindowPS, &presentation->direct);
 }
@@ -40,8 +39,9 @@ void FinishPassPresentation(const RECTL& rect, const ConversionPlan& plan,
     EndDirectPresentation(&presentation->direct, plan.bounds);
   } else if (presentation->keepsPicture) {
     const RECTL buffer{0, 0, BufferWidth, BufferHeight};
-    PresentImageRegion(RenderWindowPS, RegionIntersection(
-                                           RegionUnion(plan.bounds, presentation->overdrawn), buffer));
+    PresentImageRegion(
+        RenderWindowPS,
+        RegionIntersection(RegionUnion(plan.bounds, presentation->overdrawn), buffer));
   } else {
     PresentImage(RenderWindowPS, presentation->recreate ? 1 : 0);
   }

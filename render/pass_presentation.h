@@ -7,9 +7,9 @@
 #include "render/display_surface.h"
 
 struct PassPresentation {
-  bool recreate = false;      // the bitmap must be made afresh
-  bool keepsPicture = false;  // only the changed part needs showing
-  bool straight = false;      // ... and it goes straight into the window, held in direct
+  bool recreate = false;        // the bitmap must be made afresh
+  bool keepsPicture = false;    // only the changed part needs showing
+  bool straight = false;        // ... and it goes straight into the window, held in direct
   RECTL overdrawn{0, 0, 0, 0};  // the part of the window noted as overdrawn, shown again too
   DirectPresentation direct;
 };

@@ -53,7 +53,8 @@ void HelperLoop(int band) {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(h.mutex);
-      h.wake.wait(lock, [&] { return h.job.load() != seenJob || h.readySerial.load() != seenReady; });
+      h.wake.wait(lock,
+                  [&] { return h.job.load() != seenJob || h.readySerial.load() != seenReady; });
       seenReady = h.readySerial.load();
     }
     const auto until = std::chrono::steady_clock::now() + WatchTime;

@@ -7,8 +7,8 @@
 #include "render/rounding.h"
 
 AnchorBounds BoundsUnion(const AnchorBounds& a, const AnchorBounds& b) {
-  return AnchorBounds{std::min(a.minX, b.minX), std::min(a.minY, b.minY),
-                      std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+  return AnchorBounds{std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX),
+                      std::max(a.maxY, b.maxY)};
 }
 
 namespace {

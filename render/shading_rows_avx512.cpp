@@ -26,16 +26,16 @@ QUORB_AVX512 inline __m512i ScaledChannel(int32_t channel, __m512 intensity) {
 QUORB_AVX512 inline __m256 LowHalf(__m512 v) { return _mm512_maskz_extractf32x8_ps(0xFF, v, 0); }
 QUORB_AVX512 inline __m256 HighHalf(__m512 v) { return _mm512_maskz_extractf32x8_ps(0xFF, v, 1); }
 QUORB_AVX512 inline __m512 Joined(__m256 low, __m256 high) {
-  return _mm512_maskz_insertf32x8(0xFFFF, _mm512_maskz_insertf32x8(0xFFFF, _mm512_setzero_ps(), low, 0),
-                                  high, 1);
+  return _mm512_maskz_insertf32x8(
+      0xFFFF, _mm512_maskz_insertf32x8(0xFFFF, _mm512_setzero_ps(), low, 0), high, 1);
 }
 
 // dot + 0.6 r^4 in double, rounded to float, for the eight lanes of the halves.
 QUORB_AVX512 inline __m256 Highlighted(__m256 dot, __m256 reflected) {
   const __m512d r = _mm512_maskz_cvtps_pd(0xFF, reflected);
   const __m512d r2 = _mm512_mul_pd(r, r);
-  const __m512d added =
-      _mm512_add_pd(_mm512_maskz_cvtps_pd(0xFF, dot), _mm512_mul_pd(_mm512_set1_pd(0.6), _mm512_mul_pd(r2, r2)));
+  const __m512d added = _mm512_add_pd(_mm512_maskz_cvtps_pd(0xFF, dot),
+                                      _mm512_mul_pd(_mm512_set1_pd(0.6), _mm512_mul_pd(r2, r2)));
   return _mm512_maskz_cvtpd_ps(0xFF, added);
 }
 
@@ -74,8 +74,9 @@ QUORB_AVX512 void ComputeShadeRangeAvx512(const ShadeInputs& inputs,
     // The dark ramp: 14 + round(12 dot), 0 below -14.5.
     const __m512 ramp = _mm512_mul_ps(_mm512_set1_ps(12.0f), dot);
     const __mmask16 black = _mm512_cmp_ps_mask(ramp, _mm512_set1_ps(-14.5f), _CMP_LT_OQ);
-    const __m512i darkEntry = _mm512_maskz_add_epi32(
-        static_cast<__mmask16>(~black), _mm512_set1_epi32(14), _mm512_maskz_cvtps_epi32(0xFFFF, ramp));
+    const __m512i darkEntry =
+        _mm512_maskz_add_epi32(static_cast<__mmask16>(~black), _mm512_set1_epi32(14),
+                               _mm512_maskz_cvtps_epi32(0xFFFF, ramp));
     if (inputs.highlight) {
       const __m512 numerator = _mm512_add_ps(
           _mm512_mul_ps(_mm512_mul_ps(_mm512_set1_ps(2.0f), nz), planar),
@@ -86,19 +87,19 @@ QUORB_AVX512 void ComputeShadeRangeAvx512(const ShadeInputs& inputs,
           _mm512_add_ps(_mm512_mul_ps(nx, nx), _mm512_mul_ps(ny, ny)), _mm512_mul_ps(nz, nz));
       const __m512 reflected = _mm512_div_ps(numerator, length);
       // reflected > 1e-6 as a double comparison, as the plain way makes it.
-      const __mmask8 lowShines = _mm512_cmp_pd_mask(
-          _mm512_maskz_cvtps_pd(0xFF, LowHalf(reflected)), _mm512_set1_pd(1e-6), _CMP_GT_OQ);
+      const __mmask8 lowShines = _mm512_cmp_pd_mask(_mm512_maskz_cvtps_pd(0xFF, LowHalf(reflected)),
+                                                    _mm512_set1_pd(1e-6), _CMP_GT_OQ);
       const __mmask8 highShines = _mm512_cmp_pd_mask(
-          _mm512_maskz_cvtps_pd(0xFF, HighHalf(reflected)), _mm512_set1_pd(1e-6),
-          _CMP_GT_OQ);
+          _mm512_maskz_cvtps_pd(0xFF, HighHalf(reflected)), _mm512_set1_pd(1e-6), _CMP_GT_OQ);
       const __m512 added = Joined(Highlighted(LowHalf(dot), LowHalf(reflected)),
                                   Highlighted(HighHalf(dot), HighHalf(reflected)));
       dot = _mm512_mask_mov_ps(dot, static_cast<__mmask16>(lowShines | highShines << 8), added);
     }
     const __m512 intensity = _mm512_mul_ps(dot, brightness);
     const __m512i litEntry = _mm512_add_epi32(
-        _mm512_add_epi32(_mm512_mullo_epi32(ScaledChannel(red, intensity), _mm512_set1_epi32(65536)),
-                         _mm512_mullo_epi32(ScaledChannel(green, intensity), _mm512_set1_epi32(256))),
+        _mm512_add_epi32(
+            _mm512_mullo_epi32(ScaledChannel(red, intensity), _mm512_set1_epi32(65536)),
+            _mm512_mullo_epi32(ScaledChannel(green, intensity), _mm512_set1_epi32(256))),
         ScaledChannel(blue, intensity));
     __m512i entry = _mm512_mask_mov_epi32(litEntry, dark, darkEntry);
     entry = _mm512_mask_mov_epi32(entry, away, _mm512_set1_epi32(-1));

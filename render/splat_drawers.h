@@ -21,8 +21,8 @@ struct SplatTarget {
 
 // Draws count anchors in order, each splat clipped to the buffer's columns and to the rows
 // bandBottom <= y < bandTop (inside the buffer), and marks the tiles each drawn splat touches.
-using AnchorDrawer = void (*)(const SplatTarget& target, const SplatAnchor* anchors,
-                              int32_t count, int32_t bandBottom, int32_t bandTop);
+using AnchorDrawer = void (*)(const SplatTarget& target, const SplatAnchor* anchors, int32_t count,
+                              int32_t bandBottom, int32_t bandTop);
 
 // The plain drawer for the splat size.
 AnchorDrawer PlainAnchorDrawer(const SplatSize& splat);

@@ -19,7 +19,6 @@ inline void DepthTest(FramePixel& pixel, uint64_t packed) {
   }
 }
 
-
 // The one-pixel splat: the pixel at the anchor, if it lies in the band.
 struct OnePixelSplat {
   static OnePixelSplat For(const SplatTarget& target) { return OnePixelSplat{target}; }
@@ -29,8 +28,8 @@ struct OnePixelSplat {
         a.y < bandBottom || a.y >= bandTop) {
       return;
     }
-    target.tiles.marks[static_cast<size_t>(a.y / TileRows) * target.tiles.columns +
-                       a.x / TileWidth] = 1;
+    target.tiles
+        .marks[static_cast<size_t>(a.y / TileRows) * target.tiles.columns + a.x / TileWidth] = 1;
     DepthTest(target.frame[static_cast<size_t>(a.y) * target.bufferWidth + a.x], a.packed);
   }
 };
@@ -54,8 +53,8 @@ struct RectangleSplat {
     const int32_t bottom = std::max(a.y, bandBottom);
     if (left >= right || bottom >= top) return;
     MarkTiles(target.tiles, left, bottom, right, top);
-    rows.Draw(target.frame + static_cast<size_t>(bottom) * target.bufferWidth, left,
-              right - left, top - bottom, a.packed);
+    rows.Draw(target.frame + static_cast<size_t>(bottom) * target.bufferWidth, left, right - left,
+              top - bottom, a.packed);
   }
 };
 

@@ -144,14 +144,17 @@ TEST(ShadeRange, TheVectorWayGivesThePlainEntries) {
   // Whole tables and ranges that end inside a vector.
   const std::pair<int32_t, int32_t> ranges[] = {{0, directions.count}, {3, 40}, {17, 18}};
   std::mt19937 random(5);
-  auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  auto real = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
   std::vector<int32_t> plain(directions.count, 0x55), vector(directions.count, 0x55);
   for (int trial = 0; trial < 2000; ++trial) {
-    const Mat4 view = MatMultiply(MatMultiply(MatRotateX(real(-3.2f, 3.2f)), MatRotateY(real(-3.2f, 3.2f))),
-                                  MatRotateZ(real(-3.2f, 3.2f)));
+    const Mat4 view =
+        MatMultiply(MatMultiply(MatRotateX(real(-3.2f, 3.2f)), MatRotateY(real(-3.2f, 3.2f))),
+                    MatRotateZ(real(-3.2f, 3.2f)));
     PrepareShadeRotation(WithObjectToView(trial == 0 ? MatIdentity() : view));
-    const Vec3 light = trial < 3 ? lights[trial]
-                                 : VecNormalise(Vec3{real(-1, 1), real(-1, 1), real(0.05f, 1)});
+    const Vec3 light =
+        trial < 3 ? lights[trial] : VecNormalise(Vec3{real(-1, 1), real(-1, 1), real(0.05f, 1)});
     const ShadeInputs inputs{TheShadeRotation, light, brightnesses[trial % 8],
                              static_cast<int32_t>(random() & 0xFFFFFF), trial % 3 != 0};
     const auto [first, end] = ranges[trial % 10 < 2 ? 1 + trial % 10 : 0];

@@ -62,8 +62,8 @@ bool SamePixels(const std::vector<FramePixel>& a, const std::vector<FramePixel>&
 }
 
 TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
-  const SplatSize sizes[] = {{1, 1, true}, {2, 2, false}, {3, 3, false},  {4, 4, false},
-                             {6, 5, false}, {8, 1, false}, {9, 2, false},  {14, 13, false},
+  const SplatSize sizes[] = {{1, 1, true},    {2, 2, false},  {3, 3, false},  {4, 4, false},
+                             {6, 5, false},   {8, 1, false},  {9, 2, false},  {14, 13, false},
                              {18, 17, false}, {25, 3, false}, {33, 2, false}, {70, 4, false}};
   // The whole buffer, a band inside it, and bands at its bottom and top edges.
   const std::pair<int32_t, int32_t> bands[] = {{0, 96}, {17, 40}, {0, 1}, {95, 96}};
@@ -73,10 +73,10 @@ TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
                                       << ", rows " << bottom << ".." << top);
       const auto anchors = RandomAnchors(splat.width * 131u + splat.height, 400, splat);
       const auto expected = Expected(splat, anchors, bottom, top);
-      EXPECT_TRUE(SamePixels(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top),
-                             expected));
-      EXPECT_TRUE(SamePixels(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top),
-                             expected));
+      EXPECT_TRUE(
+          SamePixels(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected));
+      EXPECT_TRUE(
+          SamePixels(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected));
     }
   }
 }
