@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
+#include "render/band_balance.h"
 #include "render/conversion.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int32_t KindVoxel = 2;
+using Clock = std::chrono::steady_clock;
 // Shade ranges start on whole vectors of the vector way.
 constexpr int32_t ShadeStep = 16;
 
@@ -38,7 +41,9 @@ struct Check {
 struct Job {
   explicit Job(int count) : bands(count), barrier(count) {}
   const int bands;
-  int32_t rows[MaxRenderThreads + 1] = {};  // band b: rows[b] <= y < rows[b + 1]
+  int32_t rows[MaxRenderThreads + 1] = {};   // band b: rows[b] <= y < rows[b + 1]
+  int32_t split[MaxRenderThreads + 1] = {};  // the same in tile rows
+  double seconds[MaxRenderThreads] = {};     // each band's time at work (not waiting)
   bool clear = false;
   bool clearWhole = false;
   const ShadeWork* shade = nullptr;
@@ -133,21 +138,29 @@ void RowsOfWork(int32_t* bottom, int32_t* top) {
   *top = static_cast<int32_t>(std::clamp(high, 0.0f, static_cast<float>(BufferHeight)));
 }
 
-// Equal shares of the rows of work, on whole tile rows; the first and last bands also take the
-// rows below and above it.
+// Shares of the rows with equal work, on whole tile rows. Before any pass was measured, a tile
+// row weighs one for each of its tiles the last pass marked (where the last pass drew, this one
+// mostly draws too) and one for lying in the rows of work at all.
 void SplitRows(Job& job) {
   int32_t bottom = 0, top = 0;
   RowsOfWork(&bottom, &top);
-  if (top - bottom < job.bands * TileRows) {
-    bottom = 0;
-    top = BufferHeight;
+  const int32_t tileRows = BufferHeight / TileRows;
+  static int64_t weight[MaxTallBufferHeight / TileRows + 1];
+  const RECTL marked = FrameBufferCoverage;
+  const int32_t firstColumn = std::max(marked.xLeft, 0) / TileWidth;
+  const int32_t endColumn =
+      std::min((marked.xRight + TileWidth - 1) / TileWidth, FrameTiles.columns);
+  for (int32_t row = 0; row < tileRows; ++row) {
+    int64_t w = row * TileRows + TileRows > bottom && row * TileRows < top ? 1 : 0;
+    if (row < FrameTiles.rows && row * TileRows < marked.yTop &&
+        row * TileRows + TileRows > marked.yBottom) {
+      const uint8_t* marks = FrameTiles.marks + static_cast<size_t>(row) * FrameTiles.columns;
+      for (int32_t column = firstColumn; column < endColumn; ++column) w += marks[column];
+    }
+    weight[row] = w;
   }
-  job.rows[0] = 0;
-  for (int b = 1; b < job.bands; ++b) {
-    const int64_t split = bottom + static_cast<int64_t>(top - bottom) * b / job.bands;
-    job.rows[b] = static_cast<int32_t>(split / TileRows * TileRows);
-  }
-  job.rows[job.bands] = BufferHeight;
+  SplitTileRows(weight, tileRows, job.bands, job.split);
+  for (int b = 0; b <= job.bands; ++b) job.rows[b] = job.split[b] * TileRows;
 }
 
 void ComputeShadeShare(const Job& job, int band) {
@@ -163,9 +176,24 @@ void ComputeShadeShare(const Job& job, int band) {
   }
 }
 
+// The bands have just written the shade tables in shares: one sweep brings them into this
+// band's cache before the walk looks directions up in them at random.
+void WarmShadeTables(const Job& job) {
+  if (job.bands == 1) return;
+  constexpr int32_t EntriesPerLine = 64 / sizeof(ShadeTable);
+  for (const ObjectEntry& entry : *job.objects) {
+    if (!entry.drawable) continue;
+    const ShadeTable* table = entry.object->shadeTable;
+    for (int32_t i = 0; i < job.directions.count; i += EntriesPerLine) {
+      __builtin_prefetch(table + i);
+    }
+  }
+}
+
 // Draws the planes within the band's rows, each once the drawing thread has tested for a
 // request before it.
 void DrawPlanes(Job& job, int band) {
+  WarmShadeTables(job);
   const std::vector<Check>& checks = *job.checks;
   const int32_t checkCount = static_cast<int32_t>(checks.size());
   for (int32_t c = 0; c < checkCount; ++c) {
@@ -181,17 +209,22 @@ void DrawPlanes(Job& job, int band) {
       if (check.plane < 0 && entry.drawable) MarkDrawnId(entry.object->id);
       job.passedChecks.store(c + 1, std::memory_order_release);
     } else if (job.passedChecks.load(std::memory_order_acquire) <= c) {
+      const Clock::time_point start = Clock::now();
       WaitUntil([&] {
         return job.passedChecks.load(std::memory_order_acquire) > c ||
                job.stopped.load(std::memory_order_acquire);
       });
+      job.seconds[band] -= std::chrono::duration<double>(Clock::now() - start).count();
       if (job.passedChecks.load(std::memory_order_acquire) <= c) return;
     }
     if (check.plane < 0) continue;
     const ObjectProjection& projection = entry.projection;
     const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
-    const int32_t count = WalkPlaneRows(projection.walk, projection.slices[check.plane], rows,
-                                        job.scratch[band], job.bounds[band][check.object]);
+    const VoxelSlice& slice = projection.slices[check.plane];
+    AnchorBounds& bounds = job.bounds[band][check.object];
+    const int32_t count =
+        job.bands == 1 ? WalkPlane(projection.walk, slice, job.scratch[band], bounds)
+                       : WalkPlaneRows(projection.walk, slice, rows, job.scratch[band], bounds);
     projection.draw(projection.target, job.scratch[band], count, rows.bottom, rows.top);
   }
 }
@@ -220,18 +253,32 @@ void FinishProjection(Job& job) {
   TakeConversionTables(&job.tables);
 }
 
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void RunBand(void* context, int band) {
   Job& job = *static_cast<Job*>(context);
   const int32_t bottom = job.rows[band];
   const int32_t top = job.rows[band + 1];
+  Clock::time_point start = Clock::now();
   if (job.clear) ClearFrameRows(bottom, top, job.clearWhole);
   ComputeShadeShare(job, band);
+  job.seconds[band] += SecondsSince(start);
   job.barrier.Arrive();
+  start = Clock::now();
   DrawPlanes(job, band);
+  job.seconds[band] += SecondsSince(start);
   job.barrier.Arrive();
   if (band == 0) FinishProjection(job);
   job.barrier.Arrive();
-  if (job.result == 0) ConvertRows(job.plan, bottom, top, job.tables, job.window);
+  start = Clock::now();
+  if (job.result == 0) {
+    ConversionTables tables = job.tables;
+    CopyFlatTables(&tables, band);
+    ConvertRows(job.plan, bottom, top, tables, job.window);
+  }
+  job.seconds[band] += SecondsSince(start);
 }
 
 }  // namespace
@@ -259,6 +306,7 @@ int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool 
   job.presentation = &presentation;
 
   RunOnBands(bands, RunBand, &job);
+  if (bands > 1) NoteBandTimes(job.split, bands, job.seconds);
 
   if (job.result != 0) return 1;
   NoteConversion(background);

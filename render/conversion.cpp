@@ -10,6 +10,7 @@
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
 #include "render/frame_tiles.h"
+#include "render/pass_workers.h"
 #include "render/pixel_region.h"
 #include "render/render_memory.h"
 
@@ -36,45 +37,42 @@ RECTL pictureCoverage = EmptyRegion;
 uint8_t* pictureTiles = nullptr;
 size_t pictureTileCapacity = 0;
 
-// The flat copy of the tables: TagIndexRoom black entries first (the stand-in's copy), then
-// the tables, then TagIndexRoom spare entries so that no tag index reads past the end.
-int32_t* flatTables = nullptr;
-size_t flatCapacity = 0;
+// The flat copies of the tables, one room for each thread that converts: TagIndexRoom black
+// entries first (the stand-in's copy), then the tables, then TagIndexRoom spare entries so that
+// no tag index reads past the end.
+int32_t* flatRooms[MaxRenderThreads] = {};
+size_t flatCapacities[MaxRenderThreads] = {};
 
-int32_t* FlatRoom(size_t entries) {
-  if (entries > flatCapacity) {
-    std::free(flatTables);
-    flatTables = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
-    if (!flatTables) FailRenderAllocation();
-    flatCapacity = entries;
+int32_t* FlatRoom(int room, size_t entries) {
+  if (entries > flatCapacities[room]) {
+    std::free(flatRooms[room]);
+    flatRooms[room] = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
+    if (!flatRooms[room]) FailRenderAllocation();
+    flatCapacities[room] = entries;
   }
-  return flatTables;
+  return flatRooms[room];
 }
 
-// Copies the tables of the drawn ids into the flat copy when their low five bits differ.
-void TakeFlatTables(ConversionTables* tables, const bool drawn[256]) {
+// Lays the tables of the drawn ids out one after the other when their low five bits differ.
+void LayOutFlatTables(ConversionTables* tables, const bool drawn[256]) {
   tables->flat = nullptr;
+  tables->flatEntries = 0;
   if (!Avx512RowConverter()) return;
   bool slotTaken[32] = {};
-  const size_t directions = static_cast<size_t>(DirectionCount());
-  size_t entries = 2 * TagIndexRoom;
   for (int id = 0; id < 256; ++id) {
     if (!drawn[id]) continue;
     if (slotTaken[id % 32]) return;
     slotTaken[id % 32] = true;
-    entries += id == 255 ? BackgroundEntries : directions;
   }
-  int32_t* flat = FlatRoom(entries);
+  const size_t directions = static_cast<size_t>(DirectionCount());
   size_t next = TagIndexRoom;
   for (int32_t& start : tables->flatStart) start = 0;
   for (int id = 0; id < 256; ++id) {
     if (!drawn[id] || tables->byId[id] == MissingShadeTable) continue;
-    const size_t count = id == 255 ? BackgroundEntries : directions;
-    std::memcpy(flat + next, tables->byId[id], count * sizeof(int32_t));
     tables->flatStart[id % 32] = static_cast<int32_t>(next);
-    next += count;
+    next += id == 255 ? BackgroundEntries : directions;
   }
-  tables->flat = flat;
+  tables->flatEntries = next + TagIndexRoom;
 }
 
 }  // namespace
@@ -88,7 +86,20 @@ void TakeConversionTables(ConversionTables* tables) {
     tables->byId[id] =
         drawn[id] && ObjectShadeTables[id] ? ObjectShadeTables[id] : MissingShadeTable;
   }
-  TakeFlatTables(tables, drawn);
+  LayOutFlatTables(tables, drawn);
+}
+
+void CopyFlatTables(ConversionTables* tables, int room) {
+  if (tables->flatEntries == 0) return;
+  int32_t* flat = FlatRoom(room, tables->flatEntries);
+  const size_t directions = static_cast<size_t>(DirectionCount());
+  for (int id = 0; id < 256; ++id) {
+    const int32_t start = tables->flatStart[id % 32];
+    if (start == 0 || tables->byId[id] == MissingShadeTable) continue;
+    std::memcpy(flat + start, tables->byId[id],
+                (id == 255 ? BackgroundEntries : directions) * sizeof(int32_t));
+  }
+  tables->flat = flat;
 }
 
 ConversionPlan PlanConversion(uint32_t background) {
@@ -170,6 +181,7 @@ RECTL ConvertFrameBuffer(uint32_t background) {
   const ConversionPlan plan = PlanConversion(background);
   ConversionTables tables;
   TakeConversionTables(&tables);
+  CopyFlatTables(&tables, 0);
   ConvertRows(plan, 0, BufferHeight, tables, WindowPixels{});
   NoteConversion(background);
   return plan.bounds;

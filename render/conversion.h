@@ -3,6 +3,7 @@
 // 0x00RRGGBB pixel into the render window where the pass presents straight into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -13,11 +14,13 @@
 struct ConversionTables {
   // The table of every id the buffer may hold; a stand-in of black entries for the others.
   const ShadeTable* byId[256];
-  // For the vector way: the same tables copied one after the other into flat, and where each
-  // id's copy starts, looked up by the id's low five bits. Null when the drawn ids do not
-  // differ in their low five bits or the vector way is not in use.
+  // For the vector way: the same tables copied one after the other into flat (flatEntries
+  // entries), and where each id's copy starts, looked up by the id's low five bits. Null (and
+  // flatEntries 0) when the drawn ids do not differ in their low five bits or the vector way is
+  // not in use; null too until CopyFlatTables made the copy.
   const int32_t* flat;
   int32_t flatStart[32];
+  size_t flatEntries;
 };
 
 // Window pixels the converted rows are copied into as well: rows y < height of width pixels
@@ -28,8 +31,12 @@ struct WindowPixels {
   int32_t height = 0;
 };
 
-// Takes the shade tables of the ids that FrameBufferIds marks. Drawing thread only.
+// Takes the shade tables of the ids that FrameBufferIds marks and lays out their flat copy.
+// Drawing thread only.
 void TakeConversionTables(ConversionTables* tables);
+// Makes the flat copy of the tables in room (0 .. MaxRenderThreads - 1: one for each thread that
+// converts, so that each reads a copy of its own). Any thread, each with its own room.
+void CopyFlatTables(ConversionTables* tables, int room);
 
 // What the next conversion has to convert so that the picture shows the frame buffer: where
 // the picture was last converted with the same size and the same background colour, only the

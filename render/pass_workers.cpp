@@ -45,26 +45,34 @@ Helpers& TheHelpers() {
   return *helpers;
 }
 
+// The job after seen, if one comes within WatchTime; seen otherwise.
+uint64_t WatchForJob(Helpers& h, uint64_t seen) {
+  const auto until = std::chrono::steady_clock::now() + WatchTime;
+  int spins = 0;
+  uint64_t job = h.job.load(std::memory_order_acquire);
+  while (job == seen && std::chrono::steady_clock::now() < until) {
+    SpinPause(spins);
+    job = h.job.load(std::memory_order_acquire);
+  }
+  return job;
+}
+
+// Runs the bands of the jobs that have that many, watching for the next job a while after
+// each (passes come in runs while the view moves) and sleeping when none comes.
 void HelperLoop(int band) {
   MaskFloatingPointUnderflow();
   Helpers& h = TheHelpers();
   uint64_t seenJob = 0;
   uint64_t seenReady = 0;
   for (;;) {
-    {
+    const uint64_t job = WatchForJob(h, seenJob);
+    if (job == seenJob) {
       std::unique_lock<std::mutex> lock(h.mutex);
       h.wake.wait(lock,
                   [&] { return h.job.load() != seenJob || h.readySerial.load() != seenReady; });
       seenReady = h.readySerial.load();
+      continue;
     }
-    const auto until = std::chrono::steady_clock::now() + WatchTime;
-    int spins = 0;
-    while (h.job.load(std::memory_order_acquire) == seenJob &&
-           std::chrono::steady_clock::now() < until) {
-      SpinPause(spins);
-    }
-    const uint64_t job = h.job.load(std::memory_order_acquire);
-    if (job == seenJob) continue;
     seenJob = job;
     if (band >= static_cast<int>(job & 0xFF)) continue;
     h.work(h.context, band);

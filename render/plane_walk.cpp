@@ -54,20 +54,36 @@ inline void Step(const PlaneWalk& walk, const Vec3& origin, const SurfaceVoxel& 
   *s.out++ = SplatAnchor{sx, sy, uint64_t{tag} << 32 | std::bit_cast<uint32_t>(s.p.z)};
 }
 
-// True when no splat of the row of voxels at y, from x on, can reach the rows. Its anchors lie
-// on the segment between the images of x and of the last column, up to the rounding of the
-// running sums (well inside the margin).
-bool RowMisses(const PlaneWalk& walk, const Vec3& origin, int32_t x, int32_t y,
-               const RowRange& rows) {
-  if (walk.sizeX <= 0) return false;
-  const float rowY = walk.yTable[y].y;
-  const float first = (walk.xTable[x].y + rowY) + origin.y;
-  const float last = (walk.xTable[walk.sizeX - 1].y + rowY) + origin.y;
-  const float low = std::min(first, last);
-  const float high = std::max(first, last);
-  const float margin = 2.0f + (std::fabs(low) + std::fabs(high)) * 0x1p-12f;
-  return high + margin + static_cast<float>(rows.splatHeight) < static_cast<float>(rows.bottom) ||
-         low - margin > static_cast<float>(rows.top);
+// The voxel rows y of the plane, lo <= y <= hi, that may hold an anchor whose splat reaches
+// the buffer rows. Row y's anchors lie on the image of the segment from x = 0 to the last
+// column, origin.y + y r1.y + x r0.y, up to the rounding of the tables and of the running
+// sums, which the margin holds many times over.
+void RowsReaching(const PlaneWalk& walk, const Vec3& origin, const RowRange& rows, int32_t* lo,
+                  int32_t* hi) {
+  *lo = INT16_MIN;
+  *hi = INT16_MAX;
+  if (walk.sizeX <= 0 || walk.sizeY <= 0) return;
+  const double across = static_cast<double>(walk.xTable[walk.sizeX - 1].y);
+  const double up = walk.sizeY > 1 ? static_cast<double>(walk.yTable[1].y) : 0.0;
+  const double largest = std::fabs(origin.y) + std::fabs(across) + walk.sizeY * std::fabs(up);
+  const double margin = 2.0 + largest * 0x1p-12;
+  // An anchor at sy reaches the rows when sy + splatHeight > bottom and sy < top.
+  const double low = rows.bottom - static_cast<double>(rows.splatHeight) - 0.5 - margin - origin.y -
+                     std::max(across, 0.0);
+  const double high = rows.top + 0.5 + margin - origin.y - std::min(across, 0.0);
+  if (!(std::fabs(up) > 1e-30)) {
+    // The rows' images do not move with y: all of them or none.
+    if (0.0 <= low || 0.0 >= high) *hi = *lo - 1;
+    return;
+  }
+  double first = (up > 0 ? low : high) / up;
+  double last = (up > 0 ? high : low) / up;
+  if (!(first <= last)) return;  // not a number: every row
+  // Voxel rows are int16 (a row beyond sizeY, which no object has, is still judged by its y).
+  first = std::clamp(std::floor(first) - 1.0, double{INT16_MIN}, double{INT16_MAX});
+  last = std::clamp(std::ceil(last) + 1.0, double{INT16_MIN}, double{INT16_MAX});
+  *lo = static_cast<int32_t>(first);
+  *hi = static_cast<int32_t>(last);
 }
 
 }  // namespace
@@ -89,25 +105,17 @@ int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* a
 int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
                       SplatAnchor* anchors, AnchorBounds& bounds) {
   const Vec3 origin = PlaneOrigin(walk, slice);
+  int32_t lo = 0, hi = 0;
+  RowsReaching(walk, origin, rows, &lo, &hi);
+  const auto below = [](const SurfaceVoxel& voxel, int32_t y) { return voxel.y < y; };
+  const SurfaceVoxel* const begin = slice.voxels;
+  const SurfaceVoxel* const end = begin + slice.count;
+  const SurfaceVoxel* first = std::lower_bound(begin, end, lo, below);
+  const SurfaceVoxel* last = std::lower_bound(first, end, hi + 1, below);
   WalkState s;
   s.box = bounds;
   s.out = anchors;
-  const SurfaceVoxel* voxel = slice.voxels;
-  const SurfaceVoxel* const end = voxel + slice.count;
-  int32_t lastRow = INT32_MIN;
-  while (voxel != end) {
-    const int32_t y = voxel->y;
-    // Rows out of order could carry a row's running position past another row: walk whole.
-    if (y <= lastRow) return WalkPlane(walk, slice, anchors, bounds);
-    lastRow = y;
-    if (RowMisses(walk, origin, voxel->x, y, rows)) {
-      do ++voxel;
-      while (voxel != end && voxel->y == y);
-    } else {
-      do Step(walk, origin, *voxel++, s);
-      while (voxel != end && voxel->y == y);
-    }
-  }
+  for (; first != last; ++first) Step(walk, origin, *first, s);
   bounds = s.box;
   return static_cast<int32_t>(s.out - anchors);
 }

@@ -16,6 +16,7 @@ struct PlaneWalk {
   Vec3 r2;
   Vec3 r3;
   int32_t sizeX;  // entries of xTable
+  int32_t sizeY;  // entries of yTable
 };
 
 // Buffer rows bottom <= y < top, drawn with splats of splatHeight rows.
@@ -47,10 +48,10 @@ AnchorBounds BoundsUnion(const AnchorBounds& a, const AnchorBounds& b);
 int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* anchors,
                   AnchorBounds& bounds);
 
-// The same for the rows of voxels whose splats may reach the rows of the range; the other rows
-// of voxels are passed over (their anchors are neither written nor counted in bounds). The
-// anchors written are exactly those of WalkPlane that belong to the rows walked: each row of
-// voxels starts afresh, as it does in WalkPlane when the rows come in increasing y (a plane
-// whose rows do not is walked whole).
+// The same as WalkPlane for the rows of voxels whose splats may reach the buffer rows of the
+// range; the other rows are passed over (their anchors are neither written nor counted in
+// bounds). The rows walked are found by their y, as the voxels of a plane come in row order (y,
+// then x ascending); the anchors written are then exactly those of WalkPlane that belong to
+// them, since each row starts afresh in WalkPlane.
 int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
                       SplatAnchor* anchors, AnchorBounds& bounds);

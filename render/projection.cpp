@@ -91,7 +91,7 @@ bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
   projection->slices = slices;
   projection->walk =
       PlaneWalk{object.shadeTable, static_cast<uint32_t>(object.id) << 24, xRoom, yRoom, r2, r3,
-                object.sizeX};
+                object.sizeX, object.sizeY};
   projection->target = SplatTarget{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
   projection->draw = ChooseAnchorDrawer(splat);
   return true;

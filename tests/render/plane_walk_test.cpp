@@ -44,11 +44,12 @@ WalkSetup SetUpWalk(const VoxelObject& object, const Mat4& view) {
                          setup.yTable.data(),
                          row(2),
                          row(3),
-                         object.sizeX};
+                         object.sizeX,
+                         object.sizeY};
   return setup;
 }
 
-// Random planes (rows in increasing y, or in any order), views and bands: the rows walk must
+// Random planes (in row order, as every voxel list is), views and bands: the rows walk must
 // give every anchor of the whole walk that reaches the band, and nothing that the whole walk
 // does not give, in the same order.
 TEST(WalkPlaneRows, GivesTheWholeWalksAnchorsThatReachTheRows) {
@@ -59,17 +60,13 @@ TEST(WalkPlaneRows, GivesTheWholeWalksAnchorsThatReachTheRows) {
   };
   int walked = 0, skipped = 0;
   for (int trial = 0; trial < 300; ++trial) {
-    const bool ordered = trial % 5 != 0;
     HandBuiltObject built(12, 0x808080, 64, 64, 3);
     for (int i = 0; i < 64; ++i) built.object().shadeTable[i] = uniform(0, 4) == 0 ? -1 : 1;
-    std::vector<std::pair<int16_t, int16_t>> voxels;
     for (int16_t y = 0; y < 64; ++y) {
       for (int16_t x = 0; x < 64; ++x) {
-        if (uniform(0, 3) == 0) voxels.push_back({x, y});
+        if (uniform(0, 3) == 0) built.AddFull(1, x, y, int16_t(uniform(0, 63)));
       }
     }
-    if (!ordered) std::shuffle(voxels.begin(), voxels.end(), random);
-    for (auto [x, y] : voxels) built.AddFull(1, x, y, int16_t(uniform(0, 63)));
     // Turned, zoomed (also far beyond the buffer) and moved.
     const float zoom = trial % 17 == 0 ? 1e9f : real(0.3f, 5.0f);
     Mat4 view = MatMultiply(MatMultiply(MatRotateX(real(-3, 3)), MatRotateY(real(-3, 3))),
@@ -94,9 +91,6 @@ TEST(WalkPlaneRows, GivesTheWholeWalksAnchorsThatReachTheRows) {
           << "trial " << trial << ": an anchor at (" << a.x << ", " << a.y << ") is missing";
     }
     ASSERT_EQ(next, part.size()) << "trial " << trial << ": anchors the whole walk does not give";
-    if (!ordered) {
-      ASSERT_EQ(part.size(), whole.size()) << "trial " << trial;
-    }
     walked += static_cast<int>(part.size());
     skipped += static_cast<int>(whole.size() - part.size());
   }
