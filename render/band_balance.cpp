@@ -28,18 +28,21 @@ void SplitTileRows(const int64_t* guess, int32_t tileRows, int bands, int32_t* s
   split[bands] = tileRows;
 }
 
-void NoteBandTimes(const int32_t* split, int bands, const double* seconds) {
+void NoteBandTimes(const int64_t* guess, const int32_t* split, int bands, const double* seconds) {
   const int32_t tileRows = split[bands];
   const bool fresh = static_cast<int32_t>(rowSeconds.size()) != tileRows;
   if (fresh) rowSeconds.assign(tileRows, 0.0);
   for (int b = 0; b < bands; ++b) {
-    const int32_t rows = split[b + 1] - split[b];
-    if (rows <= 0) continue;
-    const double perRow = seconds[b] / rows;
-    // Half the old measure and half the new: a pass slowed by something else moves the split
-    // only part of the way.
+    // A band's time goes to its rows by their guessed weights (each also gets a little, so that
+    // rows guessed empty are not free for ever).
+    double weights = 0.0;
+    for (int32_t row = split[b]; row < split[b + 1]; ++row) weights += guess[row] + 0.01;
+    if (!(weights > 0.0)) continue;
     for (int32_t row = split[b]; row < split[b + 1]; ++row) {
-      rowSeconds[row] = fresh ? perRow : 0.5 * rowSeconds[row] + 0.5 * perRow;
+      const double measured = seconds[b] * (guess[row] + 0.01) / weights;
+      // Half the old measure and half the new: a pass slowed by something else moves the split
+      // only part of the way.
+      rowSeconds[row] = fresh ? measured : 0.5 * rowSeconds[row] + 0.5 * measured;
     }
   }
 }

@@ -10,5 +10,6 @@
 // that no pass has measured yet. Drawing thread.
 void SplitTileRows(const int64_t* guess, int32_t tileRows, int bands, int32_t* split);
 
-// Notes that band b of the last split took seconds[b] for its rows. Drawing thread.
-void NoteBandTimes(const int32_t* split, int bands, const double* seconds);
+// Notes that band b of the last split took seconds[b] for its rows, spread over them by the
+// guess. Drawing thread.
+void NoteBandTimes(const int64_t* guess, const int32_t* split, int bands, const double* seconds);

@@ -44,6 +44,7 @@ struct Job {
   int32_t rows[MaxRenderThreads + 1] = {};   // band b: rows[b] <= y < rows[b + 1]
   int32_t split[MaxRenderThreads + 1] = {};  // the same in tile rows
   double seconds[MaxRenderThreads] = {};     // each band's time at work (not waiting)
+  int64_t* guess = nullptr;                  // the work guessed for each tile row
   bool clear = false;
   bool clearWhole = false;
   const ShadeWork* shade = nullptr;
@@ -145,7 +146,7 @@ void SplitRows(Job& job) {
   int32_t bottom = 0, top = 0;
   RowsOfWork(&bottom, &top);
   const int32_t tileRows = BufferHeight / TileRows;
-  static int64_t weight[MaxTallBufferHeight / TileRows + 1];
+  int64_t* weight = job.guess;
   const RECTL marked = FrameBufferCoverage;
   const int32_t firstColumn = std::max(marked.xLeft, 0) / TileWidth;
   const int32_t endColumn =
@@ -297,6 +298,8 @@ int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool 
   job.objects = &objectList;
   job.checks = &checkList;
   // The rows are split before the clear forgets what the last pass covered.
+  static int64_t guess[MaxTallBufferHeight / TileRows + 1];
+  job.guess = guess;
   SplitRows(job);
   MakeAnchorRoom(job, largestPlane);
   if (clear) EndClear();
@@ -306,7 +309,7 @@ int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool 
   job.presentation = &presentation;
 
   RunOnBands(bands, RunBand, &job);
-  if (bands > 1) NoteBandTimes(job.split, bands, job.seconds);
+  if (bands > 1) NoteBandTimes(job.guess, job.split, bands, job.seconds);
 
   if (job.result != 0) return 1;
   NoteConversion(background);
