@@ -223,9 +223,8 @@ void DrawPlanes(Job& job, int band) {
     const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
     const VoxelSlice& slice = projection.slices[check.plane];
     AnchorBounds& bounds = job.bounds[band][check.object];
-    const int32_t count =
-        job.bands == 1 ? WalkPlane(projection.walk, slice, job.scratch[band], bounds)
-                       : WalkPlaneRows(projection.walk, slice, rows, job.scratch[band], bounds);
+    // Even one band passes over the rows of voxels beyond the buffer (a view zoomed in).
+    const int32_t count = WalkPlaneRows(projection.walk, slice, rows, job.scratch[band], bounds);
     projection.draw(projection.target, job.scratch[band], count, rows.bottom, rows.top);
   }
 }

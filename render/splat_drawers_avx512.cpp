@@ -82,6 +82,82 @@ struct Avx512Rows {
   }
 };
 
+// The depth test of a chunk held in a register.
+inline __m512 Tested(__m512 chunk, __mmask16 lanes, __m512 splat) {
+  const __mmask16 nearer =
+      _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(lanes & DepthLanes), splat, chunk, _CMP_GT_OQ);
+  return _mm512_mask_mov_ps(chunk, static_cast<__mmask16>(nearer | nearer << 1), splat);
+}
+
+// Splats of Height rows and at most MaxWindowWidth columns. Neighbouring voxels of a row of
+// voxels share chunks, so that each depth test waits for the store of the one before: here the
+// two chunks of each row that the last splat touched stay in registers while the next splats
+// fall in them too, and go back to the buffer only when a splat falls elsewhere. A splat cut at
+// the band's or the buffer's edge is drawn through the buffer, after the window went back.
+constexpr int32_t MaxWindowWidth = ChunkPixels + 1;
+
+template <int Height>
+void DrawAnchorsWindowed(const SplatTarget& target, const SplatAnchor* anchors, int32_t count,
+                         int32_t bandBottom, int32_t bandTop) {
+  const RectangleSplat<Avx512Rows> clipped = RectangleSplat<Avx512Rows>::For(target);
+  const int32_t width = target.splat.width;
+  const int32_t stride = target.bufferWidth;
+  // The window: chunks at base and base + 8 of Height rows from base on.
+  FramePixel* base = nullptr;
+  __m512 low[Height], high[Height];
+  const auto store = [&] {
+    if (!base) return;
+    for (int r = 0; r < Height; ++r) {
+      _mm512_store_ps(reinterpret_cast<float*>(base + r * stride), low[r]);
+      _mm512_store_ps(reinterpret_cast<float*>(base + r * stride + ChunkPixels), high[r]);
+    }
+    base = nullptr;
+  };
+  const auto load = [&](FramePixel* at) {
+    for (int r = 0; r < Height; ++r) {
+      low[r] = _mm512_load_ps(reinterpret_cast<const float*>(at + r * stride));
+      high[r] = _mm512_load_ps(reinterpret_cast<const float*>(at + r * stride + ChunkPixels));
+    }
+    base = at;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const SplatAnchor& a = anchors[i];
+    const int32_t chunkX = a.x & ~(ChunkPixels - 1);
+    // Wholly inside the band, with both chunks inside the row.
+    if (!(a.x >= 0 && chunkX + 2 * ChunkPixels <= stride && a.y >= bandBottom &&
+          a.y <= bandTop - Height)) {
+      store();
+      clipped(a, bandBottom, bandTop);
+      continue;
+    }
+    FramePixel* at = target.frame + static_cast<size_t>(a.y) * stride + chunkX;
+    if (at != base) {
+      if (base && at == base + ChunkPixels) {
+        // One chunk further along the row: the first goes back, the second becomes the first.
+        for (int r = 0; r < Height; ++r) {
+          _mm512_store_ps(reinterpret_cast<float*>(base + r * stride), low[r]);
+          low[r] = high[r];
+          high[r] = _mm512_load_ps(reinterpret_cast<const float*>(at + r * stride + ChunkPixels));
+        }
+        base = at;
+      } else {
+        store();
+        load(at);
+      }
+    }
+    MarkTiles(target.tiles, a.x, a.y, a.x + width, a.y + Height);
+    const __m512 splat = _mm512_castsi512_ps(_mm512_set1_epi64(static_cast<long long>(a.packed)));
+    const uint64_t lanes = RunLanes(a.x - chunkX, width);
+    const __mmask16 lowLanes = static_cast<__mmask16>(lanes);
+    const __mmask16 highLanes = static_cast<__mmask16>(lanes >> 16);
+    for (int r = 0; r < Height; ++r) {
+      low[r] = Tested(low[r], lowLanes, splat);
+      high[r] = Tested(high[r], highLanes, splat);
+    }
+  }
+  store();
+}
+
 }  // namespace
 
 #if defined(__clang__)
@@ -92,6 +168,26 @@ struct Avx512Rows {
 
 AnchorDrawer Avx512AnchorDrawer(const SplatSize& splat) {
   if (!UseAvx512() || splat.onePixel || splat.width <= 2) return nullptr;
+  if (splat.width <= MaxWindowWidth) {
+    switch (splat.height) {
+      case 2:
+        return DrawAnchorsWindowed<2>;
+      case 3:
+        return DrawAnchorsWindowed<3>;
+      case 4:
+        return DrawAnchorsWindowed<4>;
+      case 5:
+        return DrawAnchorsWindowed<5>;
+      case 6:
+        return DrawAnchorsWindowed<6>;
+      case 7:
+        return DrawAnchorsWindowed<7>;
+      case 8:
+        return DrawAnchorsWindowed<8>;
+      default:
+        break;
+    }
+  }
   return DrawAnchors<RectangleSplat<Avx512Rows>>;
 }
 
