@@ -29,6 +29,29 @@ std::vector<SplatAnchor> RandomAnchors(uint32_t seed, int count, SplatSize splat
   return anchors;
 }
 
+// Anchors along rows of voxels, as a plane gives them: small steps to the right (sometimes to
+// the left, sometimes none), now and then a step up or down a row or a jump elsewhere.
+std::vector<SplatAnchor> RowAnchors(uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const int steps[] = {0, 1, 2, 3, 3, 3, 4, 5, 8, 9, 16, -3};
+  const float depths[] = {-5.0f, 0.0f, 1.5f, 1.5f, 7.25f, 100.0f};
+  std::vector<SplatAnchor> anchors;
+  int32_t x = 0, y = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i % 40 == 0 || x > 100) {
+      x = uniform(-12, 90);
+      y = uniform(-12, 98);
+    }
+    x += steps[uniform(0, 11)];
+    if (uniform(0, 9) == 0) y += uniform(-1, 1);
+    const uint32_t tag = 0x0B000000u | static_cast<uint32_t>(i);
+    anchors.push_back(
+        SplatAnchor{x, y, uint64_t{tag} << 32 | std::bit_cast<uint32_t>(depths[uniform(0, 5)])});
+  }
+  return anchors;
+}
+
 // The pixels a drawer leaves after drawing the anchors within the band.
 std::vector<FramePixel> Drawn(AnchorDrawer draw, SplatSize splat,
                               const std::vector<SplatAnchor>& anchors, int32_t bottom,
@@ -62,7 +85,9 @@ bool SamePixels(const std::vector<FramePixel>& a, const std::vector<FramePixel>&
 }
 
 TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
-  const SplatSize sizes[] = {{1, 1, true},    {2, 2, false},  {3, 3, false},  {4, 4, false},
+  // Splats of up to 9 x 8 pixels (4 x 2, 9 x 8) are drawn through registers, others not.
+  const SplatSize sizes[] = {{4, 2, false},   {9, 8, false},  {9, 9, false},  {10, 5, false},
+                             {1, 1, true},    {2, 2, false},  {3, 3, false},  {4, 4, false},
                              {6, 5, false},   {8, 1, false},  {9, 2, false},  {14, 13, false},
                              {18, 17, false}, {25, 3, false}, {33, 2, false}, {70, 4, false}};
   // The whole buffer, a band inside it, and bands at its bottom and top edges.
@@ -71,12 +96,14 @@ TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
     for (auto [bottom, top] : bands) {
       SCOPED_TRACE(testing::Message() << "splat " << splat.width << " x " << splat.height
                                       << ", rows " << bottom << ".." << top);
-      const auto anchors = RandomAnchors(splat.width * 131u + splat.height, 400, splat);
-      const auto expected = Expected(splat, anchors, bottom, top);
-      EXPECT_TRUE(
-          SamePixels(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected));
-      EXPECT_TRUE(
-          SamePixels(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected));
+      for (const auto& anchors : {RandomAnchors(splat.width * 131u + splat.height, 400, splat),
+                                  RowAnchors(splat.width * 17u + splat.height, 600)}) {
+        const auto expected = Expected(splat, anchors, bottom, top);
+        EXPECT_TRUE(
+            SamePixels(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected));
+        EXPECT_TRUE(
+            SamePixels(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected));
+      }
     }
   }
 }
