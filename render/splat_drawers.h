@@ -26,8 +26,7 @@ using AnchorDrawer = void (*)(const SplatTarget& target, const SplatAnchor* anch
 
 // The plain drawer for the splat size.
 AnchorDrawer PlainAnchorDrawer(const SplatSize& splat);
-// The AVX-512 drawer, or null where the build or the machine lacks it or where it would not
-// be faster (splats of one or two pixels across, whose neighbours share most pixels).
+// The AVX-512 drawer, or null where the build or the machine lacks it or for one-pixel splats.
 AnchorDrawer Avx512AnchorDrawer(const SplatSize& splat);
 // The faster of the two for this machine.
 AnchorDrawer ChooseAnchorDrawer(const SplatSize& splat);

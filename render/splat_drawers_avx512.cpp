@@ -167,7 +167,7 @@ void DrawAnchorsWindowed(const SplatTarget& target, const SplatAnchor* anchors, 
 #endif
 
 AnchorDrawer Avx512AnchorDrawer(const SplatSize& splat) {
-  if (!UseAvx512() || splat.onePixel || splat.width <= 2) return nullptr;
+  if (!UseAvx512() || splat.onePixel || splat.width < 2) return nullptr;
   if (splat.width <= MaxWindowWidth) {
     switch (splat.height) {
       case 2:
