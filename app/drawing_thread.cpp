@@ -129,6 +129,22 @@ struct CycleHold {
   CycleHold& operator=(const CycleHold&) = delete;
 };
 
+// Whether the frame buffer holds a whole projection: false after a pass during which a
+// request came. Cycle lock.
+bool BufferWhole = false;
+
+// The pass's flags beyond the requests. The shade tables and the buffer were made for the
+// view before: a pan or a zoom keeps the objects' turn only up to rounding, and a command may
+// have turned the view since a tool started, so a new view is always shaded and projected
+// afresh. The buffer is kept only for a light request on its own (a moved object and a new
+// background come with RF_REPAINT) over a whole projection.
+uint32_t FlagsForPass(uint32_t requested, bool viewAdopted) {
+  uint32_t flags = requested;
+  if (viewAdopted) flags |= RF_RESHADE;
+  if (viewAdopted || (flags & RF_REPAINT) || !BufferWhole) flags &= ~RF_KEEP_BUFFER;
+  return flags;
+}
+
 bool QuarterHeld() {
   std::lock_guard<std::mutex> guard(Control().stateLock);
   return Control().quarterHeld;
@@ -156,21 +172,32 @@ int CycleLocked(HWND window) {
     if (sizeChange != 0) RedrawFlags.fetch_or(RF_RENDER);
     if (RedrawFlags.load() == 0 && RefinePending == 0) return worked ? 0 : 1;
 
+    bool viewAdopted = false;
     {
       std::lock_guard<std::mutex> guard(ViewLock());
       if (MatEquals(TheViewState.requestedMatrix, TheViewState.viewMatrix)) {
         RedrawFlags.fetch_or(RF_FULL_DETAIL);
       } else {
         TheViewState.viewMatrix = TheViewState.requestedMatrix;
+        viewAdopted = true;
       }
     }
-    PassFlags = RedrawFlags.exchange(0);
-    RefinePending = PassFlags != 0 && !(PassFlags & (RF_FULL_DETAIL | RF_KEEP_BUFFER)) ? 1 : 0;
+    PassFlags = FlagsForPass(RedrawFlags.exchange(0), viewAdopted);
+    // A kept buffer also keeps the level it was drawn at, and the refinement a preview owes.
+    if (!(PassFlags & RF_KEEP_BUFFER)) {
+      RefinePending = PassFlags != 0 && !(PassFlags & RF_FULL_DETAIL) ? 1 : 0;
+    }
     const bool held = QuarterHeld();
     if (held) RefinePending = 1;
     const bool quarter = RefinePending != 0;
 
     RenderPass(TheViewState, window, rect);
+    // A request during the pass may have made it give up its projection part-way: the pass
+    // is owed again, even when what came is a bare repaint.
+    if (!(PassFlags & RF_KEEP_BUFFER)) {
+      BufferWhole = RedrawFlags.load() == 0;
+      if (!BufferWhole) RedrawFlags.fetch_or(RF_RENDER);
+    }
     if (held) RefinePending = 0;
     worked = true;
 
@@ -240,9 +267,8 @@ bool ParkRendering(std::chrono::milliseconds limit) {
     // A worker parks (and counts itself out) at its next cycle; one still building the scene
     // must finish that first, since the objects it fills are about to go. Then the cycle lock
     // is taken for good: no cycle ever starts again.
-    if (!control.changed.wait_until(guard, deadline, [&] {
-          return control.workersActive == 0 && !control.cycleTaken;
-        })) {
+    if (!control.changed.wait_until(
+            guard, deadline, [&] { return control.workersActive == 0 && !control.cycleTaken; })) {
       return false;
     }
     control.cycleTaken = true;
@@ -258,10 +284,16 @@ DrawingRecord ReadDrawingRecord() {
 }
 
 bool DrawingIsIdle() {
+  RECTL now{0, 0, 0, 0};
+  const HWND window = RenderWindow();
+  const bool sized = window && WinQueryWindowRect(window, &now);
   std::lock_guard<std::mutex> guard(Control().stateLock);
   const DrawingControl& control = Control();
+  // A size the cycles have not drawn yet is work too, found at the next poll. LastWindowRect
+  // is written only while a cycle runs.
   return control.workerEverStarted && control.workersActive == 0 && !control.cycleRunning &&
-         control.refinePending == 0 && RedrawFlags.load() == 0;
+         control.refinePending == 0 && RedrawFlags.load() == 0 &&
+         (!sized || SizeChange(LastWindowRect, now) == 0);
 }
 
 void HoldQuarterLevel(bool held) {

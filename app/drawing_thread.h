@@ -45,7 +45,8 @@ struct DrawingRecord {
   bool startupFrameShown = false;  // the start-up worker's first frame of the scene is done
 };
 DrawingRecord ReadDrawingRecord();
-// True when no cycle runs, no request or refinement is pending and every worker has ended.
+// True when no cycle runs, no request, refinement or change of the render window's size is
+// pending and every worker has ended.
 bool DrawingIsIdle();
 
 // While held, every pass draws the quarter level and no refinement follows it: the picture a

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/drawing_thread.h"
+#include "app/headless_session.h"
 #include "app/program_windows.h"
 #include "app/startup.h"
 #include "platform/host/headless/headless_host.h"
@@ -35,15 +36,6 @@ LONG ScreenSideFor(LONG frameSide) {
   return side;
 }
 
-bool WaitUntil(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 bool RenderWindowHasSize(int32_t width, int32_t height) {
   RECTL rect;
   return RenderWindow() && WinQueryWindowRect(RenderWindow(), &rect) &&
@@ -54,7 +46,7 @@ bool RenderWindowHasSize(int32_t width, int32_t height) {
 // the picture of the tick's frame and closes the program with F3 and Yes.
 void TakePicture(HeadlessHost& host, const SnapshotOptions& options, std::vector<uint32_t>* pixels,
                  std::string* error) {
-  if (!WaitUntil([] { return ReadDrawingRecord().passes > 0 && DrawingIsIdle(); })) {
+  if (!WaitUntil([] { return ReadDrawingRecord().passes > 0 && DrawingIsIdle(); }, WaitLimit)) {
     *error = "the first frame did not come";
   } else if (!RenderWindowHasSize(options.width, options.height)) {
     RECTL rect{0, 0, 0, 0};
@@ -65,7 +57,8 @@ void TakePicture(HeadlessHost& host, const SnapshotOptions& options, std::vector
     if (options.quarter) HoldQuarterLevel(true);
     const uint64_t before = ReadDrawingRecord().passes;
     host.advanceClock(TickPeriod);
-    if (!WaitUntil([&] { return ReadDrawingRecord().passes > before && DrawingIsIdle(); })) {
+    if (!WaitUntil([&] { return ReadDrawingRecord().passes > before && DrawingIsIdle(); },
+                   WaitLimit)) {
       *error = "the clock's frame did not come";
     } else if (auto surface = WinQueryWindowSurface(RenderWindow())) {
       std::lock_guard<std::mutex> guard(surface->mutex());

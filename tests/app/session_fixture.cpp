@@ -34,8 +34,8 @@ fs::path TestDirectory(const std::string& tag) {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  const fs::path dir = fs::path(testing::TempDir()) /
-                       ("quorb-session-" + std::to_string(getpid()) + "-" + name);
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("quorb-session-" + std::to_string(getpid()) + "-" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -105,51 +105,31 @@ void InChildProcess(const fs::path& dir, const std::function<void()>& body) {
   }
 }
 
-bool WaitFor(const std::function<bool()>& ready) {
-  const auto deadline = steady_clock::now() + WaitLimit;
-  while (!ready()) {
-    if (steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+bool WaitFor(const std::function<bool()>& ready) { return WaitUntil(ready, WaitLimit); }
+
+namespace {
+
+std::tm ChristmasEve(int hour, int minute, int second) {
+  std::tm time{};
+  time.tm_sec = second;
+  time.tm_min = minute;
+  time.tm_hour = hour;
+  time.tm_mday = 24;
+  time.tm_mon = 11;
+  time.tm_year = 126;
+  time.tm_wday = 4;
+  time.tm_yday = 357;
+  return time;
 }
+
+}  // namespace
 
 Session::Session(SessionOptions options, std::string programPath, HeadlessHost* host)
-    : host_(host ? *host : DefaultHeadlessHost()) {
-  host_.holdClock(true);
-  setTime(10, 0, 0);
-  if (!options.localTime) {
-    options.localTime = [this] {
-      std::lock_guard<std::mutex> guard(timeLock_);
-      return time_;
-    };
-  }
-  windowThread_ = std::thread([this, options, programPath] {
-    WinSetHost(&host_);
-    std::string path = programPath;
-    char* argv[] = {path.data(), nullptr};
-    exitCode_ = QuorbMain(1, argv, options);
-  });
-}
-
-Session::~Session() {
-  if (!windowThread_.joinable()) return;
-  // A test that stopped half-way: the program is told to quit without a question.
-  if (!ended_ && TheProgram.mainClient) WinPostMsg(TheProgram.mainClient, WM_QUIT, 0, 0);
-  windowThread_.join();
-}
+    : session_(host ? *host : DefaultHeadlessHost(), std::move(options), std::move(programPath),
+               ChristmasEve(10, 0, 0)) {}
 
 void Session::setTime(int hour, int minute, int second) {
-  std::lock_guard<std::mutex> guard(timeLock_);
-  time_ = std::tm{};
-  time_.tm_sec = second;
-  time_.tm_min = minute;
-  time_.tm_hour = hour;
-  time_.tm_mday = 24;
-  time_.tm_mon = 11;
-  time_.tm_year = 126;
-  time_.tm_wday = 4;
-  time_.tm_yday = 357;
+  session_.setTime(ChristmasEve(hour, minute, second));
 }
 
 bool Session::waitForFirstFrame() {
@@ -157,17 +137,8 @@ bool Session::waitForFirstFrame() {
 }
 
 void Session::syncWindowThread() {
-  // An action runs when the window thread finds nothing left to do; the second one runs
-  // only after the thread has looked again, so anything pending before the first is done.
-  for (int round = 0; round < 2; ++round) {
-    // Shared: an action that runs after a failed wait must still find its promise.
-    auto reached = std::make_shared<std::promise<void>>();
-    std::future<void> done = reached->get_future();
-    host_.whenWaiting([reached] { reached->set_value(); });
-    if (done.wait_for(WaitLimit) != std::future_status::ready) {
-      ADD_FAILURE() << "the window thread did not come back to its message loop";
-      return;
-    }
+  if (!session_.syncWindowThread(WaitLimit)) {
+    ADD_FAILURE() << "the window thread did not come back to its message loop";
   }
 }
 
@@ -176,7 +147,7 @@ bool Session::waitForPassesAbove(uint64_t passes) {
 }
 
 void Session::tick() {
-  host_.advanceClock(TickPeriod);
+  host().advanceClock(TickPeriod);
   syncWindowThread();
   WaitFor(DrawingIsIdle);
 }
@@ -184,8 +155,8 @@ void Session::tick() {
 std::string Session::field(int index) const {
   // Found through the host: the program's own handle is the window thread's to read.
   char text[128] = {};
-  WinQueryDlgItemText(host_.findWindow(HostWindowKind::dialog, 600), 601 + index, sizeof text,
-                      text);
+  WinQueryDlgItemText(session_.host().findWindow(HostWindowKind::dialog, 600), 601 + index,
+                      sizeof text, text);
   return text;
 }
 
@@ -194,20 +165,18 @@ HWND Session::frame() const { return TheProgram.frame; }
 HWND Session::renderWindow() const { return RenderWindow(); }
 
 int Session::quitWithF3() {
-  host_.answerMessageBox(MBID_YES);
-  host_.pressKey(nullptr, VK_F3);
+  host().answerMessageBox(MBID_YES);
+  host().pressKey(nullptr, VK_F3);
   return waitForExit();
 }
 
 int Session::waitForExit() {
-  auto finished = std::async(std::launch::async, [this] { windowThread_.join(); });
-  if (finished.wait_for(WaitLimit) != std::future_status::ready) {
-    // Detached: the child process fails the test and ends without waiting for it.
-    finished.wait_for(std::chrono::seconds(0));
+  int exitCode = -1;
+  if (!session_.waitForExit(WaitLimit, &exitCode)) {
+    // The window thread still runs: the child process fails the test and ends at once.
     ADD_FAILURE() << "the program did not end";
     std::fflush(nullptr);
     std::_Exit(1);
   }
-  ended_ = true;
-  return exitCode_;
+  return exitCode;
 }

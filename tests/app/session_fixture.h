@@ -10,14 +10,15 @@
 #include <string>
 #include <thread>
 
+#include "app/headless_session.h"
 #include "app/startup.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/types.h"
 
 // How a child process ended.
 struct ChildResult {
-  int exitCode = -1;      // -1 after a signal or a time-out
-  int signal = 0;         // the signal that ended it, or 0
+  int exitCode = -1;        // -1 after a signal or a time-out
+  int signal = 0;           // the signal that ended it, or 0
   bool bodyPassed = false;  // the body ran to its end without a failure
 };
 // Runs body in a forked child process whose current directory is dir (made when missing);
@@ -41,11 +42,10 @@ class Session {
   // of the test's that lives as long as the process.
   explicit Session(SessionOptions options = {}, std::string programPath = "quorb",
                    HeadlessHost* host = nullptr);
-  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  HeadlessHost& host() { return host_; }
+  HeadlessHost& host() { return session_.host(); }
   void setTime(int hour, int minute, int second);
 
   // Waits for the first frame and for the drawing side to fall idle; false when it does not.
@@ -68,10 +68,5 @@ class Session {
   int waitForExit();
 
  private:
-  HeadlessHost& host_;
-  std::mutex timeLock_;
-  std::tm time_{};
-  std::thread windowThread_;
-  int exitCode_ = -1;
-  bool ended_ = false;
+  HeadlessSession session_;
 };

@@ -8,12 +8,12 @@
 #include <mutex>
 
 #include "app/drawing_thread.h"
+#include "app/picture_readback.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
 #include "shell/config_record.h"
 #include "shell/redraw_requests.h"
 #include "tests/app/session_fixture.h"
@@ -50,18 +50,9 @@ Vec3 PivotOn(const Mat4& view) {
 
 // Render-window pixels that differ from the renderer's last picture; read while the drawing
 // side is idle.
-int CountPixelsOffThePicture(HWND renderWindow) {
-  auto surface = WinQueryWindowSurface(renderWindow);
-  std::lock_guard<std::mutex> guard(surface->mutex());
-  int off = 0;
-  for (int32_t y = 0; y < surface->height() && y < BufferHeight; ++y) {
-    for (int32_t x = 0; x < surface->width() && x < BufferWidth; ++x) {
-      const uint8_t* bgr = DisplayBits + 3 * (size_t(RowOffsets[y]) + x);
-      const uint32_t picture = uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
-      off += surface->pixel(x, y) != picture ? 1 : 0;
-    }
-  }
-  return off;
+int64_t CountPixelsOffThePicture(HWND renderWindow) {
+  const PixelPicture window = ReadWindowPixels(renderWindow);
+  return ComparePictures(window, ReadRenderedPicture(window.width, window.height)).count;
 }
 
 TEST(ToolSession, ARotateDragTurnsAboutThePivotAndLeavesNoFeedbackOnceItEnds) {
