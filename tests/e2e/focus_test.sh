@@ -12,10 +12,26 @@ frame=$(frame_window)
 focus_on_frame() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ]; }
 wait_for 20 focus_on_frame || fail "the frame never got the focus"
 
-# View, Light, Brightness through the menu bar's mnemonics, then Esc.
-xdotool key alt+v l b
+# View, Light, Brightness through the menu bar's mnemonics, then Esc. On a loaded machine a
+# key can come before its menu is up; the menus are then closed and the keys sent again.
 dialog_shown() { xdotool search --onlyvisible --name '^Освещение$' >/dev/null; }
-wait_for 20 dialog_shown || fail "the lighting dialog did not open"
+open_lighting_dialog() {
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key alt+v
+    sleep 0.5
+    xdotool key l
+    sleep 0.5
+    xdotool key b
+    wait_for 10 dialog_shown && return 0
+    xdotool key Escape
+    sleep 0.3
+    xdotool key Escape
+    wait_for 5 focus_on_frame || true
+  done
+  return 1
+}
+open_lighting_dialog || fail "the lighting dialog did not open"
 xdotool key Escape
 dialog_gone() { ! dialog_shown; }
 wait_for 20 dialog_gone || fail "Esc did not cancel the lighting dialog"
