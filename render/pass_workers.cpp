@@ -1,5 +1,7 @@
 #include "render/pass_workers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -16,9 +18,13 @@ namespace {
 
 std::atomic<int> threadCount{0};  // 0: not set
 
+// The processors this process may run on (a taskset or a container may allow fewer than the
+// machine has): helpers beyond them would only take turns with the drawing thread.
 int DefaultThreads() {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(hardware), 1, DefaultRenderThreadsCap);
+  int usable = static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) usable = CPU_COUNT(&allowed);
+  return std::clamp(usable, 1, DefaultRenderThreadsCap);
 }
 
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on

@@ -74,10 +74,13 @@ QMessageBox* MakeMessageBox(QtHost& host, const HostMessageBox& box, QWidget* pa
     shown->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
   }
   const uint64_t ticket = box.ticket;
-  QObject::connect(shown, &QMessageBox::finished, shown, [&host, shown, ticket, escape] {
+  // The window that was active gets the focus back when the box goes, owner or not.
+  QPointer<QWidget> active = QApplication::activeWindow();
+  QObject::connect(shown, &QMessageBox::finished, shown, [&host, shown, ticket, escape, active] {
     QAbstractButton* clicked = shown->clickedButton();
     const ULONG answer = clicked ? clicked->property("quorb.answer").toUInt() : escape;
     shown->deleteLater();
+    if (active && active != shown) active->activateWindow();
     if (host.input()) host.input()->messageBoxAnswered(ticket, answer);
   });
   return shown;
@@ -96,8 +99,10 @@ void QtHost::openBox(const HostMessageBox& box) {
   const HWND desktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
   if (box.owner && box.owner != desktop) parent = topLevelWidgetOf(box.owner);
   QMessageBox* shown = MakeMessageBox(*this, box, parent);
+  log("box " + box.text);
   boxes_[box.ticket] = shown;
-  QObject::connect(shown, &QObject::destroyed, this, [this, ticket = box.ticket] { boxes_.erase(ticket); });
+  QObject::connect(shown, &QObject::destroyed, this,
+                   [this, ticket = box.ticket] { boxes_.erase(ticket); });
   shown->show();
   shown->raise();
   shown->activateWindow();

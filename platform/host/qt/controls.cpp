@@ -28,7 +28,8 @@ QImage IconImage(const HostWindow& window) {
   QImage image(window.iconWidth, window.iconHeight, QImage::Format_ARGB32);
   for (int y = 0; y < window.iconHeight; ++y) {
     // The artwork's rows count from the bottom.
-    const uint32_t* in = window.iconPixels + static_cast<size_t>(window.iconHeight - 1 - y) * window.iconWidth;
+    const uint32_t* in =
+        window.iconPixels + static_cast<size_t>(window.iconHeight - 1 - y) * window.iconWidth;
     auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
     for (int x = 0; x < window.iconWidth; ++x) {
       out[x] = in[x] == window.iconTransparent ? 0u : (in[x] | 0xFF000000u);
@@ -89,7 +90,8 @@ void ApplyControl(QtHost&, QWidget* widget, const HostWindow& control) {
     if (field->text() != text) field->setText(text);
   } else if (auto* button = dynamic_cast<QPushButton*>(widget)) {
     button->setText(QString::fromStdString(ToQtMnemonics(control.text)));
-  } else if (auto* label = dynamic_cast<QLabel*>(widget); label && control.kind == HostWindowKind::staticText) {
+  } else if (auto* label = dynamic_cast<QLabel*>(widget);
+             label && control.kind == HostWindowKind::staticText) {
     if (label->text() != text) label->setText(text);
   }
   widget->setVisible(control.visible);

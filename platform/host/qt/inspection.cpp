@@ -145,7 +145,8 @@ std::vector<QtShownBox> QtMessageBoxes(Host& host) {
     QtShownBox shown;
     shown.title = box->windowTitle().toStdString();
     shown.text = box->text().toStdString();
-    for (QAbstractButton* button : box->buttons()) shown.buttons.push_back(button->text().toStdString());
+    for (QAbstractButton* button : box->buttons())
+      shown.buttons.push_back(button->text().toStdString());
     if (box->defaultButton()) shown.defaultButton = box->defaultButton()->text().toStdString();
     switch (box->icon()) {
       case QMessageBox::Question:
@@ -184,7 +185,8 @@ bool QtPressBoxButton(Host& host, size_t index, const std::string& text) {
   return false;
 }
 
-bool QtSendMouse(Host& host, HWND window, QtMouseAction action, int button, int x, int y, bool shift) {
+bool QtSendMouse(Host& host, HWND window, QtMouseAction action, int button, int x, int y,
+                 bool shift) {
   QWidget* widget = WidgetOf(host, window);
   if (!widget) return false;
   const Qt::MouseButton which = button == 1   ? Qt::LeftButton
@@ -209,8 +211,9 @@ bool QtSendMouse(Host& host, HWND window, QtMouseAction action, int button, int 
       break;
   }
   const QPoint at(x, y);
-  QMouseEvent event(type, at, widget->mapToGlobal(at), action == QtMouseAction::move ? Qt::NoButton : which,
-                    held, shift ? Qt::ShiftModifier : Qt::NoModifier);
+  QMouseEvent event(type, at, widget->mapToGlobal(at),
+                    action == QtMouseAction::move ? Qt::NoButton : which, held,
+                    shift ? Qt::ShiftModifier : Qt::NoModifier);
   QApplication::sendEvent(widget, &event);
   return true;
 }

@@ -8,7 +8,9 @@
 
 namespace {
 
-QString TextOf(const HostMenuItem& item) { return QString::fromStdString(ToQtMnemonics(item.text)); }
+QString TextOf(const HostMenuItem& item) {
+  return QString::fromStdString(ToQtMnemonics(item.text));
+}
 
 QAction* CommandAction(QtHost& host, HWND menu, const HostMenuItem& item, QObject* parent) {
   auto* action = new QAction(TextOf(item), parent);
@@ -59,7 +61,8 @@ void QtHost::openPopupMenu(const HostPopupMenu& popup) {
   if (popup_) popup_->close();
   auto* menu = new QMenu;
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setProperty("quorb.menu", QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(popup.menu)));
+  menu->setProperty("quorb.menu",
+                    QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(popup.menu)));
   FillMenu(*this, popup.menu, popup.items, menu);
   popup_ = menu;
   const QRect area = desktop();

@@ -37,8 +37,9 @@ std::unique_ptr<Host> OpenQtHost(int& argc, char** argv, std::string* error) {
   const std::string platform = ChosenPlatform();
   if (platform == "xcb" && !XServerReachable()) {
     const char* display = std::getenv("DISPLAY");
-    *error = display && *display ? std::string("the X server at DISPLAY=") + display + " does not answer"
-                                 : "DISPLAY is not set";
+    *error = display && *display
+                 ? std::string("the X server at DISPLAY=") + display + " does not answer"
+                 : "DISPLAY is not set";
     return nullptr;
   }
   if (platform == "wayland" && !std::getenv("WAYLAND_DISPLAY")) {
@@ -51,3 +52,14 @@ std::unique_ptr<Host> OpenQtHost(int& argc, char** argv, std::string* error) {
   auto application = std::make_unique<QApplication>(argc, argv);
   return std::make_unique<QtHost>(std::move(application));
 }
+
+#if defined(__SANITIZE_THREAD__)
+// Debian's Qt is not built with ThreadSanitizer, which therefore cannot see how Qt's own
+// threads (its thread pool converting large images, the X connection's reader) synchronise.
+// Its reports name a Qt library only for memory Qt itself touches (Qt's own frames are not
+// instrumented, so they never stand between the program's frames), so these leave every race
+// of the program's code reported.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\nrace:libQt6XcbQpa.so\n";
+}
+#endif

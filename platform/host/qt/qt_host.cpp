@@ -11,7 +11,6 @@
 #include <QStyleHints>
 #include <QTextBrowser>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,9 @@
 #include "platform/host/qt/qt_host_impl.h"
 
 namespace {
+
+// Frame creation flag FCF_SIZEBORDER.
+constexpr ULONG SizeBorder = 0x0008;
 
 // The event that has the GUI thread apply what other threads reported.
 const QEvent::Type ApplyPendingEvent = static_cast<QEvent::Type>(QEvent::User + 1);
@@ -43,7 +45,13 @@ QtHost::QtHost(std::unique_ptr<QApplication> application)
       guiThread_(std::this_thread::get_id()),
       dispatcher_(QAbstractEventDispatcher::instance()),
       start_(std::chrono::steady_clock::now()) {
+  // The diagnostic log: what the host showed and when, in milliseconds since it opened.
   if (const char* path = std::getenv("QUORB_QT_LOG"); path && *path) log_ = std::fopen(path, "w");
+  if (log_) {
+    const auto epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    log("opened at " + std::to_string(epoch.count()));
+  }
   const QRect area = desktop();
   screenWidth_ = area.width();
   screenHeight_ = area.height();
@@ -70,7 +78,10 @@ QtHost::QtHost(std::unique_ptr<QApplication> application)
 
 QtHost::~QtHost() {
   application_->removeEventFilter(this);
-  for (auto& [ticket, box] : boxes_) delete box.data();
+  // A box's destruction takes it out of boxes_ itself.
+  std::map<uint64_t, QPointer<QMessageBox>> boxes;
+  boxes.swap(boxes_);
+  for (auto& [ticket, box] : boxes) delete box.data();
   delete popup_.data();
   delete help_.data();
   // Children go with their parents; QPointer forgets them.
@@ -141,9 +152,9 @@ void QtHost::waitForInput(int64_t deadline) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.start(static_cast<int>(std::min<int64_t>(left, 1 << 30)));
   }
-  // Returns once something was processed: input, a posted event, the timer or a wake-up.
+  // Returns once something was processed: input, a posted event, the timer or a wake-up. A
+  // wake that comes meanwhile stays pending and ends the next wait at once.
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  wakePending_ = false;
 }
 
 void QtHost::wake() {
@@ -305,6 +316,11 @@ void QtHost::takePixels(HWND window) {
   if (!hosted || !hosted->widget) return;
   // Surface rows count from the bottom of the widget.
   const TopDownRect area = ToTopDown(changed, hosted->widget->height());
+  if (logging()) {
+    log("pixels " + hosted->description.className + " rect " + std::to_string(area.x) + " " +
+        std::to_string(area.y) + " " + std::to_string(area.width) + " " +
+        std::to_string(area.height));
+  }
   hosted->widget->update(QRect(area.x, area.y, area.width, area.height));
 }
 
@@ -338,9 +354,11 @@ void QtHost::create(const HostWindow& description) {
       // Frame creation flags FCF_HORZSCROLL 0x0080 and FCF_VERTSCROLL 0x0040: shown, no effect.
       if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0080)) {
         hosted->horizontalScrollBar = new QScrollBar(Qt::Horizontal, widget);
+        hosted->horizontalScrollBar->setFocusPolicy(Qt::NoFocus);
       }
       if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0040)) {
         hosted->verticalScrollBar = new QScrollBar(Qt::Vertical, widget);
+        hosted->verticalScrollBar->setFocusPolicy(Qt::NoFocus);
       }
       break;
     }
@@ -369,7 +387,8 @@ void QtHost::destroy(HWND window) {
   if (gone->description.kind == HostWindowKind::menu) {
     if (HostedWindow* frame = find(gone->description.parent)) delete frame->menuBar.data();
   }
-  if (popup_ && popup_->property("quorb.menu").toULongLong() == reinterpret_cast<uintptr_t>(window)) {
+  if (popup_ &&
+      popup_->property("quorb.menu").toULongLong() == reinterpret_cast<uintptr_t>(window)) {
     popup_->close();
   }
   delete gone->widget.data();
@@ -413,14 +432,20 @@ void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
   }
   window->applying = true;
   if (!description.visible) {
+    const bool wasShown = widget->isVisible();
     widget->hide();
+    // As a dialog closes, its owner's window becomes the active one again.
+    if (wasShown && description.kind == HostWindowKind::dialog) {
+      if (QWidget* owner = topLevelWidgetOf(description.owner)) owner->activateWindow();
+    }
   } else if (description.minimized) {
     if (!(widget->windowState() & Qt::WindowMinimized)) widget->showMinimized();
   } else if (description.maximized) {
     if (!(widget->windowState() & Qt::WindowMaximized) || !widget->isVisible()) {
       widget->showMaximized();
     }
-  } else if (!widget->isVisible() || (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+  } else if (!widget->isVisible() ||
+             (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     widget->showNormal();
     widget->raise();
     widget->activateWindow();
@@ -439,6 +464,14 @@ void QtHost::place(HostedWindow& hosted) {
   if (d.kind == HostWindowKind::entryField && (d.style & 0x0100)) geometry.adjust(-3, -3, 3, 3);
   const bool minimizedOrMaximized =
       widget->isWindow() && (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+  // Dialogs and frames without a size border keep the size the program gives them.
+  const bool fixedSize =
+      widget->isWindow() && (d.kind == HostWindowKind::dialog ||
+                             (d.kind == HostWindowKind::frame && !(d.frameFlags & SizeBorder)));
+  if (fixedSize && (widget->minimumSize() != geometry.size() ||
+                    widget->maximumSize() != geometry.size())) {
+    widget->setFixedSize(geometry.size());
+  }
   if (!minimizedOrMaximized && widget->geometry() != geometry) widget->setGeometry(geometry);
   if (window) {
     window->applying = false;

@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QWidget>
-
 #include <atomic>
 #include <chrono>
 #include <functional>

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -46,7 +45,8 @@ HostPlacement PlacementOf(const QWidget& widget) {
 }  // namespace
 
 void MarkWidget(QWidget* widget, HWND window) {
-  widget->setProperty("quorb.window", QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(window)));
+  widget->setProperty("quorb.window",
+                      QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(window)));
 }
 
 HWND WindowOfWidget(const QWidget* widget) {
@@ -179,7 +179,8 @@ void WindowWidget::reportPlacement() {
   // The services do not describe the host's own change back: the host keeps it itself.
   known.rect = rect;
   known.minimized = placement == HostPlacement::minimized;
-  if (placement != HostPlacement::minimized) known.maximized = placement == HostPlacement::maximized;
+  if (placement != HostPlacement::minimized)
+    known.maximized = placement == HostPlacement::maximized;
   host_.input()->windowPlaced(window_, rect, placement);
 }
 

@@ -41,17 +41,31 @@ MRESULT RecordedProc(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
   return WinDefWindowProc(window, message, param1, param2);
 }
 
+std::unique_ptr<Host> OpenOffscreenHost() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt keeps these for as long as the host lives.
+  static int argc = 1;
+  static char name[] = "qt_host_test";
+  static char* argv[] = {name, nullptr};
+  std::string error;
+  std::unique_ptr<Host> opened = OpenQtHost(argc, argv, &error);
+  if (!opened) ADD_FAILURE() << "the Qt host did not open: " << error;
+  return opened;
+}
+
+std::thread AskForTheMemoryErrorBox(std::atomic<ULONG>* answer) {
+  return std::thread([answer] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    *answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Не могу выделить память", "Quorb", 256,
+                            MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+}
+
 Host& QtHostTest::host() {
-  static Host* host = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "qt_host_test";
-    static char* argv[] = {name, nullptr};
-    std::string error;
-    Host* opened = OpenQtHost(argc, argv, &error).release();
-    if (!opened) ADD_FAILURE() << "the Qt host did not open: " << error;
-    return opened;
-  }();
+  static Host* host = OpenOffscreenHost().release();
   return *host;
 }
 
@@ -95,8 +109,8 @@ bool QtHostTest::pumpUntil(const std::function<bool()>& ready) {
 
 HWND QtHostTest::makeFrame(HWND* client) {
   const ULONG flags = 0xC43F;
-  HWND frame =
-      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorded", "", CS_SIZEREDRAW, 0, 256, client);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Recorded", "", CS_SIZEREDRAW,
+                                  0, 256, client);
   if (frame) made_.push_back(frame);
   return frame;
 }

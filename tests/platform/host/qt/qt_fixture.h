@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -23,6 +26,14 @@ struct Received {
 std::vector<Received> ReceivedMessages();
 void ClearReceived();
 MRESULT RecordedProc(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+
+// Opens a Qt host on Qt's offscreen platform for this thread; null (with a failure added) if
+// it cannot open. The test programs that need a host of their own call it once.
+std::unique_ptr<Host> OpenOffscreenHost();
+
+// The drawing thread's memory error: a system-modal box asked for by a thread with a queue of
+// its own; its answer lands in *answer.
+std::thread AskForTheMemoryErrorBox(std::atomic<ULONG>* answer);
 
 class QtHostTest : public ::testing::Test {
  protected:

@@ -17,7 +17,8 @@ struct PointerSeen {
 std::vector<PointerSeen> PointerMessages(HWND window) {
   std::vector<PointerSeen> seen;
   for (const Received& each : ReceivedMessages()) {
-    if (each.window != window || each.message < WM_MOUSEMOVE || each.message > WM_CONTEXTMENU) continue;
+    if (each.window != window || each.message < WM_MOUSEMOVE || each.message > WM_CONTEXTMENU)
+      continue;
     seen.push_back({each.message, SHORT1FROMMP(each.param1), SHORT2FROMMP(each.param1)});
   }
   return seen;
@@ -36,11 +37,10 @@ TEST_F(QtInput, PointerEventsBecomeMessagesInTheWindowsCoordinatesWithYUpwards) 
   QtSendMouse(host(), window, QtMouseAction::press, 2, 60, 79);
   QtSendMouse(host(), window, QtMouseAction::release, 2, 60, 79);
   pump();
-  EXPECT_EQ(PointerMessages(window),
-            (std::vector<PointerSeen>{{WM_MOUSEMOVE, 10, 74},
-                                      {WM_BUTTON1CLICK, 10, 74},
-                                      {WM_BUTTON1DBLCLK, 10, 74},
-                                      {WM_CONTEXTMENU, 60, 0}}));
+  EXPECT_EQ(PointerMessages(window), (std::vector<PointerSeen>{{WM_MOUSEMOVE, 10, 74},
+                                                               {WM_BUTTON1CLICK, 10, 74},
+                                                               {WM_BUTTON1DBLCLK, 10, 74},
+                                                               {WM_CONTEXTMENU, 60, 0}}));
   const auto moves = received(window, WM_MOUSEMOVE);
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(SHORT2FROMMP(moves[0].param2), KC_SHIFT);
@@ -79,7 +79,8 @@ TEST_F(QtInput, ThePopupMenuOpensAtThePointerWithItsMnemonicsAndItsChoiceReaches
   ASSERT_NE(menu, nullptr);
   pump();
   ClearReceived();
-  ASSERT_TRUE(WinPopupMenu(render, render, menu, 30, 40, 0, PU_KEYBOARD | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2));
+  ASSERT_TRUE(WinPopupMenu(render, render, menu, 30, 40, 0,
+                           PU_KEYBOARD | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2));
   pump();
   const auto entries = QtPopupEntries(host());
   ASSERT_EQ(entries.size(), 4u);

@@ -78,14 +78,7 @@ TEST_F(QtModal, AQuestionBoxIsAnsweredByItsButtonWhileAnotherThreadSendsToTheWin
 
 TEST_F(QtModal, ABoxOfTheDrawingThreadIsShownByTheWindowThreadSystemModalAndErrorIconed) {
   std::atomic<ULONG> answer{0};
-  std::thread drawing([&] {
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Не могу выделить память", "Quorb", 256,
-                           MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-  });
+  std::thread drawing = AskForTheMemoryErrorBox(&answer);
   ASSERT_TRUE(pumpUntil([&] { return QtMessageBoxes(host()).size() == 1; }));
   const QtShownBox box = QtMessageBoxes(host())[0];
   EXPECT_EQ(box.text, "Не могу выделить память");
@@ -192,8 +185,17 @@ TEST_F(QtModal, TheHostThreadsWaitEndsAtItsDeadlineOrWhenAnotherThreadWakesItWit
 TEST_F(QtModal, HelpPanelsShowInTheHelpWindow) {
   const std::string library =
       (std::filesystem::path(__FILE__).parent_path() / "../../../../resources/MARLOX.HLP").string();
-  HELPINIT init{44, 0, nullptr, HelpTableResource(10257), 0, 0, 0, 0, "Marlox Help File",
-                CMIC_SHOW_PANEL_ID, library.c_str()};
+  HELPINIT init{44,
+                0,
+                nullptr,
+                HelpTableResource(10257),
+                0,
+                0,
+                0,
+                0,
+                "Marlox Help File",
+                CMIC_SHOW_PANEL_ID,
+                library.c_str()};
   HWND help = WinCreateHelpInstance(hab_, &init);
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, 0, 0), 0);

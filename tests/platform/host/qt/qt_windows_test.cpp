@@ -100,7 +100,8 @@ TEST_F(QtWindows, AWindowShowsItsPixelsExactlyLowerLeftAlignedAndRepaintsOnlyWha
     for (LONG y = 0; y < height; ++y) {
       for (LONG x = 0; x < width; ++x) {
         // The grab's first row is the surface's top row.
-        if (grabbed[static_cast<size_t>(height - 1 - y) * width + x] != surface->pixel(x, y)) ++differing;
+        if (grabbed[static_cast<size_t>(height - 1 - y) * width + x] != surface->pixel(x, y))
+          ++differing;
       }
     }
     EXPECT_EQ(differing, 0);
