@@ -191,24 +191,37 @@ void WarmShadeTables(const Job& job) {
   }
 }
 
+// Makes the drawing thread's tests for a request, in order, up to and including test last,
+// and stops at the first that finds one (stopCheck).
+void MakeChecks(Job& job, int32_t& made, int32_t last) {
+  const std::vector<Check>& checks = *job.checks;
+  for (; made <= last; ++made) {
+    const Check& check = checks[made];
+    const ObjectEntry& entry = (*job.objects)[check.object];
+    if (ProjectionProbe) ProjectionProbe(*entry.object, check.plane);
+    if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
+      job.stopCheck = made;
+      job.stopped.store(true, std::memory_order_release);
+      return;
+    }
+    if (check.plane < 0 && entry.drawable) MarkDrawnId(entry.object->id);
+    job.passedChecks.store(made + 1, std::memory_order_release);
+  }
+}
+
 // Draws the planes within the band's rows, each once the drawing thread has tested for a
-// request before it.
+// request before it. The drawing thread tests a few planes ahead of its own drawing, so that
+// bands with more work in a plane do not wait for it.
 void DrawPlanes(Job& job, int band) {
+  constexpr int32_t ChecksAhead = 3;
   WarmShadeTables(job);
   const std::vector<Check>& checks = *job.checks;
   const int32_t checkCount = static_cast<int32_t>(checks.size());
+  int32_t made = 0;
   for (int32_t c = 0; c < checkCount; ++c) {
-    const Check& check = checks[c];
-    const ObjectEntry& entry = (*job.objects)[check.object];
     if (band == 0) {
-      if (ProjectionProbe) ProjectionProbe(*entry.object, check.plane);
-      if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
-        job.stopCheck = c;
-        job.stopped.store(true, std::memory_order_release);
-        return;
-      }
-      if (check.plane < 0 && entry.drawable) MarkDrawnId(entry.object->id);
-      job.passedChecks.store(c + 1, std::memory_order_release);
+      if (job.stopCheck < 0) MakeChecks(job, made, std::min(c + ChecksAhead, checkCount - 1));
+      if (job.stopCheck >= 0 && c >= job.stopCheck) return;
     } else if (job.passedChecks.load(std::memory_order_acquire) <= c) {
       const Clock::time_point start = Clock::now();
       WaitUntil([&] {
@@ -218,8 +231,9 @@ void DrawPlanes(Job& job, int band) {
       job.seconds[band] -= std::chrono::duration<double>(Clock::now() - start).count();
       if (job.passedChecks.load(std::memory_order_acquire) <= c) return;
     }
+    const Check& check = checks[c];
     if (check.plane < 0) continue;
-    const ObjectProjection& projection = entry.projection;
+    const ObjectProjection& projection = (*job.objects)[check.object].projection;
     const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
     const VoxelSlice& slice = projection.slices[check.plane];
     AnchorBounds& bounds = job.bounds[band][check.object];
