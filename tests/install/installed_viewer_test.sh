@@ -55,10 +55,16 @@ window=$(quorb_wait_for_window Quorb 60) || fail "no window titled Quorb"
 wait_until 30 grep -qx 'MARLOX.HLP ACCESS' "$scratch/library-events" ||
   fail "the viewer did not read $prefix/share/quorb/MARLOX.HLP"
 
-# F3 asks "Are you sure you want to quit?"; Enter gives the default answer, Yes.
-xdotool windowfocus --sync "$window" key F3
-wait_until 20 test "$(xdotool search --onlyvisible --name '^Quorb$' | wc -l)" -ge 2 ||
-  fail "no question after F3"
+# F3 asks "Are you sure you want to quit?"; Enter gives the default answer, Yes. A slow start
+# (a sanitizer build on a loaded machine) may not take the first key yet: F3 is pressed again
+# while no question is up.
+asked() { test "$(xdotool search --onlyvisible --name '^Quorb$' | wc -l)" -ge 2; }
+for attempt in 1 2 3 4; do
+  asked && break
+  xdotool windowfocus --sync "$window" key F3
+  wait_until 10 asked && break
+done
+asked || fail "no question after F3"
 xdotool key Return
 wait_until 30 eval '! kill -0 "$viewer" 2>/dev/null' || fail "the viewer did not end after Yes"
 status=0
