@@ -18,6 +18,7 @@
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "scene/startup_scene.h"
@@ -36,6 +37,7 @@ void StartDragViewer() {
   static const bool started = [] {
     NormaliseConfiguredLight();
     BuildDirectionTable(32);
+    WinSetHost(&DefaultHeadlessHost());
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "QuorbDragBench", WinDefWindowProc, 0, 0);

@@ -21,7 +21,9 @@
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
+#include "render/pass_workers.h"
 #include "render/render_pass.h"
+#include "render/vector_way.h"
 #include "scene/startup_scene.h"
 #include "shell/redraw_requests.h"
 
@@ -89,7 +91,10 @@ RECTL PrepareWindow(LONG width, LONG height, double zoom) {
 
 enum class PassKind { full, quarter, reshade };
 
-void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom, PassKind kind) {
+void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom, PassKind kind,
+                     int threads, bool plain) {
+  SetRenderThreads(threads);
+  ForcePlainWay(plain);
   const RECTL rect = PrepareWindow(width, height, zoom);
   HWND window = WindowOfSize(width, height).window;
   const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
@@ -99,11 +104,12 @@ void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zo
     benchmark::DoNotOptimize(RenderPass(TheViewState, window, rect));
   }
   RefinePending = 0;
+  ForcePlainWay(false);
 }
 
 void FloorBench(benchmark::State& state, LONG width, LONG height) {
-  const size_t pixels =
-      static_cast<size_t>(RoundedBufferExtent(width)) * static_cast<size_t>(BufferHeightFor(height));
+  const size_t pixels = static_cast<size_t>(RoundedBufferExtent(width)) *
+                        static_cast<size_t>(BufferHeightFor(height));
   auto* frame = static_cast<unsigned char*>(std::malloc(pixels * sizeof(FramePixel)));
   auto* source = static_cast<unsigned char*>(std::malloc(pixels * 3));
   auto* picture = static_cast<unsigned char*>(std::malloc(pixels * 3));
@@ -120,25 +126,35 @@ void FloorBench(benchmark::State& state, LONG width, LONG height) {
   std::free(picture);
 }
 
-// Registers the benchmarks under their fixed names.
+// Registers the benchmarks under their fixed names: one thread unless the name ends in
+// /threadsN, the machine's vector instructions unless it ends in /plain.
 const bool registered = [] {
-  const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}};
+  const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
   for (auto [width, height] : sizes) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     benchmark::RegisterBenchmark(("Floor/" + size).c_str(), FloorBench, width, height)
         ->Unit(benchmark::kMillisecond);
-    for (int zoom : {1, 3}) {
-      const std::string suffix = size + "/zoom" + std::to_string(zoom);
-      benchmark::RegisterBenchmark(("RenderPass/full/" + suffix).c_str(), RenderPassBench, width,
-                                   height, double(zoom), PassKind::full)
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("RenderPass/quarter/" + suffix).c_str(), RenderPassBench, width,
-                                   height, double(zoom), PassKind::quarter)
-          ->Unit(benchmark::kMillisecond);
+    for (int threads : {1, 2, 4}) {
+      for (bool plain : {false, true}) {
+        // The plain way once, on one thread and at the size the goals are set for.
+        if (plain && (threads != 1 || width != 1920)) continue;
+        const std::string suffix =
+            (threads == 1 ? "" : "/threads" + std::to_string(threads)) + (plain ? "/plain" : "");
+        for (int zoom : {1, 3, 4}) {
+          const std::string at = size + "/zoom" + std::to_string(zoom) + suffix;
+          benchmark::RegisterBenchmark(("RenderPass/full/" + at).c_str(), RenderPassBench, width,
+                                       height, double(zoom), PassKind::full, threads, plain)
+              ->Unit(benchmark::kMillisecond);
+          benchmark::RegisterBenchmark(("RenderPass/quarter/" + at).c_str(), RenderPassBench, width,
+                                       height, double(zoom), PassKind::quarter, threads, plain)
+              ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("RenderPass/reshade/" + size + suffix).c_str(),
+                                     RenderPassBench, width, height, 1.0, PassKind::reshade,
+                                     threads, plain)
+            ->Unit(benchmark::kMillisecond);
+      }
     }
-    benchmark::RegisterBenchmark(("RenderPass/reshade/" + size).c_str(), RenderPassBench, width,
-                                 height, 1.0, PassKind::reshade)
-        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

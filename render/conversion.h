@@ -1,20 +1,65 @@
 // Conversion of the frame buffer into the picture: every pixel's shadeRef is looked up in the
-// shade table of its object and written as blue, green, red into DisplayBits.
+// shade table of its object and written as blue, green, red into DisplayBits, and as a
+// 0x00RRGGBB pixel into the render window where the pass presents straight into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
+#include "scene/voxel_object.h"
 
-// Converts the pixels of the region (inside the buffer) through ObjectShadeTables. A pixel of
-// an object whose table entry is empty (the object was rebuilt under another id since the
-// buffer was drawn) shows black.
-void ConvertRegion(const RECTL& region);
+// The shade tables of one conversion, taken once on the drawing thread and then read by any
+// thread converting rows.
+struct ConversionTables {
+  // The table of every id the buffer may hold; a stand-in of black entries for the others.
+  const ShadeTable* byId[256];
+  // For the vector way: the same tables copied one after the other into flat (flatEntries
+  // entries), and where each id's copy starts, looked up by the id's low five bits. Null (and
+  // flatEntries 0) when the drawn ids do not differ in their low five bits or the vector way is
+  // not in use; null too until CopyFlatTables made the copy.
+  const int32_t* flat;
+  int32_t flatStart[32];
+  size_t flatEntries;
+};
 
-// Brings the picture up to date with the frame buffer and returns the region of it that
-// changed (empty when none did). Where the picture was last converted with the same size and
-// the same background colour, only the pixels covered then or now are converted: every other
-// pixel is the background in both. background: entry 0 of table 255.
+// Window pixels the converted rows are copied into as well: rows y < height of width pixels
+// each, row y at pixels + y x width. Null pixels: none.
+struct WindowPixels {
+  uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Takes the shade tables of the ids that FrameBufferIds marks and lays out their flat copy.
+// Drawing thread only.
+void TakeConversionTables(ConversionTables* tables);
+// Makes the flat copy of the tables in room (0 .. MaxRenderThreads - 1: one for each thread that
+// converts, so that each reads a copy of its own). Any thread, each with its own room.
+void CopyFlatTables(ConversionTables* tables, int room);
+
+// What the next conversion has to convert so that the picture shows the frame buffer: where
+// the picture was last converted with the same size and the same background colour, only the
+// tiles marked then or now (every other pixel is the background in both), else every pixel.
+// bounds holds every pixel converted (empty when none is). background: entry 0 of table 255.
+struct ConversionPlan {
+  bool whole;
+  RECTL bounds;
+};
+ConversionPlan PlanConversion(uint32_t background);
+
+// Converts the rows bottom <= y < top (multiples of TileRows) of the plan into DisplayBits and,
+// where they lie inside it, into the window's pixels. A pixel of an object whose table entry is
+// empty (the object was rebuilt under another id since the buffer was drawn) shows black.
+// Calls for disjoint rows may run at the same time on different threads.
+void ConvertRows(const ConversionPlan& plan, int32_t bottom, int32_t top,
+                 const ConversionTables& tables, const WindowPixels& window);
+
+// Records that the plan for background has been carried out. Drawing thread.
+void NoteConversion(uint32_t background);
+
+// Brings the picture up to date with the frame buffer (DisplayBits only) and returns the
+// region of it that changed (empty when none did).
 RECTL ConvertFrameBuffer(uint32_t background);
 
 // Forgets what the picture holds, so that the next conversion converts every pixel. Called

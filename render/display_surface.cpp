@@ -35,8 +35,40 @@ BITMAPINFO2 bitmapInfo{};
 HBITMAP bitmap = nullptr;
 int32_t bitmapWidth = 0;
 int32_t bitmapHeight = 0;
-// Set by a whole presentation, cleared by NoteWindowOverdrawn.
-std::atomic<bool> windowShowsPicture{false};
+// What the render window shows: the last picture once a whole presentation happened, less
+// what was noted as overdrawn since (all of it, or a region).
+struct WindowState {
+  std::mutex lock;
+  bool picturePresented = false;
+  bool overdrawnWhole = false;
+  RECTL overdrawn = EmptyRegion;
+};
+
+WindowState& Window() {
+  static auto* state = new WindowState;  // never destroyed: any thread may note
+  return *state;
+}
+
+void NotePicturePresented() {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().picturePresented = true;
+  Window().overdrawnWhole = false;
+  Window().overdrawn = EmptyRegion;
+}
+
+// A presentation of the region repairs what was overdrawn inside it; what lies beyond the
+// bitmap lies beyond the window too.
+void NoteRegionPresented(const RECTL& region, const RECTL& bitmapArea) {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  WindowState& window = Window();
+  const RECTL visible = RegionIntersection(window.overdrawn, bitmapArea);
+  if (RegionEquals(RegionUnion(region, visible), region) || RegionIsEmpty(visible)) {
+    window.overdrawn = EmptyRegion;
+  }
+}
+// Set by a direct presentation: the window and DisplayBits hold a newer picture than the
+// bitmap, which then has the size of the buffer.
+bool bitmapLags = false;
 
 BITMAPINFOHEADER2 MakeHeader(LONG width, LONG height) {
   BITMAPINFOHEADER2 header{};
@@ -94,6 +126,15 @@ void StoreRegionInBitmap(const RECTL& region) {
   pixels->notifyChanged(region);
 }
 
+// Brings the bitmap up to the picture in DisplayBits.
+void CatchUpBitmap() {
+  if (!bitmapLags) return;
+  bitmapLags = false;
+  GpiSetBitmap(memoryPS, bitmap);
+  GpiSetBitmapBits(memoryPS, 0, bitmapHeight, DisplayBits, &bitmapInfo);
+  GpiSetBitmap(memoryPS, nullptr);
+}
+
 // The window surface that the whole picture was last copied to, and its count of size changes
 // then. A window made smaller and then as large again keeps its size but not its pixels: only
 // the count tells. Held weakly, so that a surface made later at the same address is never
@@ -117,7 +158,7 @@ void BlitWhole(HPS target) {
   Blit(target, RECTL{0, 0, bitmapWidth, bitmapHeight});
   presentedSurface = surface;
   presentedResizeCount = resizeCount;
-  windowShowsPicture.store(true);
+  NotePicturePresented();
 }
 
 }  // namespace
@@ -125,7 +166,8 @@ void BlitWhole(HPS target) {
 void SetRenderWindowPS(HPS ps) {
   RenderWindowPS = ps;
   // A new target has never been shown the picture.
-  windowShowsPicture.store(false);
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().picturePresented = false;
 }
 
 int SetBufferSize(int64_t width, int64_t height) {
@@ -143,6 +185,8 @@ int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top) {
   if (SetBufferSize(static_cast<int64_t>(right) - left, static_cast<int64_t>(top) - bottom) != 0) {
     FailRenderAllocation();
   }
+  // DisplayBits is about to take another size and the bitmap must keep the last picture shown.
+  if (bitmapWidth != BufferWidth || bitmapHeight != BufferHeight) CatchUpBitmap();
   const size_t needed = 3 * static_cast<size_t>(BufferWidth) * (BufferHeight + 2) + 4;
   if (!DisplayBits || needed != displayBitsBytes) {
     std::free(DisplayBits);
@@ -169,6 +213,7 @@ void PresentImage(HPS target, int recreate) {
     bitmapHeader.height = BufferHeight;
     bitmapInfo.header = bitmapHeader;
     bitmap = GpiCreateBitmap(memoryPS, &bitmapHeader, CBM_INIT, DisplayBits, &bitmapInfo);
+    bitmapLags = false;
     bitmapWidth = bitmap ? BufferWidth : 0;
     bitmapHeight = bitmap ? BufferHeight : 0;
     if (!bitmap) return;
@@ -178,8 +223,10 @@ void PresentImage(HPS target, int recreate) {
     GpiSetBitmap(memoryPS, bitmap);
     // After a size change whose pass was abandoned the picture no longer fits the bitmap or
     // was never converted, and the bitmap still holds the last picture shown.
-    if (BitmapMatchesBuffer() && PictureIsConverted())
+    if (BitmapMatchesBuffer() && PictureIsConverted()) {
       GpiSetBitmapBits(memoryPS, 0, BufferHeight, DisplayBits, &bitmapInfo);
+      bitmapLags = false;
+    }
   }
   BlitWhole(target);
   GpiSetBitmap(memoryPS, nullptr);
@@ -187,19 +234,66 @@ void PresentImage(HPS target, int recreate) {
 
 void PresentImageRegion(HPS target, const RECTL& region) {
   if (!BitmapMatchesBuffer()) return;
+  CatchUpBitmap();
   GpiSetBitmap(memoryPS, bitmap);
   if (!RegionIsEmpty(region)) StoreRegionInBitmap(region);
   const auto [surface, resizeCount] = TargetSizeState(target);
   if (surface && surface == presentedSurface.lock() && resizeCount == presentedResizeCount) {
     Blit(target, region);
+    NoteRegionPresented(region, RECTL{0, 0, bitmapWidth, bitmapHeight});
   } else {
     BlitWhole(target);
   }
   GpiSetBitmap(memoryPS, nullptr);
 }
 
+bool BeginDirectPresentation(HPS target, DirectPresentation* presentation) {
+  if (!BitmapMatchesBuffer()) return false;
+  std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
+  if (!surface || surface != presentedSurface.lock()) return false;
+  std::unique_lock<std::mutex> lock(surface->mutex());
+  if (surface->resizeCount() != presentedResizeCount) return false;
+  presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height()};
+  presentation->lock = std::move(lock);
+  presentation->surface = std::move(surface);
+  return true;
+}
+
+void EndDirectPresentation(DirectPresentation* presentation, const RECTL& region) {
+  bitmapLags = true;
+  const WindowPixels pixels = presentation->pixels;
+  presentation->lock.unlock();
+  const RECTL shown{region.xLeft, region.yBottom, std::min(region.xRight, pixels.width),
+                    std::min(region.yTop, pixels.height)};
+  if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
+  presentation->surface.reset();
+}
+
 void SetupColourMode() { GpiCreateLogColorTable(RenderWindowPS, 0, LCOLF_RGB, 0, 0, nullptr); }
 
-void NoteWindowOverdrawn() { windowShowsPicture.store(false); }
+void NoteWindowOverdrawn() {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().overdrawnWhole = true;
+}
 
-bool WindowShowsPicture() { return windowShowsPicture.load(); }
+void NoteWindowOverdrawn(const RECTL& region) {
+  if (RegionIsEmpty(region)) return;
+  std::lock_guard<std::mutex> guard(Window().lock);
+  Window().overdrawn = RegionUnion(Window().overdrawn, region);
+}
+
+bool WindowShowsPicture() {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  const WindowState& window = Window();
+  return window.picturePresented && !window.overdrawnWhole && RegionIsEmpty(window.overdrawn);
+}
+
+bool WindowOverdrawnOnlyIn(RECTL* region) {
+  std::lock_guard<std::mutex> guard(Window().lock);
+  const WindowState& window = Window();
+  if (!window.picturePresented || window.overdrawnWhole || RegionIsEmpty(window.overdrawn)) {
+    return false;
+  }
+  *region = window.overdrawn;
+  return true;
+}

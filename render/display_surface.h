@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
+#include "platform/gpi/pixel_surface.h"
 #include "platform/types.h"
+#include "render/conversion.h"
 
 // Size of the frame buffer and the picture: the window's size rounded to a multiple of 32
 // plus 32 (RoundedBufferExtent), the height as BufferHeightFor gives it. Drawing thread only.
@@ -66,10 +70,29 @@ bool BitmapMatchesBuffer();
 void PresentImage(HPS target, int recreate);
 
 // Copies the region of DisplayBits into the existing bitmap and blits the region alone to the
-// target, or the whole bitmap when the target's size has changed since the whole picture was
-// last copied to it (a window made smaller and then as large again has lost pixels outside the
-// region). The bitmap must match the buffer (BitmapMatchesBuffer).
+// target (a part noted as overdrawn inside the region counts as shown again), or the whole bitmap
+// when the target's size has changed since the whole picture was last copied to it (a window made
+// smaller and then as large again has lost pixels outside the region). The bitmap must match the
+// buffer (BitmapMatchesBuffer).
 void PresentImageRegion(HPS target, const RECTL& region);
+
+// A window surface held locked while a pass converts the picture's changed pixels straight
+// into it, instead of into the bitmap and then by a blit into the window.
+struct DirectPresentation {
+  std::shared_ptr<PixelSurface> surface;
+  std::unique_lock<std::mutex> lock;
+  WindowPixels pixels;
+};
+
+// Locks the target's surface and returns true when the whole picture was last copied to it and
+// it has not changed size since, and the bitmap matches the buffer; otherwise holds nothing
+// and returns false. Drawing thread.
+bool BeginDirectPresentation(HPS target, DirectPresentation* presentation);
+
+// Releases the surface after the pixels of the region (the picture's changed part) were
+// written into it, tells the host, and notes that the bitmap now lags behind DisplayBits (it is
+// brought up to date before it is shown or before DisplayBits changes size).
+void EndDirectPresentation(DirectPresentation* presentation, const RECTL& region);
 
 // Puts RenderWindowPS in RGB colour mode, so that colours given to it are 0x00RRGGBB.
 void SetupColourMode();
@@ -78,6 +101,12 @@ void SetupColourMode();
 // (feedback drawn over it, a fill): the next pass then copies the whole picture again rather
 // than only the part that changed. Any thread.
 void NoteWindowOverdrawn();
+// The same for a part of the window only (window coordinates, right and top exclusive): the
+// next pass copies that part again with the part that changed.
+void NoteWindowOverdrawn(const RECTL& region);
 // True when the render window holds exactly the last picture presented (a whole presentation
 // happened and nothing was noted since). Clears nothing.
 bool WindowShowsPicture();
+// True when the render window holds the last picture presented except inside *region, the
+// union of the parts noted since; false when it is all of it or nothing. Clears nothing.
+bool WindowOverdrawnOnlyIn(RECTL* region);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/display_surface.h"
+#include "render/frame_tiles.h"
 #include "render/pixel_region.h"
 
 FramePixel* FrameBuffer = nullptr;
@@ -32,26 +34,61 @@ int AllocateFrameBuffer() {
                   4;
   if (FrameBuffer && needed == FrameBufferBytes) return 0;
   std::free(FrameBuffer);
-  FrameBuffer = static_cast<FramePixel*>(std::malloc(needed));
+  // On a 64-byte boundary, as the rows are then too: the vector projection works in aligned
+  // chunks of eight pixels.
+  FrameBuffer = static_cast<FramePixel*>(std::aligned_alloc(
+      FrameBufferAlignment,
+      (needed + FrameBufferAlignment - 1) / FrameBufferAlignment * FrameBufferAlignment));
   FrameBufferBytes = FrameBuffer ? needed : 0;
   clearedWidth = -1;
   clearedHeight = -1;
   return FrameBuffer ? 0 : 1;
 }
 
-void ClearFrameBuffer() {
-  RECTL region = FrameBufferCoverage;
-  if (clearedWidth != BufferWidth || clearedHeight != BufferHeight) {
-    region = RECTL{0, 0, BufferWidth, BufferHeight};
-  }
+bool BeginClear() {
+  const bool whole = clearedWidth != BufferWidth || clearedHeight != BufferHeight;
+  FitFrameTiles();
+  return whole;
+}
+
+void ClearFrameRows(int32_t bottom, int32_t top, bool whole) {
   const FramePixel clear = ClearFramePixel();
-  for (int32_t y = region.yBottom; y < region.yTop; ++y) {
-    FramePixel* row = FrameBuffer + RowOffsets[y];
-    std::fill(row + region.xLeft, row + region.xRight, clear);
+  if (whole) {
+    for (int32_t y = bottom; y < top; ++y) {
+      FramePixel* row = FrameBuffer + RowOffsets[y];
+      std::fill(row, row + BufferWidth, clear);
+    }
+    std::memset(FrameTiles.marks + static_cast<size_t>(bottom / TileRows) * FrameTiles.columns, 0,
+                static_cast<size_t>(top / TileRows - bottom / TileRows) * FrameTiles.columns);
+    return;
   }
+  for (int32_t tileRow = bottom / TileRows; tileRow < top / TileRows; ++tileRow) {
+    uint8_t* marks = FrameTiles.marks + static_cast<size_t>(tileRow) * FrameTiles.columns;
+    for (int32_t column = 0; column < FrameTiles.columns;) {
+      if (!marks[column]) {
+        ++column;
+        continue;
+      }
+      const int32_t first = column;
+      while (column < FrameTiles.columns && marks[column]) marks[column++] = 0;
+      for (int32_t y = tileRow * TileRows; y < (tileRow + 1) * TileRows; ++y) {
+        FramePixel* row = FrameBuffer + RowOffsets[y];
+        std::fill(row + first * TileWidth, row + column * TileWidth, clear);
+      }
+    }
+  }
+}
+
+void EndClear() {
   clearedWidth = BufferWidth;
   clearedHeight = BufferHeight;
   FrameBufferCoverage = EmptyRegion;
   FrameBufferIds[0] = FrameBufferIds[1] = FrameBufferIds[2] = 0;
   FrameBufferIds[3] = uint64_t{1} << 63;
+}
+
+void ClearFrameBuffer() {
+  const bool whole = BeginClear();
+  ClearFrameRows(0, BufferHeight, whole);
+  EndClear();
 }

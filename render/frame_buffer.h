@@ -20,8 +20,9 @@ inline constexpr uint32_t ClearShadeRef = 0xFF000000u;
 FramePixel ClearFramePixel();
 
 // BufferWidth x BufferHeight pixels, row 0 at the bottom; pixel (x, y) at RowOffsets[y] + x.
-// Drawing thread only.
+// Starts on a FrameBufferAlignment boundary. Drawing thread only.
 extern FramePixel* FrameBuffer;
+inline constexpr size_t FrameBufferAlignment = 64;
 // Bytes of the last allocation.
 extern size_t FrameBufferBytes;
 // The pixels that may differ from the clear value lie inside this region; the projection
@@ -39,6 +40,16 @@ extern int FirstPass;
 // failed (the old buffer is then gone).
 int AllocateFrameBuffer();
 
-// Gives every pixel of the buffer the clear value. Only the covered region is written when the
-// buffer was cleared before with the same width and height, since nothing else can differ.
+// Gives every pixel of the buffer the clear value. Only the marked tiles (FrameTiles) are
+// written when the buffer was cleared before with the same width and height, since nothing
+// else can differ.
 void ClearFrameBuffer();
+
+// The same clear in three steps, so that bands of rows can be cleared on several threads:
+// BeginClear (drawing thread) fits the tile marks to the buffer and returns whether every pixel
+// must be written; ClearFrameRows clears the rows bottom <= y < top (multiples of TileRows),
+// wholly or in their marked tiles, and unmarks them; EndClear (drawing thread, after every band)
+// empties the coverage and the ids.
+bool BeginClear();
+void ClearFrameRows(int32_t bottom, int32_t top, bool whole);
+void EndClear();

@@ -18,6 +18,13 @@ inline RECTL RegionUnion(const RECTL& a, const RECTL& b) {
                std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
 }
 
+// The part both share; empty when they do not meet.
+inline RECTL RegionIntersection(const RECTL& a, const RECTL& b) {
+  const RECTL shared{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
+                     std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
+  return RegionIsEmpty(shared) ? EmptyRegion : shared;
+}
+
 inline bool RegionEquals(const RECTL& a, const RECTL& b) {
   return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
 }

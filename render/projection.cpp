@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
+#include "render/object_projection.h"
 #include "render/pixel_region.h"
-#include "render/rounding.h"
+#include "render/render_memory.h"
 #include "shell/redraw_requests.h"
 
 namespace {
@@ -65,96 +67,38 @@ Vec3 Scaled(int i, Vec3 row) {
   return Vec3{f * row.x, f * row.y, f * row.z};
 }
 
-// The bounding box of the splat anchors drawn so far.
-struct AnchorBounds {
-  int32_t minX = INT32_MAX, minY = INT32_MAX;
-  int32_t maxX = INT32_MIN, maxY = INT32_MIN;
-};
+}  // namespace
 
-inline void DepthTest(FramePixel& pixel, float z, uint32_t tag) {
-  if (z > pixel.depth) {
-    pixel.depth = z;
-    pixel.shadeRef = tag;
-  }
-}
-
-// Depth-tests one splat's rows against the buffer, clipped at its edges. The checks are
-// ordered so that no sum can overflow, whatever the anchor.
-inline void DrawSplat(int32_t sx, int32_t sy, float z, uint32_t tag, SplatSize splat) {
-  if (sx >= BufferWidth || sy >= BufferHeight) return;
-  const int32_t right = std::min(sx + splat.width, BufferWidth);
-  const int32_t top = std::min(sy + splat.height, BufferHeight);
-  const int32_t left = std::max(sx, 0);
-  for (int32_t y = std::max(sy, 0); y < top; ++y) {
-    FramePixel* row = FrameBuffer + RowOffsets[y];
-    for (int32_t x = left; x < right; ++x) DepthTest(row[x], z, tag);
-  }
-}
-
-// The 2 x 2 splat of zoom 1 and a little above, wholly inside the buffer: no clipping.
-inline bool DrawInsideSplat2x2(int32_t sx, int32_t sy, float z, uint32_t tag) {
-  if (static_cast<uint32_t>(sx) >= static_cast<uint32_t>(BufferWidth - 1) ||
-      static_cast<uint32_t>(sy) >= static_cast<uint32_t>(BufferHeight - 1)) {
+bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
+                           ObjectProjection* projection) {
+  if (object.id < 0 || object.id >= 255 || !object.shadeTable || !ObjectShadeTables[object.id] ||
+      object.sizeX > ProjectionTableSize || object.sizeY > ProjectionTableSize) {
     return false;
   }
-  FramePixel* low = FrameBuffer + RowOffsets[sy] + sx;
-  FramePixel* high = low + BufferWidth;
-  DepthTest(low[0], z, tag);
-  DepthTest(low[1], z, tag);
-  DepthTest(high[0], z, tag);
-  DepthTest(high[1], z, tag);
+  const bool quarter = RefinePending != 0;
+  const VoxelSlice* slices = quarter ? object.quarterSlices : object.fullSlices;
+  if (!slices) return false;
+  const float step = quarter ? object.quarterStep : 1.0f;
+
+  const Vec3 r0 = MatrixRow(object.objectToView, 0);
+  const Vec3 r1 = MatrixRow(object.objectToView, 1);
+  const Vec3 r2 = MatrixRow(object.objectToView, 2);
+  const Vec3 r3 = MatrixRow(object.objectToView, 3);
+  for (int32_t i = 0; i < object.sizeX; ++i) xRoom[i] = Scaled(i, r0);
+  for (int32_t j = 0; j < object.sizeY; ++j) yRoom[j] = Scaled(j, r1);
+  const SplatSize splat = ComputeSplatSize(r0, r1, r2, step);
+
+  projection->slices = slices;
+  projection->walk =
+      PlaneWalk{object.shadeTable, static_cast<uint32_t>(object.id) << 24, xRoom, yRoom, r2, r3,
+                object.sizeX, object.sizeY};
+  projection->target = SplatTarget{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
+  projection->draw = ChooseAnchorDrawer(splat);
   return true;
 }
 
-// Projects the planes in increasing order; returns as ProjectVoxelObject does.
-int ProjectPlanes(const VoxelObject& object, const VoxelSlice* slices, Vec3 r2, Vec3 r3,
-                  SplatSize splat, AnchorBounds& bounds) {
-  const ShadeTable* shade = object.shadeTable;
-  const uint32_t tagBase = static_cast<uint32_t>(object.id) << 24;
-  const bool twoByTwo = splat.width == 2 && splat.height == 2;
-  for (int32_t k = 0; k < object.sizeZ; ++k) {
-    const VoxelSlice& slice = slices[k];
-    if (!slice.voxels) continue;
-    if (ProjectionProbe) ProjectionProbe(object, k);
-    if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
-      return AbandonedResult(k, object.sizeZ);
-    }
-    const float pz = slice.planeZ;
-    const Vec3 origin{pz * r2.x + r3.x, pz * r2.y + r3.y, pz * r2.z + r3.z};
-    Vec3 p{0.0f, 0.0f, 0.0f};
-    int32_t previousX = 0;
-    int32_t previousY = INT32_MIN;
-    const SurfaceVoxel* voxel = slice.voxels;
-    const SurfaceVoxel* const end = voxel + slice.count;
-    for (; voxel != end; ++voxel) {
-      const int32_t normal = static_cast<uint16_t>(voxel->normalIndex);
-      if (shade[normal] < 0) continue;
-      if (voxel->y == previousY) {
-        const Vec3 step = xTable[voxel->x - previousX];
-        p.x += step.x;
-        p.y += step.y;
-        p.z += step.z;
-      } else {
-        const Vec3 a = xTable[voxel->x];
-        const Vec3 b = yTable[voxel->y];
-        p = Vec3{(a.x + b.x) + origin.x, (a.y + b.y) + origin.y, (a.z + b.z) + origin.z};
-        previousY = voxel->y;
-      }
-      previousX = voxel->x;
-      const int32_t sx = RoundHalfEven(p.x);
-      const int32_t sy = RoundHalfEven(p.y);
-      bounds.minX = std::min(bounds.minX, sx);
-      bounds.maxX = std::max(bounds.maxX, sx);
-      bounds.minY = std::min(bounds.minY, sy);
-      bounds.maxY = std::max(bounds.maxY, sy);
-      const uint32_t tag = static_cast<uint32_t>(normal) | tagBase;
-      if (!(twoByTwo && DrawInsideSplat2x2(sx, sy, p.z, tag))) DrawSplat(sx, sy, p.z, tag, splat);
-    }
-  }
-  return 0;
-}
+void MarkDrawnId(int32_t id) { FrameBufferIds[id / 64] |= uint64_t{1} << (id % 64); }
 
-// Widens FrameBufferCoverage by the splats anchored inside the bounds, clipped to the buffer.
 void CoverAnchors(const AnchorBounds& bounds, SplatSize splat) {
   if (bounds.minX > bounds.maxX) return;
   const int64_t left = std::max<int64_t>(bounds.minX, 0);
@@ -169,32 +113,40 @@ void CoverAnchors(const AnchorBounds& bounds, SplatSize splat) {
                                              static_cast<LONG>(right), static_cast<LONG>(top)});
 }
 
-}  // namespace
+SplatAnchor* AnchorRoom(size_t count) {
+  static SplatAnchor* room = nullptr;
+  static size_t capacity = 0;
+  if (count > capacity) {
+    std::free(room);
+    room = static_cast<SplatAnchor*>(std::malloc(count * sizeof(SplatAnchor)));
+    if (!room) FailRenderAllocation();
+    capacity = count;
+  }
+  return room;
+}
 
 int ProjectVoxelObject(const VoxelObject& object) {
   if (PassFlags & RF_KEEP_BUFFER) return 0;
   if (ProjectionProbe) ProjectionProbe(object, -1);
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
-  if (object.id < 0 || object.id >= 255 || !object.shadeTable || !ObjectShadeTables[object.id] ||
-      object.sizeX > ProjectionTableSize || object.sizeY > ProjectionTableSize) {
-    return 0;
-  }
-  const bool quarter = RefinePending != 0;
-  const VoxelSlice* slices = quarter ? object.quarterSlices : object.fullSlices;
-  if (!slices) return 0;
-  const float step = quarter ? object.quarterStep : 1.0f;
+  ObjectProjection projection;
+  if (!SetUpObjectProjection(object, xTable, yTable, &projection)) return 0;
+  MarkDrawnId(object.id);
 
-  const Vec3 r0 = MatrixRow(object.objectToView, 0);
-  const Vec3 r1 = MatrixRow(object.objectToView, 1);
-  const Vec3 r2 = MatrixRow(object.objectToView, 2);
-  const Vec3 r3 = MatrixRow(object.objectToView, 3);
-  for (int32_t i = 0; i < object.sizeX; ++i) xTable[i] = Scaled(i, r0);
-  for (int32_t j = 0; j < object.sizeY; ++j) yTable[j] = Scaled(j, r1);
-  const SplatSize splat = ComputeSplatSize(r0, r1, r2, step);
-
-  FrameBufferIds[object.id / 64] |= uint64_t{1} << (object.id % 64);
   AnchorBounds bounds;
-  const int result = ProjectPlanes(object, slices, r2, r3, splat, bounds);
-  CoverAnchors(bounds, splat);
+  int result = 0;
+  for (int32_t k = 0; k < object.sizeZ; ++k) {
+    const VoxelSlice& slice = projection.slices[k];
+    if (!slice.voxels) continue;
+    if (ProjectionProbe) ProjectionProbe(object, k);
+    if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
+      result = AbandonedResult(k, object.sizeZ);
+      break;
+    }
+    SplatAnchor* anchors = AnchorRoom(static_cast<size_t>(std::max(slice.count, 0)));
+    const int32_t count = WalkPlane(projection.walk, slice, anchors, bounds);
+    projection.draw(projection.target, anchors, count, 0, BufferHeight);
+  }
+  CoverAnchors(bounds, projection.target.splat);
   return result;
 }

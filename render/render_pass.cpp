@@ -11,13 +11,13 @@
 #include "geom/view_lock.h"
 #include "platform/gpi/gpi.h"
 #include "platform/win/win.h"
-#include "render/conversion.h"
+#include "render/banded_pass.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
-#include "render/pixel_region.h"
-#include "render/projection.h"
+#include "render/pass_workers.h"
 #include "render/render_memory.h"
 #include "render/shading.h"
+#include "render/shading_rows.h"
 #include "scene/voxel_object.h"
 #include "shell/redraw_requests.h"
 #include "shell/status_line.h"
@@ -30,11 +30,6 @@ constexpr int32_t KindVoxel = 2;
 // Room of the background's table; only entry 0 is read.
 constexpr int BackgroundTableSize = 16;
 
-// The window size of the last presentation: a window of another size holds pixels that the
-// picture has never covered.
-LONG presentedWidth = -1;
-LONG presentedHeight = -1;
-
 bool KeepBufferAllowed(const RECTL& rect) {
   // A kept buffer of another size than the window needs would show a stale-sized picture; such
   // a pass rebuilds the buffers instead.
@@ -45,6 +40,7 @@ bool KeepBufferAllowed(const RECTL& rect) {
   return needWidth == BufferWidth && needHeight == BufferHeight;
 }
 
+// Sizes the buffers and sets the background's table; the frame buffer is cleared later.
 void SetUpBuffers(const RECTL& rect, uint32_t background) {
   SizeDisplaySurface(rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
   if (!ObjectShadeTables[255]) {
@@ -54,13 +50,13 @@ void SetUpBuffers(const RECTL& rect, uint32_t background) {
   }
   ObjectShadeTables[255][0] = static_cast<ShadeTable>(background);
   if (AllocateFrameBuffer() != 0) FailRenderAllocation();
-  ClearFrameBuffer();
 }
 
-// objectToView for every voxel object, then the shade rotation and (with RF_RESHADE) the shade
-// tables in list order. The model matrices are read under the view lock, since the clock
-// rewrites them on the window thread.
-void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness) {
+// objectToView for every voxel object, then the shade rotation and (with RF_RESHADE) what each
+// shade table is computed from, in list order. The model matrices are read under the view
+// lock, since the clock rewrites them on the window thread.
+void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness,
+                    ShadeWork* shade) {
   {
     std::lock_guard<std::mutex> guard(ViewLock());
     for (int32_t i = 0; i < count; ++i) {
@@ -71,42 +67,18 @@ void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness
     }
   }
   const bool reshade = (PassFlags & RF_RESHADE) && DirectionCount() > 0;
+  shade->count = 0;
   for (int32_t i = 0; i < count; ++i) {
     VoxelObject* object = view.scene.items[i];
     const int32_t kind = view.scene.kinds[i];
     if (!object || (kind != KindPlain0 && kind != KindPlain1 && kind != KindVoxel)) continue;
     if (!object->shadeTable) continue;
     if (kind == KindVoxel) PrepareShadeRotation(*object);
-    if (reshade) ComputeShadeTable(*object, i, light, brightness);
+    if (!reshade) continue;
+    shade->inputs[shade->count] =
+        ShadeInputs{TheShadeRotation, light, brightness, object->colour, i >= 0 && i <= 2};
+    shade->tables[shade->count++] = object->shadeTable;
   }
-}
-
-// Projects the voxel objects in list order. Returns 1 when the first entry was abandoned
-// early (nothing new may be shown), else 0.
-int ProjectScene(ViewState& view, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    VoxelObject* object = view.scene.items[i];
-    if (!object || view.scene.kinds[i] != KindVoxel) continue;
-    int result = ProjectVoxelObject(*object);
-    if (result == 0) continue;
-    if (result == 1 && i == 0) return 1;
-    break;
-  }
-  return 0;
-}
-
-void ShowPicture(const RECTL& rect, const RECTL& changed, bool convertedAll) {
-  const LONG width = rect.xRight - rect.xLeft;
-  const LONG height = rect.yTop - rect.yBottom;
-  const bool recreate = !BitmapMatchesBuffer();
-  if (recreate || convertedAll || !WindowShowsPicture() || width != presentedWidth ||
-      height != presentedHeight) {
-    PresentImage(RenderWindowPS, recreate ? 1 : 0);
-  } else {
-    PresentImageRegion(RenderWindowPS, changed);
-  }
-  presentedWidth = width;
-  presentedHeight = height;
 }
 
 }  // namespace
@@ -123,20 +95,21 @@ int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
     return 0;
   }
   const ULONG start = WinGetCurrentTime(nullptr);
+  // The helpers wake while the pass is set up.
+  const int threads = RenderThreads();
+  WakeHelpers(threads);
 
   if ((PassFlags & RF_KEEP_BUFFER) && !FirstPass && !KeepBufferAllowed(rect)) {
     PassFlags &= ~RF_KEEP_BUFFER;
   }
-  if (FirstPass || !(PassFlags & RF_KEEP_BUFFER)) SetUpBuffers(rect, background);
+  const bool setUp = FirstPass || !(PassFlags & RF_KEEP_BUFFER);
+  if (setUp) SetUpBuffers(rect, background);
   FirstPass = 0;
 
-  PrepareObjects(view, count, light, LoadLampBrightness());
-  if (ProjectScene(view, count) != 0) return 1;
-
+  static ShadeWork shade;
+  PrepareObjects(view, count, light, LoadLampBrightness(), &shade);
   const uint32_t tableBackground = static_cast<uint32_t>(ObjectShadeTables[255][0]);
-  const RECTL changed = ConvertFrameBuffer(tableBackground);
-  const bool convertedAll = RegionEquals(changed, RECTL{0, 0, BufferWidth, BufferHeight});
-  ShowPicture(rect, changed, convertedAll);
+  if (RunBandedPass(view, count, rect, setUp, shade, tableBackground, threads) != 0) return 1;
 
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", (WinGetCurrentTime(nullptr) - start) / 1000.0);

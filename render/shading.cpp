@@ -5,6 +5,7 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "render/rounding.h"
+#include "render/shading_rows.h"
 
 ShadeRotation TheShadeRotation{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
 
@@ -91,14 +92,23 @@ int32_t ShadeEntry(Vec3 n, Vec3 light, float brightness, int32_t colour, bool hi
   return red * 65536 + green * 256 + blue;
 }
 
-void ComputeShadeTable(SceneObject& object, int slot, Vec3 light, float brightness) {
-  const ShadeRotation rotation = TheShadeRotation;
-  const bool highlight = slot >= 0 && slot <= 2;
-  const int32_t colour = object.colour;
-  ShadeTable* table = object.shadeTable;
-  const int count = DirectionCount();
-  for (int i = 0; i < count; ++i) {
-    table[i] =
-        ShadeEntry(RotateDirection(rotation, DirectionAt(i)), light, brightness, colour, highlight);
+void ComputeShadeRangePlain(const ShadeInputs& inputs, const DirectionColumns& directions,
+                            int32_t first, int32_t end, ShadeTable* table) {
+  for (int32_t i = first; i < end; ++i) {
+    const Vec3 d{directions.x[i], directions.y[i], directions.z[i]};
+    table[i] = ShadeEntry(RotateDirection(inputs.rotation, d), inputs.light, inputs.brightness,
+                          inputs.colour, inputs.highlight);
   }
+}
+
+ShadeRangeComputer ChooseShadeRangeComputer() {
+  const ShadeRangeComputer vector = Avx512ShadeRangeComputer();
+  return vector ? vector : ComputeShadeRangePlain;
+}
+
+void ComputeShadeTable(SceneObject& object, int slot, Vec3 light, float brightness) {
+  const ShadeInputs inputs{TheShadeRotation, light, brightness, object.colour,
+                           slot >= 0 && slot <= 2};
+  const DirectionColumns directions = TakeDirectionColumns();
+  ChooseShadeRangeComputer()(inputs, directions, 0, directions.count, object.shadeTable);
 }

@@ -60,12 +60,13 @@ VoxelImageStatus ValidateVoxelImageHeader(const VoxelImageHeader& header, int64_
   if (fileLength < VoxelImageHeaderSize) return VI_SHORT_HEADER;
   if (std::memcmp(header.magic, Magic, sizeof(Magic)) != 0) return VI_BAD_MAGIC;
   if (header.sizeX <= 0 || header.sizeY <= 0 || header.sizeZ <= 0) return VI_BAD_SIZE;
-  if (header.sizeX > VoxelImageMaxSide || header.sizeY > VoxelImageMaxSide) return VI_TOO_LARGE;
+  if (header.sizeX > VoxelImageMaxSide || header.sizeY > VoxelImageMaxSide || header.sizeZ > VoxelImageMaxSide)
+    return VI_TOO_LARGE;
+  if (int64_t{header.sizeX} * header.sizeY * header.sizeZ > VoxelImageMaxVoxels) return VI_TOO_LARGE;
   if (header.bits != BitsPerVoxel) return VI_BAD_BITS;
   const int64_t dataOffset = header.dataOffset < uint32_t{VoxelImageHeaderSize} ? DefaultDataOffset
                                                                                  : int64_t{header.dataOffset};
   const int64_t planeBytes = int64_t{header.sizeX} * header.sizeY * header.bits / 8;
-  // X and Y are at most 1024, so the body length stays far inside 64 bits for any Z.
   if (fileLength - dataOffset < planeBytes * header.sizeZ) return VI_SHORT_BODY;
   *layout = VoxelImageLayout{header.sizeX, header.sizeY, header.sizeZ, dataOffset, planeBytes};
   return VI_OK;

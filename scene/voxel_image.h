@@ -6,9 +6,15 @@
 #include <cstdio>
 
 constexpr int32_t VoxelImageHeaderSize = 88;
-// The largest row length and row count a reader accepts: the renderer's per-row and
-// per-column projection tables are sized for it.
+// The largest row length, row count and plane count a reader accepts: the renderer's per-row
+// and per-column projection tables are sized for it.
 constexpr int32_t VoxelImageMaxSide = 1024;
+// The most voxels (X * Y * Z) a reader accepts, 16 Mi, almost six times a clock object
+// (240 x 240 x 50). It bounds what the object built from an image takes, whatever the file
+// claims (a sparse disk file is small on the disk): at most one 8-byte surface voxel per voxel
+// at the full level and per sixteenth at the quarter level, 136 MiB, and 2 x 1024 slice
+// records of 32 bytes.
+constexpr int64_t VoxelImageMaxVoxels = int64_t{1} << 24;
 
 struct VoxelImageHeader {
   char magic[8];        // "3DIMAGE" and a zero byte
@@ -24,11 +30,11 @@ static_assert(sizeof(VoxelImageHeader) == VoxelImageHeaderSize);
 // What a reader does with an image; VI_OK or the reason for rejecting it.
 enum VoxelImageStatus : int32_t {
   VI_OK = 0,
-  VI_CANNOT_OPEN = 1,    // no memory file and no disk file of that name
+  VI_CANNOT_OPEN = 1,    // no memory file and no regular disk file of that name
   VI_SHORT_HEADER = 2,   // fewer than 88 bytes
   VI_BAD_MAGIC = 3,      // the first 8 bytes are not "3DIMAGE" and a zero byte
   VI_BAD_SIZE = 4,       // X, Y or Z is zero or negative
-  VI_TOO_LARGE = 5,      // X or Y above VoxelImageMaxSide
+  VI_TOO_LARGE = 5,      // X, Y or Z above VoxelImageMaxSide, or more than VoxelImageMaxVoxels
   VI_BAD_BITS = 6,       // bits per voxel other than 8
   VI_SHORT_BODY = 7,     // the file ends before data offset + X * Y * Z
   VI_WRITE_FAILED = 8,   // the writer could not create or fill the file

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
+# What the other scripts share: the Debian packages the build and the tests need, and quiet
+# stages that print one line each and show their full output only when they fail.
 # Sourced by the other scripts; runs apt-get as root or through sudo.
 set -euo pipefail
 
@@ -7,7 +8,34 @@ QUORB_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
+  xvfb xdotool x11-utils imagemagick faketime
+  clang libclang-rt-dev
+  # the install tests
+  desktop-file-utils appstream groff-base inotify-tools
 )
+
+QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Build jobs: every processor unless QUORB_JOBS says otherwise (on a shared machine).
+QUORB_JOBS=${QUORB_JOBS:-$(nproc)}
+
+# quorb_stage TEXT COMMAND...: prints TEXT, runs COMMAND with its output held back, and shows
+# that output only if COMMAND fails; returns COMMAND's status.
+quorb_stage() {
+  local text=$1
+  shift
+  echo "$text"
+  local log status=0
+  log=$(mktemp)
+  "$@" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$log" >&2
+    echo "Failed ($status): $text" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
 
 quorb_install_packages() {
   local missing=()
@@ -18,18 +46,21 @@ quorb_install_packages() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  quorb_stage "Installing packages: ${missing[*]}" \
+    "${sudo[@]}" sh -c 'apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$@"' \
+    apt-get "${missing[@]}"
 }
 
-# quorb_build DIR TARGET [cmake options...]: configures DIR and builds TARGET (all: everything).
+# quorb_build DIR TARGETS [cmake options...]: configures DIR, then builds TARGETS, one target
+# or several separated by blanks ("quorb quorb-snapshot"; all: everything).
 quorb_build() {
-  local dir=$1 target=$2; shift 2
-  cmake -S "$QUORB_ROOT" -B "$dir" "$@"
-  cmake --build "$dir" --target "$target" -j "$(nproc)"
+  local dir=$1 targets
+  read -ra targets <<<"$2"
+  shift 2
+  local shown=${dir#"$QUORB_ROOT"/}
+  quorb_stage "Configuring in $shown" cmake -S "$QUORB_ROOT" -B "$dir" "$@"
+  quorb_stage "Building ${targets[*]}" \
+    cmake --build "$dir" -j "$QUORB_JOBS" --target "${targets[@]}"
 }
-
-QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

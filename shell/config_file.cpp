@@ -1,8 +1,6 @@
 #include "shell/config_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -11,35 +9,25 @@
 #include <new>
 #include <string_view>
 
+#include "platform/files/disk_file.h"
+
 namespace {
 
-constinit std::string KeptProgramPath;
+// Made on first use: a static constructor elsewhere may keep a path before this file's own
+// statics are constructed.
+std::string& KeptProgramPath() {
+  static std::string path;
+  return path;
+}
 
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Opens without waiting: a plain open of a named pipe blocks until the other end is opened,
-// which would hold up the start or the end of the program for good. Once open, the file is
-// switched back to blocking transfers. With regularOnly, anything but a regular file is
-// refused. Null when the file cannot be opened or is refused.
-FILE* OpenWithoutWaiting(const std::string& name, int access, const char* mode, bool regularOnly) {
-  const int descriptor = open(name.c_str(), access | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (descriptor < 0) return nullptr;
-  struct stat status;
-  const int statusFlags = fcntl(descriptor, F_GETFL);
-  bool usable = fstat(descriptor, &status) == 0 && statusFlags != -1 &&
-                fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) == 0;
-  usable = usable && (!regularOnly || S_ISREG(status.st_mode));
-  FILE* file = usable ? fdopen(descriptor, mode) : nullptr;
-  if (file == nullptr) close(descriptor);
-  return file;
-}
-
 uint32_t WriteConfig(const std::string& name, const void* record, int32_t recordSize) {
   // A pipe nobody reads cannot be opened for writing without waiting: it counts as not opened.
-  FILE* file = OpenWithoutWaiting(name, O_WRONLY | O_CREAT | O_TRUNC, "wb", false);
+  FILE* file = OpenDiskFile(name.c_str(), "wb", false);
   if (file == nullptr) return ConfigNotOpened;
   size_t size = static_cast<size_t>(recordSize);
   uint32_t result = std::fwrite(record, 1, size, file) < size ? ConfigShortWrite : 0;
@@ -51,7 +39,7 @@ uint32_t WriteConfig(const std::string& name, const void* record, int32_t record
 
 uint32_t ReadConfig(const std::string& name, void* record, int32_t recordSize,
                     const void* expectedPrefix, int32_t prefixLength, uint8_t flags) {
-  File file(OpenWithoutWaiting(name, O_RDONLY, "rb", true));
+  File file(OpenDiskFile(name.c_str(), "rb", true));
   if (!file) return ConfigNotOpened;
   struct stat status;
   if (fstat(fileno(file.get()), &status) != 0) return ConfigNotOpened;
@@ -87,7 +75,7 @@ uint32_t AccessConfigFile(const char* path, void* record, int32_t recordSize,
                    (prefixLength > 0 && expectedPrefix == nullptr))) {
     return ConfigBadArguments;
   }
-  std::string name = path != nullptr ? std::string(path) : ConfigFileName(KeptProgramPath.c_str());
+  std::string name = path != nullptr ? std::string(path) : ConfigFileName(KeptProgramPath().c_str());
   if (writing) return WriteConfig(name, record, recordSize);
   return ReadConfig(name, record, recordSize, expectedPrefix, prefixLength, flags);
 }
@@ -111,5 +99,5 @@ std::string ConfigFileName(const char* programPath) {
 }
 
 void SetProgramPath(const char* programPath) {
-  KeptProgramPath = programPath != nullptr ? programPath : "";
+  KeptProgramPath() = programPath != nullptr ? programPath : "";
 }

@@ -5,6 +5,7 @@
 #include "geom/view_lock.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
+#include "tools/feedback_drawing.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_stack.h"
 
@@ -50,12 +51,13 @@ int32_t RepaintTools(HWND window, HPS ps) {
   std::lock_guard<std::mutex> guard(ViewLock());
   if (TheToolStack.count == 0) return 0;
   WindowSpace space(window, ps);
-  // The feedback covers part of the picture: the next frame must replace all of it.
-  NoteWindowOverdrawn();
+  BeginFeedbackBounds();
   MouseTool* tool = FirstTool(TheToolStack);
   for (int32_t i = 0; i < TheToolStack.count && tool; ++i) {
     tool->handleEvent(window, space.ps(), ToolEventRepaint, 0, 0, 0);
     tool = NextTool(TheToolStack, *tool);
   }
+  // The feedback covers part of the picture: the next frame must replace that part.
+  NoteWindowOverdrawn(FeedbackBounds());
   return 0;
 }

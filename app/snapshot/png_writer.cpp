@@ -22,16 +22,21 @@ struct PngFile {
 }  // namespace
 
 int WritePng(const std::string& path, int32_t width, int32_t height,
-             const std::vector<uint32_t>& pixels, std::string* error) {
-  std::vector<png_byte> rows(static_cast<size_t>(width) * height * 3);
-  for (size_t i = 0; i < pixels.size() && i * 3 < rows.size(); ++i) {
-    rows[3 * i] = static_cast<png_byte>(pixels[i] >> 16);
-    rows[3 * i + 1] = static_cast<png_byte>(pixels[i] >> 8);
-    rows[3 * i + 2] = static_cast<png_byte>(pixels[i]);
+             const std::vector<uint32_t>& pixels, std::string* error,
+             std::optional<uint32_t> transparent) {
+  const size_t channels = transparent ? 4 : 3;
+  std::vector<png_byte> rows(static_cast<size_t>(width) * height * channels);
+  for (size_t i = 0; i < pixels.size() && i * channels < rows.size(); ++i) {
+    png_byte* pixel = &rows[channels * i];
+    if (transparent && pixels[i] == *transparent) continue;  // stays zero: clear black
+    pixel[0] = static_cast<png_byte>(pixels[i] >> 16);
+    pixel[1] = static_cast<png_byte>(pixels[i] >> 8);
+    pixel[2] = static_cast<png_byte>(pixels[i]);
+    if (transparent) pixel[3] = 0xFF;
   }
   std::vector<png_bytep> rowPointers(height);
   for (int32_t y = 0; y < height; ++y)
-    rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * 3;
+    rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * channels;
 
   PngFile out;
   out.file = std::fopen(path.c_str(), "wb");
@@ -53,9 +58,9 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
   // Fixed settings, and no time chunk, so that the same picture gives the same bytes.
   png_set_compression_level(out.png, 9);
   png_set_filter(out.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  const int colourType = transparent ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-               PNG_FILTER_TYPE_BASE);
+               8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_write_info(out.png, out.info);
   png_write_image(out.png, rowPointers.data());
   png_write_end(out.png, nullptr);

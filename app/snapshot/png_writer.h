@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-// pixels: width x height values 0x00RRGGBB, top row first. Returns 0, or 1 when the file
-// cannot be written (with a description in *error).
+// pixels: width x height values 0x00RRGGBB, top row first. With a transparent colour the file
+// gets an alpha channel, and pixels of that colour are written fully transparent (as zero
+// bytes). Returns 0, or 1 when the file cannot be written (with a description in *error).
 int WritePng(const std::string& path, int32_t width, int32_t height,
-             const std::vector<uint32_t>& pixels, std::string* error);
+             const std::vector<uint32_t>& pixels, std::string* error,
+             std::optional<uint32_t> transparent = std::nullopt);

@@ -8,6 +8,7 @@
 #include "app/snapshot/png_writer.h"
 #include "app/snapshot/snapshot_options.h"
 #include "app/snapshot/snapshot_render.h"
+#include "shell/config_record.h"
 
 int main(int argc, char** argv) {
   SnapshotOptions options;
@@ -17,7 +18,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("%s\n", SnapshotUsage);
+    std::fputs(SnapshotHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("quorb-snapshot %s\n", DefaultConfig.version);
     return 0;
   }
   if (!options.timeGiven) {

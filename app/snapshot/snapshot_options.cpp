@@ -3,12 +3,46 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 const char* const SnapshotUsage =
     "usage: quorb-snapshot [--size WxH] [--time HH:MM:SS] [--view AX,AY,AZ] "
-    "[--level full|quarter] [--out FILE]";
+    "[--level full|quarter] [--out FILE] [--help] [--version]";
+
+std::string SnapshotHelp() {
+  // The defaults and limits are those of the code, so that the text cannot drift from them.
+  const SnapshotOptions defaults;
+  char text[2048];
+  std::snprintf(
+      text, sizeof text,
+      "%s\n"
+      "\n"
+      "Renders the clock of the Quorb viewer as a fresh start shows it right after its first\n"
+      "clock tick, and writes the render window as a PNG file. Needs no display.\n"
+      "\n"
+      "  --size WxH          render window width and height in pixels; W 1..%d, H 1..%d\n"
+      "                      (default %dx%d)\n"
+      "  --time HH:MM:SS     local time of the clock tick, 00:00:00..23:59:59\n"
+      "                      (default: the current local time)\n"
+      "  --view AX,AY,AZ     view angles in degrees, turned about x first, then y, then z;\n"
+      "                      any finite numbers (default %g,%g,%g, the start-up view)\n"
+      "  --level full|quarter\n"
+      "                      level of detail: every surface voxel, or every fourth in x and\n"
+      "                      y as the viewer draws while a tool moves (default %s)\n"
+      "  --out FILE          the PNG file to write; a relative name starts in the current\n"
+      "                      directory (default %s)\n"
+      "  -h, --help          print this help and exit\n"
+      "  --version           print the version and exit\n"
+      "\n"
+      "Exit codes: 0 the picture was written, 1 it could not be rendered or written,\n"
+      "2 a bad argument.\n",
+      SnapshotUsage, MaxSnapshotWidth, MaxSnapshotHeight, defaults.width, defaults.height,
+      defaults.angles[0], defaults.angles[1], defaults.angles[2],
+      defaults.quarter ? "quarter" : "full", defaults.out.c_str());
+  return text;
+}
 
 namespace {
 
@@ -80,6 +114,10 @@ bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* op
     const std::string name = argv[i];
     if (name == "--help" || name == "-h") {
       options->help = true;
+      continue;
+    }
+    if (name == "--version") {
+      options->version = true;
       continue;
     }
     const bool known = name == "--size" || name == "--time" || name == "--view" ||

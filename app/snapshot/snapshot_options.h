@@ -14,7 +14,8 @@ struct SnapshotOptions {
   float angles[3] = {15.0f, -15.0f, 0.0f};  // view angles in degrees
   bool quarter = false;                     // the quarter level of detail
   std::string out = "quorb.png";
-  bool help = false;
+  bool help = false;     // --help: print SnapshotHelp() and do nothing else
+  bool version = false;  // --version: print the version and do nothing else
 };
 
 // The largest window surface each way: the renderer covers every row up to it, and the limits
@@ -24,6 +25,10 @@ inline constexpr int32_t MaxSnapshotHeight = 8192;
 
 // The one-line usage text.
 extern const char* const SnapshotUsage;
+
+// The --help text: the usage line, what the program does, and each option with its unit, range
+// and default, several lines ending in a newline.
+std::string SnapshotHelp();
 
 // Reads the arguments after the program name. Returns true with the options filled in, or
 // false with a short description of the first bad argument in *error.

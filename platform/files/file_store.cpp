@@ -3,11 +3,15 @@
 #include "platform/files/file_store.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
+
+#include "platform/files/disk_file.h"
 
 namespace {
 
@@ -52,9 +56,24 @@ ssize_t WriteStream(void* cookie, const char* buffer, size_t size) {
   }
   std::lock_guard<std::mutex> guard(stream->file->mutex);
   std::vector<char>& bytes = stream->file->bytes;
-  const size_t end = static_cast<size_t>(stream->position) + size;
-  if (end > bytes.size()) bytes.resize(end);
-  std::memcpy(bytes.data() + stream->position, buffer, size);
+  // The position may lie anywhere a seek put it; the file never grows beyond its limit.
+  const auto room = static_cast<uint64_t>(MemoryFileMaxBytes);
+  const auto position = static_cast<uint64_t>(stream->position);
+  if (position > room || size > room - position) {
+    errno = EFBIG;
+    return -1;
+  }
+  const size_t end = static_cast<size_t>(position + size);
+  if (end > bytes.size()) {
+    // An allocation failure must fail this write, not unwind through the C library's stream.
+    try {
+      bytes.resize(end);
+    } catch (const std::bad_alloc&) {
+      errno = ENOMEM;
+      return -1;
+    }
+  }
+  std::memcpy(bytes.data() + position, buffer, size);
   stream->position = static_cast<off64_t>(end);
   return static_cast<ssize_t>(size);
 }
@@ -71,7 +90,11 @@ int SeekStream(void* cookie, off64_t* offset, int whence) {
     errno = EINVAL;
     return -1;
   }
-  const off64_t target = base + *offset;
+  off64_t target = 0;
+  if (__builtin_add_overflow(base, *offset, &target)) {
+    errno = EOVERFLOW;
+    return -1;
+  }
   if (target < 0) {
     errno = EINVAL;
     return -1;
@@ -148,7 +171,7 @@ FILE* OpenFile(const char* name, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  return std::fopen(name, plain.c_str());
+  return OpenDiskFile(name, plain.c_str(), plain[0] == 'r');
 }
 
 bool MemoryFileExists(const std::string& name) {

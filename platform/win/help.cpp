@@ -1,48 +1,20 @@
 #include "platform/win/help.h"
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <sstream>
 
+#include "platform/win/help_library.h"
 #include "platform/win/resource_templates.h"
 #include "platform/win/win_core.h"
 #include "platform/win/window_tree.h"
 
 namespace {
 
-bool ReadLibrary(const std::string& name, std::vector<HostHelpPanel>* panels) {
-  std::ifstream file(name);
-  if (!file) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    file.open(lower);
-  }
-  if (!file) return false;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '#') continue;
-    if (line.rfind(".panel ", 0) == 0) {
-      std::istringstream header(line.substr(7));
-      HostHelpPanel panel;
-      header >> panel.panelId;
-      std::getline(header >> std::ws, panel.title);
-      panels->push_back(panel);
-    } else if (!panels->empty()) {
-      panels->back().text += line + "\n";
-    }
-  }
-  return true;
-}
-
 bool ReadLibraries(const char* names, std::vector<HostHelpPanel>* panels) {
   if (!names) return false;
   std::istringstream list(names);
   std::string name;
   bool any = false;
-  while (list >> name) any = ReadLibrary(name, panels) || any;
+  while (list >> name) any = ReadHelpLibrary(name, panels) || any;
   return any;
 }
 

@@ -223,7 +223,9 @@ class CoreInput : public HostInput {
               CMDSRC_PUSHBUTTON);
   }
 
-  void messageBoxAnswered(uint64_t ticket, ULONG answer) override { AnswerMessageBox(ticket, answer); }
+  void messageBoxAnswered(uint64_t ticket, ULONG answer) override {
+    AnswerMessageBox(ticket, answer);
+  }
 
   bool takePixelChanges(HWND window, RECTL* changed) override {
     std::lock_guard<std::mutex> guard(Core().lock);

@@ -62,12 +62,8 @@ bool TakePaint(MessageQueueRecord* queue, const MessageFilter& filter, QMSG* mes
     if (!window->invalid || window->queue != queue) continue;
     if (!window->visible) continue;
     if (!Matches(filter, window, WM_PAINT)) continue;
-    *message = QMSG{window,
-                    WM_PAINT,
-                    0,
-                    0,
-                    static_cast<ULONG>(HostTime()),
-                    Core().pointer.position};
+    *message =
+        QMSG{window, WM_PAINT, 0, 0, static_cast<ULONG>(HostTime()), Core().pointer.position};
     return true;
   }
   return false;

@@ -55,12 +55,9 @@ bool TakeDueTimer(MessageQueueRecord* queue, const MessageFilter& filter, bool r
     if (!earliest || timer.due < earliest->due) earliest = &timer;
   }
   if (!earliest) return false;
-  *message = QMSG{earliest->window,
-                  WM_TIMER,
-                  static_cast<MPARAM>(earliest->id),
-                  0,
-                  static_cast<ULONG>(now),
-                  core.pointer.position};
+  *message = QMSG{
+      earliest->window,     WM_TIMER, static_cast<MPARAM>(earliest->id), 0, static_cast<ULONG>(now),
+      core.pointer.position};
   if (remove) earliest->due = now + earliest->period;
   return true;
 }

@@ -255,8 +255,9 @@ void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& chan
     if (!Core().windows.count(window) || window->surface.get() != surface) return;
     if (window->pixelsPending) {
       RECTL& pending = window->pendingPixels;
-      pending = RECTL{std::min(pending.xLeft, changed.xLeft), std::min(pending.yBottom, changed.yBottom),
-                      std::max(pending.xRight, changed.xRight), std::max(pending.yTop, changed.yTop)};
+      pending =
+          RECTL{std::min(pending.xLeft, changed.xLeft), std::min(pending.yBottom, changed.yBottom),
+                std::max(pending.xRight, changed.xRight), std::max(pending.yTop, changed.yTop)};
       return;
     }
     window->pixelsPending = true;

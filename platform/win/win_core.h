@@ -128,7 +128,7 @@ struct PointerPress {
 
 // The pointer as the services keep it from the host's pointer input.
 struct PointerState {
-  POINTL position{0, 0};  // desktop
+  POINTL position{0, 0};    // desktop
   PointerPress pressed[4];  // by button, 1 to 3
   PointerPress lastClick;   // the press of the last click of button 1, for double clicks
 };

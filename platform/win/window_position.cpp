@@ -88,13 +88,14 @@ bool ApplyReportedPlacement(WindowRecord& window, const SWP& swp, HostPlacement 
   }
   window.minimized = placement == HostPlacement::minimized;
   // Minimised from maximised, the window comes back maximised.
-  if (placement != HostPlacement::minimized) window.maximized = placement == HostPlacement::maximized;
+  if (placement != HostPlacement::minimized)
+    window.maximized = placement == HostPlacement::maximized;
   return window.cx != oldCx || window.cy != oldCy;
 }
 
 bool ShowsPlacement(const WindowRecord& window, RECTL rect, HostPlacement placement) {
-  return window.x == rect.xLeft && window.y == rect.yBottom && window.x + window.cx == rect.xRight &&
-         window.y + window.cy == rect.yTop &&
+  return window.x == rect.xLeft && window.y == rect.yBottom &&
+         window.x + window.cx == rect.xRight && window.y + window.cy == rect.yTop &&
          window.minimized == (placement == HostPlacement::minimized) &&
          (placement == HostPlacement::minimized ||
           window.maximized == (placement == HostPlacement::maximized));
@@ -134,8 +135,8 @@ BOOL SetWindowPosition(SWP swp, const RECTL* reported, HostPlacement placement) 
     oldCx = record->cx;
     oldCy = record->cy;
     const bool wasVisible = record->visible;
-    sizeChanged = reported ? ApplyReportedPlacement(*record, swp, placement)
-                           : ApplyPlacement(*record, swp);
+    sizeChanged =
+        reported ? ApplyReportedPlacement(*record, swp, placement) : ApplyPlacement(*record, swp);
     newCx = record->cx;
     newCy = record->cy;
     if (sizeChanged) resized = record->surface;
@@ -162,7 +163,8 @@ BOOL SetWindowPosition(SWP swp, const RECTL* reported, HostPlacement placement) 
 }  // namespace
 
 BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
-  return SetWindowPosition(SWP{flags, x, y, cx, cy, behind, window}, nullptr, HostPlacement::normal);
+  return SetWindowPosition(SWP{flags, x, y, cx, cy, behind, window}, nullptr,
+                           HostPlacement::normal);
 }
 
 void PlaceWindowAsReported(HWND window, RECTL rect, HostPlacement placement) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/snapshot/snapshot_options.h"
+
 extern char** environ;
 
 namespace {
@@ -181,6 +183,43 @@ TEST_F(SnapshotTest, BadArgumentsGiveOneUsageLineAndExitCodeTwo) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
     EXPECT_TRUE(run.out.empty()) << shown;
   }
+  EXPECT_FALSE(fs::exists(dir_ / "quorb.png"));
+}
+
+TEST_F(SnapshotTest, HelpAndVersionPrintAndWriteNoPicture) {
+  ProgramRun help = RunSnapshot({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.err.empty()) << help.err;
+  EXPECT_EQ(help.out.rfind("usage: quorb-snapshot", 0), 0u) << help.out;
+  // Each option with its unit, range and default.
+  const std::string sizeRange =
+      "W 1.." + std::to_string(MaxSnapshotWidth) + ", H 1.." + std::to_string(MaxSnapshotHeight);
+  const std::vector<std::string> texts = {"--size WxH",
+                                          "pixels",
+                                          sizeRange,
+                                          "default 640x480",
+                                          "--time HH:MM:SS",
+                                          "00:00:00..23:59:59",
+                                          "current local time",
+                                          "--view AX,AY,AZ",
+                                          "degrees",
+                                          "default 15,-15,0",
+                                          "--level full|quarter",
+                                          "default full",
+                                          "--out FILE",
+                                          "default quorb.png",
+                                          "--version",
+                                          "Exit codes"};
+  for (const std::string& text : texts) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(RunSnapshot({"-h"}).out, help.out);
+  EXPECT_EQ(RunSnapshot({"--size", "10x10", "--help"}).out, help.out);
+
+  ProgramRun version = RunSnapshot({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quorb-snapshot 1.00.3\n");
+  EXPECT_TRUE(version.err.empty()) << version.err;
   EXPECT_FALSE(fs::exists(dir_ / "quorb.png"));
 }
 

@@ -26,8 +26,10 @@
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
+#include "render/pass_workers.h"
 #include "render/projection.h"
 #include "render/render_pass.h"
+#include "render/vector_way.h"
 #include "scene/scene_list.h"
 #include "scene/startup_scene.h"
 #include "shell/redraw_requests.h"
@@ -339,8 +341,8 @@ struct SizeRange {
 // Sizes around the 32-pixel steps of the buffer, and a few around and beyond 1280 rows.
 const SizeRange SmallSizes{
     {1, 2, 5, 30, 31, 32, 33, 40, 63, 64, 65, 95, 96, 100, 127, 128, 129, 150, 191, 223},
-    {1,  3,  30, 31,  32,  33,  47,  62,   63,   64,   90,
-     95, 96, 97, 120, 159, 160, 200, 1246, 1247, 1279, 1280, 1281, 1300}};
+    {1,  3,  30,  31,  32,  33,  47,   62,   63,   64,   90,   95,
+     96, 97, 120, 159, 160, 200, 1246, 1247, 1279, 1280, 1281, 1300}};
 const SizeRange ClockSizes{{120, 200, 255, 256, 300, 401, 480, 511, 512, 640},
                            {100, 150, 240, 255, 256, 300, 383, 384, 480, 1290}};
 
@@ -441,22 +443,43 @@ std::vector<std::string> RandomSequence(uint32_t seed, int steps, const SizeRang
   return commands;
 }
 
-class ReferenceRenderTest : public testing::Test {
+// How the renderer runs: the plain way or the machine's vector way, on how many threads.
+struct RenderWay {
+  bool plain;
+  int threads;
+};
+
+std::string WayName(const testing::TestParamInfo<RenderWay>& info) {
+  return std::string(info.param.plain ? "Plain" : "Machine") + "On" +
+         std::to_string(info.param.threads) + "Threads";
+}
+
+class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
  protected:
   static void SetUpTestSuite() {
     NormaliseConfiguredLight();
     BuildDirectionTable(32);
   }
   void SetUp() override {
+    ForcePlainWay(GetParam().plain);
+    SetRenderThreads(GetParam().threads);
     SetLightDirection(0.3f, 0.4f, 0.866f);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }
   void TearDown() override {
+    ForcePlainWay(false);
+    SetRenderThreads(1);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }
 };
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReferenceRenderTest,
+                         testing::Values(RenderWay{false, 1}, RenderWay{true, 1},
+                                         RenderWay{false, 2}, RenderWay{false, 4},
+                                         RenderWay{true, 3}, RenderWay{false, 7}),
+                         WayName);
 
 // ---------------------------------------------------------------------------------------------
 // Hand-picked sequences on hand-built scenes.
@@ -501,13 +524,36 @@ const std::vector<HandPicked>& HandPickedSequences() {
         "pass 26", "size 40 40", "light 0 1 1", "pass 36", "size 41 41", "pass 26"}},
       {"taller than 1280 rows and back",
        6,
-       {"size 50 1300",    "view 0 0 0 1 0 600", "pass 17", "view 0 0 0 1 0 620", "pass 17",
-        "size 50 1400",    "pass 17",            "scribble 00ff00", "pass 17", "size 50 1281",
-        "pass 26",         "size 50 1280",       "pass 17", "size 50 1281", "pass 03",
-        "pass 00",         "size 70 1279",       "pass 17", "size 70 1247", "pass 17",
-        "size 70 1246",    "pass 17",            "size 40 3000", "view 0 0 0 1 0 1480",
-        "pass 17",         "pass 17 @pending",   "repaint", "size 40 8192",
-        "view 0 0 0 1 0 4070", "pass 17"}},
+       {"size 50 1300",
+        "view 0 0 0 1 0 600",
+        "pass 17",
+        "view 0 0 0 1 0 620",
+        "pass 17",
+        "size 50 1400",
+        "pass 17",
+        "scribble 00ff00",
+        "pass 17",
+        "size 50 1281",
+        "pass 26",
+        "size 50 1280",
+        "pass 17",
+        "size 50 1281",
+        "pass 03",
+        "pass 00",
+        "size 70 1279",
+        "pass 17",
+        "size 70 1247",
+        "pass 17",
+        "size 70 1246",
+        "pass 17",
+        "size 40 3000",
+        "view 0 0 0 1 0 1480",
+        "pass 17",
+        "pass 17 @pending",
+        "repaint",
+        "size 40 8192",
+        "view 0 0 0 1 0 4070",
+        "pass 17"}},
       {"abandoned passes",
        7,
        {"size 80 80", "view 0 0 0 1 0 0", "pass 17", "view 0 0 0 1 10 5", "pass 17 @pending",
@@ -590,7 +636,7 @@ const std::vector<HandPicked>& HandPickedSequences() {
   return sequences;
 }
 
-TEST_F(ReferenceRenderTest, HandPickedSequencesOnHandBuiltScenesMatchTheReference) {
+TEST_P(ReferenceRenderTest, HandPickedSequencesOnHandBuiltScenesMatchTheReference) {
   int passes = 0, abandoned = 0, partial = 0;
   for (const HandPicked& sequence : HandPickedSequences()) {
     for (bool odd : {false, true}) {
@@ -608,7 +654,7 @@ TEST_F(ReferenceRenderTest, HandPickedSequencesOnHandBuiltScenesMatchTheReferenc
       passes, abandoned, partial);
 }
 
-TEST_F(ReferenceRenderTest, RandomSequencesOnHandBuiltScenesMatchTheReference) {
+TEST_P(ReferenceRenderTest, RandomSequencesOnHandBuiltScenesMatchTheReference) {
   int passes = 0, failures = 0, abandoned = 0, partial = 0;
   for (uint32_t seed = 1; seed <= 120 / SequenceShare && failures < 3; ++seed) {
     auto scene = MakeScene(seed * 7919u, seed % 3 == 0);
@@ -631,7 +677,7 @@ TEST_F(ReferenceRenderTest, RandomSequencesOnHandBuiltScenesMatchTheReference) {
 // ---------------------------------------------------------------------------------------------
 // The start-up clock.
 
-TEST_F(ReferenceRenderTest, HandPickedSequencesOnTheClockMatchTheReference) {
+TEST_P(ReferenceRenderTest, HandPickedSequencesOnTheClockMatchTheReference) {
   ViewState& view = StartupView();
   const std::vector<std::string> commands = {"size 400 300",
                                              "view 15 -15 0 1 0 0",
@@ -690,7 +736,7 @@ TEST_F(ReferenceRenderTest, HandPickedSequencesOnTheClockMatchTheReference) {
       rig.passes(), rig.abandoned(), rig.partial());
 }
 
-TEST_F(ReferenceRenderTest, RandomSequencesOnTheClockMatchTheReference) {
+TEST_P(ReferenceRenderTest, RandomSequencesOnTheClockMatchTheReference) {
   ViewState& view = StartupView();
   int passes = 0, failures = 0, abandoned = 0, partial = 0;
   for (uint32_t seed = 1; seed <= 16 / SequenceShare + 1 && failures < 2; ++seed) {
@@ -713,7 +759,7 @@ TEST_F(ReferenceRenderTest, RandomSequencesOnTheClockMatchTheReference) {
 // A request from another thread at a moment of its own: the window must show what the
 // reference shows for one of the points at which the request can have been seen.
 
-TEST_F(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference) {
+TEST_P(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference) {
   auto scene = MakeScene(4242, false);
   Rig rig(scene->view, scene->pivot, 70, 60);
   ASSERT_TRUE(rig.Run({"view 10 10 0 1 0 0", "pass 17"}, "start"));
@@ -780,7 +826,7 @@ namespace {
 // drawing thread's locks: the worker registers the shade tables of objects it is still building,
 // the clock rewrites model matrices under the view lock, and requests arrive at any time.
 
-TEST_F(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothingUnlocked) {
+TEST_P(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothingUnlocked) {
   auto scene = MakeScene(777, false);
   HeadlessRenderWindow window(90, 70);
   scene->view.viewMatrix = ComposedView(scene->pivot, window.Rect(), 20, 10, 0, 1, 0, 0);

@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
+#include "render/direction_columns.h"
+#include "render/shading_rows.h"
 
 namespace {
 
@@ -126,6 +131,37 @@ TEST(ShadeTable, FillsEveryDirectionWithHighlightOnlyForTheFirstSlots) {
   }
   ComputeShadeTable(object, 3, Vec3{0, 0, 1}, 1.0f);
   EXPECT_EQ(entries[pole], 0x1020FF);
+  ReleaseDirectionTable();
+}
+
+TEST(ShadeRange, TheVectorWayGivesThePlainEntries) {
+  if (!Avx512ShadeRangeComputer()) GTEST_SKIP() << "no AVX-512 on this machine";
+  BuildDirectionTable(32);
+  const DirectionColumns directions = TakeDirectionColumns();
+  // Brightness beyond the clamp, none, negative and not a number; a light of length 0.
+  const float brightnesses[] = {1.0f, 2.5f, 0.0f, -0.5f, 1e30f, std::nanf(""), 0.7f, 1.3f};
+  const Vec3 lights[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, 0}};
+  // Whole tables and ranges that end inside a vector.
+  const std::pair<int32_t, int32_t> ranges[] = {{0, directions.count}, {3, 40}, {17, 18}};
+  std::mt19937 random(5);
+  auto real = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  std::vector<int32_t> plain(directions.count, 0x55), vector(directions.count, 0x55);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const Mat4 view =
+        MatMultiply(MatMultiply(MatRotateX(real(-3.2f, 3.2f)), MatRotateY(real(-3.2f, 3.2f))),
+                    MatRotateZ(real(-3.2f, 3.2f)));
+    PrepareShadeRotation(WithObjectToView(trial == 0 ? MatIdentity() : view));
+    const Vec3 light =
+        trial < 3 ? lights[trial] : VecNormalise(Vec3{real(-1, 1), real(-1, 1), real(0.05f, 1)});
+    const ShadeInputs inputs{TheShadeRotation, light, brightnesses[trial % 8],
+                             static_cast<int32_t>(random() & 0xFFFFFF), trial % 3 != 0};
+    const auto [first, end] = ranges[trial % 10 < 2 ? 1 + trial % 10 : 0];
+    ComputeShadeRangePlain(inputs, directions, first, end, plain.data());
+    Avx512ShadeRangeComputer()(inputs, directions, first, end, vector.data());
+    ASSERT_EQ(plain, vector) << "trial " << trial;
+  }
   ReleaseDirectionTable();
 }
 

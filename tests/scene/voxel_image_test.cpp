@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/files/file_store.h"
+#include "tests/platform/files/named_pipe.h"
 
 namespace {
 
@@ -99,7 +101,9 @@ const OpenCase OpenCases[] = {
     {"0 bits per voxel", [](std::vector<uint8_t>& b) { PutWord(b, 20, 0); }, VI_BAD_BITS},
     {"body one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }, VI_SHORT_BODY},
     {"header only", [](std::vector<uint8_t>& b) { b.resize(88); }, VI_SHORT_BODY},
-    {"Z beyond the body", [](std::vector<uint8_t>& b) { PutWord(b, 16, 0x7FFFFFFF); }, VI_SHORT_BODY},
+    {"Z beyond the body", [](std::vector<uint8_t>& b) { PutWord(b, 16, 1024); }, VI_SHORT_BODY},
+    {"Z above 1024", [](std::vector<uint8_t>& b) { PutWord(b, 16, 1025); }, VI_TOO_LARGE},
+    {"Z huge", [](std::vector<uint8_t>& b) { PutWord(b, 16, 0x7FFFFFFF); }, VI_TOO_LARGE},
     {"offset 0 means 1024", [](std::vector<uint8_t>& b) { PutWord(b, 24, 0); }, VI_SHORT_BODY},
     {"offset past the end", [](std::vector<uint8_t>& b) { PutWord(b, 24, 0xFFFFFFFF); }, VI_SHORT_BODY},
     {"offset 0 with the body at 1024",
@@ -149,6 +153,63 @@ TEST(VoxelImage, DataOffsetBelow88MeansTheBodyStartsAt1024) {
   header.dataOffset = 500;
   EXPECT_EQ(ValidateVoxelImageHeader(header, 504, &layout), VI_OK);
   EXPECT_EQ(layout.dataOffset, 500);
+}
+
+// What one object may take is bounded by the voxels its image may hold, whatever the length
+// of the file: every side at most 1024 and at most 16 Mi voxels in all.
+TEST(VoxelImage, AcceptsAtMostTheVoxelsOfTheLimit) {
+  struct Case {
+    int32_t sizeX, sizeY, sizeZ;
+    VoxelImageStatus expected;
+  };
+  const Case cases[] = {
+      {240, 240, 50, VI_OK},          {1024, 1024, 16, VI_OK},        {1024, 1024, 17, VI_TOO_LARGE},
+      {1, 1, 1024, VI_OK},            {1, 1, 1025, VI_TOO_LARGE},     {240, 240, 291, VI_OK},
+      {240, 240, 292, VI_TOO_LARGE},  {1024, 1024, 1024, VI_TOO_LARGE},
+  };
+  for (const Case& c : cases) {
+    const int64_t body = int64_t{c.sizeX} * c.sizeY * c.sizeZ;
+    VoxelImageLayout layout{};
+    EXPECT_EQ(ValidateVoxelImageHeader(MakeVoxelImageHeader(c.sizeX, c.sizeY, c.sizeZ), 88 + body, &layout),
+              c.expected)
+        << c.sizeX << " x " << c.sizeY << " x " << c.sizeZ;
+  }
+  EXPECT_EQ(VoxelImageMaxVoxels, 1024 * 1024 * 16);
+}
+
+// A sparse disk file is small on the disk however long it claims to be.
+TEST(VoxelImage, ASparseFileCannotAskForMoreThanTheLimit) {
+  NamedPipeFolder folder;
+  ASSERT_FALSE(folder.folder().empty());
+  const std::string name = folder.folder() + "/sparse.img";
+  uint8_t header[VoxelImageHeaderSize];
+  EncodeVoxelImageHeader(MakeVoxelImageHeader(1024, 1024, 1024), header);
+  FILE* out = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fwrite(header, 1, sizeof header, out), sizeof header);
+  std::fclose(out);
+  ASSERT_EQ(truncate(name.c_str(), 88 + (int64_t{1} << 30)), 0);
+  FILE* file = nullptr;
+  VoxelImageLayout layout{};
+  EXPECT_EQ(OpenVoxelImage(name.c_str(), &file, &layout), VI_TOO_LARGE);
+  EXPECT_EQ(file, nullptr);
+  std::remove(name.c_str());
+}
+
+// Only a regular file (or a memory file) is an image; a plain open of a named pipe would
+// wait until someone opens the other end.
+TEST(VoxelImage, ANamedPipeOrADirectoryIsNoImage) {
+  NamedPipeFolder folder;
+  ASSERT_FALSE(folder.pipe().empty());
+  for (const std::string& name : {folder.pipe(), folder.folder()}) {
+    FILE* file = nullptr;
+    VoxelImageLayout layout{};
+    VoxelImageStatus status = VI_OK;
+    const auto open = [&] { return OpenVoxelImage(name.c_str(), &file, &layout); };
+    ASSERT_TRUE(ReturnsWithoutWaiting(folder.pipe(), open, &status)) << name;
+    EXPECT_EQ(status, VI_CANNOT_OPEN) << name;
+    EXPECT_EQ(file, nullptr) << name;
+  }
 }
 
 TEST(VoxelImage, MissingFileCannotBeOpened) {

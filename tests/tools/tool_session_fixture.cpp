@@ -7,6 +7,7 @@
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/render_pass.h"
@@ -66,6 +67,7 @@ MRESULT RenderWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param
 
 HAB Session() {
   static HAB hab = [] {
+    WinSetHost(&DefaultHeadlessHost());
     HAB anchor = WinInitialize(0);
     WinCreateMsgQueue(anchor, 0);
     RegisterResources();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +96,70 @@ TEST(MemoryFile, ReadStreamRefusesWritesAndBadModesAreRejected) {
   EXPECT_EQ(OpenFile("x", nullptr), nullptr);
   EXPECT_EQ(OpenFile("", "rb"), nullptr);
   EXPECT_EQ(OpenFile("nothing-written", "rb, type= memory"), nullptr);
+}
+
+// Seeks relative to the end or the current position may name targets no offset can hold.
+TEST(MemoryFile, SeeksBeyondTheLargestOffsetFailAndKeepThePosition) {
+  FILE* out = OpenFile("far-seek.img", "wb, type= memory");
+  std::fputs("twenty bytes of text", out);
+  std::fclose(out);
+  FILE* in = OpenFile("far-seek.img", "rb");
+  ASSERT_NE(in, nullptr);
+  std::setvbuf(in, nullptr, _IONBF, 0);
+  char word[7] = {};
+  ASSERT_EQ(std::fread(word, 1, 6, in), 6u);
+  const off64_t largest = std::numeric_limits<off64_t>::max();
+  struct Case {
+    const char* name;
+    off64_t offset;
+    int whence;
+    int reason;
+  };
+  const Case cases[] = {
+      {"end plus the largest offset", largest, SEEK_END, EOVERFLOW},
+      {"current plus the largest offset", largest, SEEK_CUR, EOVERFLOW},
+      {"end plus nearly the largest", largest - 10, SEEK_END, EOVERFLOW},
+      {"before the start from the end", -21, SEEK_END, EINVAL},
+      {"the smallest offset from the current position", std::numeric_limits<off64_t>::min(), SEEK_CUR, EINVAL},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_NE(fseeko64(in, c.offset, c.whence), 0) << c.name;
+    EXPECT_EQ(errno, c.reason) << c.name;
+    EXPECT_EQ(ftello64(in), 6) << c.name;
+  }
+  ASSERT_EQ(fseeko64(in, largest - 20, SEEK_END), 0) << "the largest offset itself is a position";
+  EXPECT_EQ(ftello64(in), largest);
+  EXPECT_EQ(std::fgetc(in), EOF);
+  ASSERT_EQ(fseeko64(in, 7, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(in), 'b');
+  std::fclose(in);
+}
+
+// A write after a seek far beyond the end would need more memory than there is; it fails
+// like a write to a full disk, and the file and the stream stay usable.
+TEST(MemoryFile, WritesBeyondTheLimitFailAndChangeNothing) {
+  FILE* out = OpenFile("far-write.img", "wb, type= memory");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fwrite("head", 1, 4, out), 4u);
+  const off64_t targets[] = {off64_t{1} << 40, std::numeric_limits<off64_t>::max() - 2, MemoryFileMaxBytes};
+  for (off64_t target : targets) {
+    ASSERT_EQ(fseeko64(out, target, SEEK_SET), 0) << target;
+    // The stream keeps the bytes in its buffer until the flush hands them to the file.
+    EXPECT_EQ(std::fwrite("tail", 1, 4, out), 4u) << target;
+    errno = 0;
+    EXPECT_EQ(std::fflush(out), EOF) << target;
+    EXPECT_EQ(errno, EFBIG) << target;
+    EXPECT_TRUE(std::ferror(out)) << target;
+    std::clearerr(out);
+  }
+  ASSERT_EQ(fseeko64(out, 4, SEEK_SET), 0);
+  EXPECT_EQ(std::fwrite("!", 1, 1, out), 1u);
+  EXPECT_EQ(std::fclose(out), 0);
+  FILE* in = OpenFile("far-write.img", "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(ReadAll(in), "head!");
+  std::fclose(in);
 }
 
 TEST(MemoryFile, StoreIsSafeForSeveralThreads) {

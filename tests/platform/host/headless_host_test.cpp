@@ -163,11 +163,10 @@ TEST_F(Headless, ThePlayedUserBecomesInputWithDesktopPositions) {
   host.placeWindow(Handle(1), {0, 0, 640, 480}, true);
   host.placeWindow(Handle(1), {0, 0, 1280, 1024}, HostPlacement::maximized);
   host.closeWindow(Handle(1));
-  EXPECT_EQ(input.events,
-            (std::vector<std::string>{"move 105,56", "press 1 105,56", "release 1 105,56",
-                                      "press 1 105,56", "release 1 105,56", "press 2 105,56",
-                                      "release 2 105,56", "menu 21", "place 640 min",
-                                      "place 1280 max", "close"}));
+  EXPECT_EQ(input.events, (std::vector<std::string>{
+                              "move 105,56", "press 1 105,56", "release 1 105,56", "press 1 105,56",
+                              "release 1 105,56", "press 2 105,56", "release 2 105,56", "menu 21",
+                              "place 640 min", "place 1280 max", "close"}));
   // The host knows where it put the frame itself.
   EXPECT_EQ(host.window(Handle(1))->rect.xRight, 1280);
   EXPECT_TRUE(host.window(Handle(1))->maximized);

@@ -239,7 +239,8 @@ TEST_F(HostMetricsTest, FramesAndDialogsAreLaidOutWithTheHostsMetrics) {
   EXPECT_EQ(client.cy, frame.cy - 27);
   const ULONG scrolled = FCF_HORZSCROLL | FCF_VERTSCROLL;
   HWND inner = nullptr;
-  HWND innerFrame = WinCreateStdWindow(client_, WS_VISIBLE, &scrolled, "Recorder", "", 0, 0, 0, &inner);
+  HWND innerFrame =
+      WinCreateStdWindow(client_, WS_VISIBLE, &scrolled, "Recorder", "", 0, 0, 0, &inner);
   ASSERT_TRUE(WinSetWindowPos(innerFrame, HWND_TOP, 0, 0, 200, 100, SWP_MOVE | SWP_SIZE));
   ASSERT_TRUE(WinQueryWindowPos(inner, &client));
   EXPECT_EQ(client.y, 13);

@@ -3,9 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include "platform/win/help_library.h"
+#include "tests/platform/files/named_pipe.h"
 #include "tests/platform/win/win_fixture.h"
 
 namespace {
@@ -84,6 +89,80 @@ TEST_F(HelpLibrary, HelpMessagesShowThePanelsOfTheAssociatedWindow) {
   EXPECT_NE(WinSendMsg(help, HM_EXT_HELP, 0, 0), 0);
   EXPECT_TRUE(WinDestroyHelpInstance(help));
   EXPECT_FALSE(WinDestroyHelpInstance(help));
+}
+
+// Neither a directory nor a named pipe in the library's place is a library, and a pipe
+// does not hold the start-up: both are "not found".
+TEST_F(HelpLibrary, ADirectoryOrANamedPipeIsNoLibrary) {
+  struct Case {
+    const char* name;
+    int (*make)(const char*);
+  };
+  const Case cases[] = {{"a directory", [](const char* path) { return mkdir(path, 0700); }},
+                        {"a named pipe", [](const char* path) { return mkfifo(path, 0600); }}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.make("MARLOX.HLP"), 0) << c.name;
+    const std::string path = (directory_ / "MARLOX.HLP").string();
+    HELPINIT init = this->init("MARLOX.HLP");
+    HWND help = nullptr;
+    ASSERT_TRUE(ReturnsWithoutWaiting(path, [&] { return WinCreateHelpInstance(hab_, &init); }, &help)) << c.name;
+    EXPECT_EQ(help, nullptr) << c.name;
+    EXPECT_EQ(init.returnCode, HMERR_LIBRARY_NOT_FOUND) << c.name;
+    std::filesystem::remove("MARLOX.HLP");
+  }
+}
+
+TEST_F(HelpLibrary, TheNameIsAlsoTriedInLowerCase) {
+  std::ofstream("marlox.hlp") << ".panel 10321 Index\ntext\n";
+  HELPINIT lower = init("MARLOX.HLP");
+  HWND help = WinCreateHelpInstance(hab_, &lower);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(lower.returnCode, HMERR_NONE);
+  EXPECT_TRUE(WinDestroyHelpInstance(help));
+}
+
+// A huge library is read up to the limit, and the panels found there are kept.
+TEST_F(HelpLibrary, AHugeLibraryGivesThePanelsOfItsBeginning) {
+  {
+    std::ofstream out("MARLOX.HLP", std::ios::binary);
+    out << ".panel 10321 First\n";
+    const std::string line(1023, 'x');
+    for (int64_t written = 0; written <= HelpLibraryMaxBytes; written += 1024) out << line << "\n";
+    out << ".panel 10322 Beyond the limit\n";
+  }
+  std::vector<HostHelpPanel> panels;
+  ASSERT_TRUE(ReadHelpLibrary("MARLOX.HLP", &panels));
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0].panelId, 10321u);
+  EXPECT_EQ(panels[0].text.size(), static_cast<size_t>(HelpLibraryMaxBytes) - 19 + 1)
+      << "the cut line counts as a line";
+}
+
+TEST(HelpLibraryText, LinesBecomePanels) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::pair<ULONG, std::string>> idsAndTitles;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"empty", "", {}, {}},
+      {"text before the first panel", "loose\n.panel 7 Seven\nbody", {{7, "Seven"}}, {"body\n"}},
+      {"carriage returns and comments", ".panel 1 One\r\n# not shown\r\nline\r\n\r\n", {{1, "One"}}, {"line\n\n"}},
+      {"no title", ".panel 2\n.panel 3   spaced title\n", {{2, ""}, {3, "spaced title"}}, {"", ""}},
+      {"no id", ".panel x\n", {{0, ""}}, {""}},
+      {"not a panel line", ".panelx 4\n.panel\n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<HostHelpPanel> panels;
+    ParseHelpLibrary(c.text, &panels);
+    ASSERT_EQ(panels.size(), c.idsAndTitles.size()) << c.name;
+    for (size_t i = 0; i < panels.size(); ++i) {
+      EXPECT_EQ(panels[i].panelId, c.idsAndTitles[i].first) << c.name;
+      EXPECT_EQ(panels[i].title, c.idsAndTitles[i].second) << c.name;
+      EXPECT_EQ(panels[i].text, c.texts[i]) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // events and the thread's messages flowing, and none of them polls.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>

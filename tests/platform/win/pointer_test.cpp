@@ -120,9 +120,12 @@ TEST_F(Pointer, EventsInAWindowsCoordinatesBecomeDesktopPositionsAndMessagesOfTh
   pump();
   EXPECT_EQ(pointerMessages(child_),
             (std::vector<std::tuple<ULONG, int, int>>{{WM_MOUSEMOVE, 10, 20}}));
-  EXPECT_EQ(pointerMessages(back_), (std::vector<std::tuple<ULONG, int, int>>{{WM_MOUSEMOVE, 5, 5}}));
+  EXPECT_EQ(pointerMessages(back_),
+            (std::vector<std::tuple<ULONG, int, int>>{{WM_MOUSEMOVE, 5, 5}}));
   for (const auto& each : Log().all()) {
-    if (each.window == child_) EXPECT_EQ(SHORT2FROMMP(each.param2), KC_SHIFT | KC_CTRL);
+    if (each.window == child_) {
+      EXPECT_EQ(SHORT2FROMMP(each.param2), KC_SHIFT | KC_CTRL);
+    }
   }
   // Any thread reads the position the services keep.
   POINTL elsewhere{};

@@ -1,0 +1,57 @@
+// Keys: the ones the services act on (function keys, Enter, Esc, the context-menu key) go to
+// them from wherever the focus is inside a window of theirs; every other key stays with Qt
+// (typing, Tab, the menu bar's mnemonics).
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "platform/host/qt/qt_host_impl.h"
+
+namespace {
+
+// The services' virtual keys: VK_ENTER 0x10, VK_ESC 0x11, VK_CONTEXTMENU 0x12, VK_F1 0x20 on.
+constexpr ULONG Enter = 0x10;
+constexpr ULONG Escape = 0x11;
+constexpr ULONG ContextMenuKey = 0x12;
+constexpr ULONG FirstFunctionKey = 0x20;
+
+}  // namespace
+
+bool VirtualKeyOf(int qtKey, ULONG* virtualKey) {
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
+    *virtualKey = FirstFunctionKey + static_cast<ULONG>(qtKey - Qt::Key_F1);
+    return true;
+  }
+  switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      *virtualKey = Enter;
+      return true;
+    case Qt::Key_Escape:
+      *virtualKey = Escape;
+      return true;
+    case Qt::Key_Menu:
+      *virtualKey = ContextMenuKey;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !input_) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  // Menus and message boxes handle their own keys.
+  if (!widget || qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget) ||
+      qobject_cast<QMessageBox*>(widget->window())) {
+    return false;
+  }
+  ULONG virtualKey = 0;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (!VirtualKeyOf(key->key(), &virtualKey)) return false;
+  HWND window = WindowOfWidget(widget);
+  if (!window) return false;
+  input_->keyPressed(window, virtualKey);
+  return true;
+}

@@ -1,0 +1,202 @@
+// The Qt host's workings, shared by its files. Internal to platform/host/qt.
+//
+// Threads: everything that touches a widget runs on the GUI thread (the thread that opened
+// the host). What other threads report (descriptions, pixel changes, boxes) waits in one
+// ordered list under a small mutex, a window's newest description and its pixel notice
+// standing for all earlier ones, and one posted event has the GUI thread apply the list.
+#pragma once
+
+#include <QApplication>
+#include <QFont>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/qt/coordinates.h"
+
+class QAbstractEventDispatcher;
+
+class QtHost;
+
+// One window of the services and the widget that shows it.
+struct HostedWindow {
+  HostWindow description;
+  QPointer<QWidget> widget;
+  QPointer<QMenuBar> menuBar;  // frames with a menu: the bar, built from the menu window
+  QPointer<QScrollBar> horizontalScrollBar;
+  QPointer<QScrollBar> verticalScrollBar;
+};
+
+// The widget of a window that the services lay out: frames, dialogs and plain windows.
+// Shows the window's pixels, reports the pointer over plain windows and, at the top level,
+// the person's moves, sizes, state changes and close requests.
+class WindowWidget : public QWidget {
+ public:
+  WindowWidget(QtHost& host, HWND window, QWidget* parent, Qt::WindowFlags flags);
+  HWND window() const { return window_; }
+  // The window's pixels (may be null) and whether pointer input is reported.
+  void setSurface(std::shared_ptr<PixelSurface> surface) { surface_ = std::move(surface); }
+  void setReportsPointer(bool reports);
+  // Places the frame controls (menu bar, scroll bars) along the edges.
+  void layOutFrameControls();
+  // The widget's place is being set by the services: no report of it.
+  bool applying = false;
+  // The area the last paint covered.
+  QRect lastPainted() const { return lastPainted_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void reportPointer(QMouseEvent* event, HostPointerAction action);
+  void reportPlacement();
+
+  QtHost& host_;
+  HWND window_;
+  std::shared_ptr<PixelSurface> surface_;
+  bool reportsPointer_ = false;
+  QRect lastPainted_;
+};
+
+class QtHost final : public QObject, public Host {
+ public:
+  QtHost(std::unique_ptr<QApplication> application);
+  ~QtHost() override;
+
+  // Host.
+  void attach(HostInput* input) override;
+  void windowCreated(const HostWindow& window) override;
+  void windowChanged(const HostWindow& window) override;
+  void windowDestroyed(HWND window) override;
+  void pixelsChanged(HWND window) override;
+  void showMessageBox(const HostMessageBox& box) override;
+  void closeMessageBox(uint64_t ticket) override;
+  void popupMenu(const HostPopupMenu& popup) override;
+  void showHelp(const HostHelpPanel& panel) override;
+  void alarm(ULONG kind) override;
+  void waitForInput(int64_t deadline) override;
+  void wake() override;
+  SIZEL screenSize() override;
+  HostMetrics metrics() override;
+  HostFontMetrics fontMetrics(const std::string& font) override;
+  int64_t currentTime() override;
+
+  // For the widgets, on the GUI thread.
+  HostInput* input() const { return input_; }
+  HostedWindow* find(HWND window);
+  // The desktop as the services see it: Qt's virtual desktop, whose bottom is their y = 0.
+  QRect desktop() const;
+  // A services rectangle of the window in Qt's coordinates of its parent widget (for a window
+  // at the top level, of the screen), and back.
+  QRect toWidgetGeometry(const HostedWindow& window, const RECTL& rect) const;
+  RECTL fromWidgetGeometry(const HostedWindow& window, const QRect& geometry) const;
+  QFont fontFor(const std::string& name) const;
+  const HostMetrics& hostMetrics() const { return metrics_; }
+  // The top-level widget that shows the window or its parent chain; null if none.
+  QWidget* topLevelWidgetOf(HWND window);
+  // Writes a line to the diagnostic log (QUORB_QT_LOG names its file), if there is one.
+  void log(const std::string& line);
+  bool logging() const { return log_ != nullptr; }
+
+  // Read back and played through Qt for tests (see inspection.h).
+  const std::unordered_map<HWND, std::unique_ptr<HostedWindow>>& hosted() const { return windows_; }
+  const std::map<uint64_t, QPointer<QMessageBox>>& boxes() const { return boxes_; }
+  QMenu* openPopup() const { return popup_; }
+  QTextBrowser* helpWindow() const { return help_; }
+  // Applies everything other threads reported, at once.
+  void applyPending();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool onGuiThread() const { return std::this_thread::get_id() == guiThread_; }
+  // Runs work on the GUI thread: at once when called there, else with the pending list.
+  void later(std::function<void()> work);
+  void postPendingLocked();
+
+  void create(const HostWindow& window);
+  void change(const HostWindow& window);
+  void destroy(HWND window);
+  void takePixels(HWND window);
+  void openBox(const HostMessageBox& box);
+  void closeBox(uint64_t ticket);
+  void openPopupMenu(const HostPopupMenu& popup);
+  void openHelp(const HostHelpPanel& panel);
+  // Applies the description to the window's widget (geometry, texts, visibility, menus).
+  void apply(HostedWindow& window, const HostWindow& description);
+  void place(HostedWindow& window);
+
+  std::unique_ptr<QApplication> application_;
+  std::thread::id guiThread_;
+  QAbstractEventDispatcher* dispatcher_ = nullptr;
+  HostInput* input_ = nullptr;
+  std::chrono::steady_clock::time_point start_;
+  HostMetrics metrics_;
+  std::atomic<int> screenWidth_{0};
+  std::atomic<int> screenHeight_{0};
+  std::atomic<bool> wakePending_{false};
+
+  std::unordered_map<HWND, std::unique_ptr<HostedWindow>> windows_;
+  std::map<uint64_t, QPointer<QMessageBox>> boxes_;
+  QPointer<QMenu> popup_;
+  QPointer<QTextBrowser> help_;
+
+  struct Pending {
+    HWND window = nullptr;
+    bool isDescription = false;
+    HostWindow description;      // isDescription: the newest one of the window
+    std::function<void()> work;  // otherwise
+  };
+  std::mutex pendingMutex_;
+  std::vector<Pending> pending_;
+  std::unordered_map<HWND, size_t> latest_;  // the window's last item in pending_
+  std::set<HWND> pixelsPending_;
+  bool pendingPosted_ = false;
+
+  mutable std::mutex fontMutex_;
+  std::map<std::string, HostFontMetrics> fontMetrics_;
+
+  std::mutex logMutex_;
+  std::FILE* log_ = nullptr;
+};
+
+// Widgets of the controls and menus.
+QWidget* MakeControlWidget(QtHost& host, const HostWindow& control, QWidget* parent);
+void ApplyControl(QtHost& host, QWidget* widget, const HostWindow& control);
+QMenuBar* MakeMenuBar(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items,
+                      QWidget* frame);
+void FillMenu(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items, QMenu* into);
+QMessageBox* MakeMessageBox(QtHost& host, const HostMessageBox& box, QWidget* parent);
+// The icon artwork as an image with its transparent pixels clear.
+QImage IconImage(const HostWindow& window);
+// The key as the services' virtual key; false for keys they leave to Qt.
+bool VirtualKeyOf(int qtKey, ULONG* virtualKey);
+// The window a widget (or the nearest of its ancestors) shows; null for widgets of no window.
+HWND WindowOfWidget(const QWidget* widget);
+void MarkWidget(QWidget* widget, HWND window);

@@ -1,0 +1,207 @@
+// The widget of a frame, dialog or plain window: its pixels, the pointer over it and, at the
+// top level, the person's changes to its place.
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/host/qt/qt_host_impl.h"
+
+namespace {
+
+constexpr uint32_t Opaque = 0xFF000000u;
+constexpr uint32_t Uncovered = Opaque;  // pixels no surface covers show black
+
+int ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return 1;
+    case Qt::RightButton:
+      return 2;
+    case Qt::MiddleButton:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+ULONG ModifiersOf(Qt::KeyboardModifiers modifiers) {
+  ULONG state = 0;
+  if (modifiers & Qt::ShiftModifier) state |= HostShift;
+  if (modifiers & Qt::ControlModifier) state |= HostControl;
+  if (modifiers & Qt::AltModifier) state |= HostAlt;
+  return state;
+}
+
+HostPlacement PlacementOf(const QWidget& widget) {
+  if (widget.windowState() & Qt::WindowMinimized) return HostPlacement::minimized;
+  if (widget.windowState() & Qt::WindowMaximized) return HostPlacement::maximized;
+  return HostPlacement::normal;
+}
+
+}  // namespace
+
+void MarkWidget(QWidget* widget, HWND window) {
+  widget->setProperty("quorb.window",
+                      QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(window)));
+}
+
+HWND WindowOfWidget(const QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    const QVariant value = widget->property("quorb.window");
+    if (value.isValid()) return reinterpret_cast<HWND>(static_cast<uintptr_t>(value.toULongLong()));
+    if (widget->isWindow()) break;
+  }
+  return nullptr;
+}
+
+WindowWidget::WindowWidget(QtHost& host, HWND window, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), host_(host), window_(window) {
+  MarkWidget(this, window);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void WindowWidget::setReportsPointer(bool reports) {
+  reportsPointer_ = reports;
+  setMouseTracking(reports);
+}
+
+void WindowWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  lastPainted_ = area;
+  if (!surface_) {
+    painter.fillRect(area, palette().window());
+    return;
+  }
+  QImage image(area.size(), QImage::Format_RGB32);
+  {
+    std::lock_guard<std::mutex> guard(surface_->mutex());
+    const int surfaceWidth = surface_->width();
+    const int surfaceHeight = surface_->height();
+    // The surface's lower-left pixel is the widget's; beyond the surface nothing is drawn.
+    const int covered = std::clamp(surfaceWidth - area.x(), 0, area.width());
+    for (int row = 0; row < area.height(); ++row) {
+      uint32_t* out = reinterpret_cast<uint32_t*>(image.scanLine(row));
+      const int surfaceRow = height() - 1 - (area.y() + row);
+      int x = 0;
+      if (surfaceRow >= 0 && surfaceRow < surfaceHeight) {
+        const uint32_t* in = surface_->row(surfaceRow) + area.x();
+        for (; x < covered; ++x) out[x] = in[x] | Opaque;
+      }
+      std::fill(out + x, out + area.width(), Uncovered);
+    }
+  }
+  painter.drawImage(area.topLeft(), image);
+  if (host_.logging()) {
+    HostedWindow* hosted = host_.find(window_);
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    char line[256];
+    std::snprintf(line, sizeof line, "paint %s window %d %d %d %d rect %d %d %d %d",
+                  hosted ? hosted->description.className.c_str() : "?", origin.x(), origin.y(),
+                  width(), height(), area.x(), area.y(), area.width(), area.height());
+    host_.log(line);
+  }
+}
+
+void WindowWidget::reportPointer(QMouseEvent* event, HostPointerAction action) {
+  if (!reportsPointer_ || !host_.input()) return;
+  HostPointerEvent reported;
+  reported.action = action;
+  reported.button = action == HostPointerAction::move ? 0 : ButtonOf(event->button());
+  if (action != HostPointerAction::move && reported.button == 0) return;
+  reported.window = window_;
+  const QPoint at = event->position().toPoint();
+  reported.position = FromTopDown(TopDownPoint{at.x(), at.y()}, height());
+  reported.modifiers = ModifiersOf(event->modifiers());
+  reported.time = static_cast<int64_t>(event->timestamp());
+  if (host_.logging()) {
+    static const char* const names[] = {"move", "press", "release"};
+    host_.log(std::string("pointer ") + names[static_cast<int>(action)]);
+  }
+  host_.input()->pointerEvent(reported);
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+  reportPointer(event, HostPointerAction::move);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event) {
+  reportPointer(event, HostPointerAction::press);
+}
+
+// Qt tells the second press of a double click apart itself; the services do that on their own.
+void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  reportPointer(event, HostPointerAction::press);
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
+  reportPointer(event, HostPointerAction::release);
+}
+
+void WindowWidget::layOutFrameControls() {
+  HostedWindow* hosted = host_.find(window_);
+  if (!hosted) return;
+  const HostMetrics& metrics = host_.hostMetrics();
+  int top = 0;
+  if (hosted->menuBar) {
+    top = metrics.menuBarHeight;
+    hosted->menuBar->setGeometry(0, 0, width(), top);
+  }
+  const int bar = metrics.scrollBarWidth;
+  const int right = hosted->verticalScrollBar ? bar : 0;
+  const int bottom = hosted->horizontalScrollBar ? bar : 0;
+  if (hosted->horizontalScrollBar) {
+    hosted->horizontalScrollBar->setGeometry(0, height() - bar, std::max(0, width() - right), bar);
+  }
+  if (hosted->verticalScrollBar) {
+    hosted->verticalScrollBar->setGeometry(width() - bar, top, bar,
+                                           std::max(0, height() - top - bottom));
+  }
+}
+
+void WindowWidget::reportPlacement() {
+  if (applying || !isWindow() || !host_.input()) return;
+  HostedWindow* hosted = host_.find(window_);
+  if (!hosted) return;
+  const RECTL rect = host_.fromWidgetGeometry(*hosted, geometry());
+  const HostPlacement placement = PlacementOf(*this);
+  HostWindow& known = hosted->description;
+  const bool same = known.rect.xLeft == rect.xLeft && known.rect.yBottom == rect.yBottom &&
+                    known.rect.xRight == rect.xRight && known.rect.yTop == rect.yTop &&
+                    known.minimized == (placement == HostPlacement::minimized) &&
+                    (known.minimized || known.maximized == (placement == HostPlacement::maximized));
+  if (same) return;
+  // The services do not describe the host's own change back: the host keeps it itself.
+  known.rect = rect;
+  known.minimized = placement == HostPlacement::minimized;
+  if (placement != HostPlacement::minimized)
+    known.maximized = placement == HostPlacement::maximized;
+  host_.input()->windowPlaced(window_, rect, placement);
+}
+
+void WindowWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  reportPlacement();
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOutFrameControls();
+  reportPlacement();
+}
+
+void WindowWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) reportPlacement();
+}
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+  // The program decides whether the window closes.
+  event->ignore();
+  if (host_.input()) host_.input()->closeRequested(window_);
+}

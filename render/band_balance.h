@@ -1,0 +1,15 @@
+// How the buffer rows are shared out among the bands of a pass: in shares of about equal work,
+// learnt from how long each band of the passes before took for its rows (the view changes
+// little from pass to pass). Only who draws which rows depends on it, never a pixel.
+#pragma once
+
+#include <cstdint>
+
+// Splits tile rows 0 .. tileRows - 1 into bands consecutive shares: band b gets tile rows
+// split[b] <= r < split[b + 1] (split[0] = 0, split[bands] = tileRows). guess weighs the rows
+// that no pass has measured yet. Drawing thread.
+void SplitTileRows(const int64_t* guess, int32_t tileRows, int bands, int32_t* split);
+
+// Notes that band b of the last split took seconds[b] for its rows, spread over them by the
+// guess. Drawing thread.
+void NoteBandTimes(const int64_t* guess, const int32_t* split, int bands, const double* seconds);

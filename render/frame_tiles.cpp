@@ -1,0 +1,31 @@
+#include "render/frame_tiles.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "render/display_surface.h"
+#include "render/render_memory.h"
+
+TileMarks FrameTiles;
+
+namespace {
+
+size_t tileCapacity = 0;
+
+}  // namespace
+
+void FitFrameTiles() {
+  const int32_t columns = BufferWidth / TileWidth;
+  const int32_t rows = BufferHeight / TileRows;
+  if (FrameTiles.marks && columns == FrameTiles.columns && rows == FrameTiles.rows) return;
+  const size_t needed = static_cast<size_t>(columns) * rows;
+  if (needed > tileCapacity) {
+    std::free(FrameTiles.marks);
+    FrameTiles.marks = static_cast<uint8_t*>(std::malloc(needed));
+    if (!FrameTiles.marks) FailRenderAllocation();
+    tileCapacity = needed;
+  }
+  std::memset(FrameTiles.marks, 0, needed);
+  FrameTiles.columns = columns;
+  FrameTiles.rows = rows;
+}

@@ -1,0 +1,57 @@
+// The walk along one plane's surface voxels: the anchor, depth and tag of every voxel that
+// faces the viewer, in list order, ready to be drawn into any band of buffer rows.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/vector.h"
+#include "scene/voxel_object.h"
+
+// What the walk over one object's planes needs, set up once per object and pass.
+struct PlaneWalk {
+  const ShadeTable* shade;
+  uint32_t tagBase;  // the object's id << 24
+  const Vec3* xTable;
+  const Vec3* yTable;
+  Vec3 r2;
+  Vec3 r3;
+  int32_t sizeX;  // entries of xTable
+  int32_t sizeY;  // entries of yTable
+};
+
+// Buffer rows bottom <= y < top, drawn with splats of splatHeight rows.
+struct RowRange {
+  int32_t bottom;
+  int32_t top;
+  int32_t splatHeight;
+};
+
+// One visible voxel: its splat's lower-left corner and the pixel it writes (depth in the low
+// four bytes, shadeRef in the high four, as a FramePixel holds them).
+struct SplatAnchor {
+  int32_t x;
+  int32_t y;
+  uint64_t packed;
+};
+static_assert(sizeof(SplatAnchor) == 16);
+
+// The bounding box of the anchors walked.
+struct AnchorBounds {
+  int32_t minX = INT32_MAX, minY = INT32_MAX;
+  int32_t maxX = INT32_MIN, maxY = INT32_MIN;
+};
+AnchorBounds BoundsUnion(const AnchorBounds& a, const AnchorBounds& b);
+
+// Writes the anchors of the plane's visible voxels to anchors (room for slice.count) in list
+// order, widens bounds by them and returns how many there are. A voxel whose direction faces
+// away is skipped without becoming the previous voxel of its row.
+int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* anchors,
+                  AnchorBounds& bounds);
+
+// The same as WalkPlane for the rows of voxels whose splats may reach the buffer rows of the
+// range; the other rows are passed over (their anchors are neither written nor counted in
+// bounds). The rows walked are found by their y, as the voxels of a plane come in row order (y,
+// then x ascending); the anchors written are then exactly those of WalkPlane that belong to
+// them, since each row starts afresh in WalkPlane.
+int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
+                      SplatAnchor* anchors, AnchorBounds& bounds);

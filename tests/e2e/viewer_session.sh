@@ -1,0 +1,129 @@
+# Shared steps of the X server tests: an Xvfb of their own, the viewer under it with the Qt
+# host's diagnostic log, real input through xdotool and screenshots through ImageMagick.
+# Sourced by the test scripts, which set QUORB and SNAPSHOT first.
+
+QUORB=$(realpath "$QUORB")
+[ -n "${SNAPSHOT:-}" ] && SNAPSHOT=$(realpath "$SNAPSHOT")
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorb-e2e.XXXXXX")
+xvfb_pid=""
+viewer_pid=""
+
+# Every step runs whatever the one before gave, so that no X server outlives its test.
+cleanup() {
+  set +e
+  if [ -n "$viewer_pid" ]; then
+    kill "$viewer_pid" 2>/dev/null
+    wait "$viewer_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/log" ] && { echo "--- host log (last lines):" >&2; tail -n 20 "$work/log" >&2; }
+  [ -f "$work/stderr" ] && { echo "--- viewer stderr:" >&2; cat "$work/stderr" >&2; }
+  exit 1
+}
+
+# Starts an X server on a display number it picks itself, free whatever else runs.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# start_viewer [env assignments...]: runs the viewer in the work folder, where it keeps its
+# configuration file.
+start_viewer() {
+  # A sanitizer's runtime has to come first among preloaded libraries.
+  local runtime
+  runtime=$(ldd "$QUORB" | awk '/lib(a|t)san\.so/ {print $3; exit}')
+  if [ -n "$runtime" ]; then
+    local i
+    for i in $(seq $#); do
+      [[ "${!i}" == LD_PRELOAD=* ]] && set -- "${@:1:i-1}" "LD_PRELOAD=$runtime:${!i#LD_PRELOAD=}" "${@:i+1}"
+    done
+  fi
+  (cd "$work" && exec env -u QT_QPA_PLATFORM QUORB_QT_LOG="$work/log" "$@" "$QUORB" \
+     >"$work/stdout" 2>"$work/stderr") &
+  viewer_pid=$!
+}
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local seconds=$1; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.05
+  done
+}
+
+logged() { [ -f "$work/log" ] && grep -q -- "$1" "$work/log"; }
+
+wait_for_render_window() {
+  wait_for 60 logged ' paint Quorb window ' || fail "the render window never painted"
+}
+
+# start_session [env assignments...]: an X server, the viewer on it, its render window shown.
+start_session() {
+  start_xvfb
+  start_viewer "$@"
+  wait_for_render_window
+}
+
+# The render window's place on the screen, from its last paint: X Y WIDTH HEIGHT.
+render_window() {
+  grep ' paint Quorb window ' "$work/log" | tail -n 1 | awk '{print $5, $6, $7, $8}'
+}
+
+# screenshot FILE X Y WIDTH HEIGHT: that part of the screen.
+screenshot() {
+  import -window root -crop "${4}x${5}+${2}+${3}" +repage "$1"
+}
+
+# The number of pixels in which two pictures differ (ImageMagick prints it on stderr).
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# The viewer's frame window: the first shown top-level window titled Quorb (its boxes, titled
+# the same, come later; Qt's own hidden window is not shown).
+frame_window() { xdotool search --onlyvisible --name '^Quorb$' | sort -n | head -n 1; }
+
+# Keys go to the viewer's frame window.
+press_key() {
+  local frame
+  frame=$(frame_window)
+  [ -n "$frame" ] && xdotool windowfocus "$frame"
+  xdotool key "$1"
+}
+
+# A key for the message box that just opened: once the host has given the box the focus.
+answer_box() {
+  local frame
+  frame=$(frame_window)
+  focus_left_frame() { [ "$(xdotool getwindowfocus 2>/dev/null)" != "$frame" ]; }
+  wait_for 20 focus_left_frame || fail "the box never got the focus"
+  xdotool key "$1"
+}
+
+# wait_for_exit SECONDS: waits for the viewer to end and keeps its exit code in exit_code
+# (waited for in this shell, the viewer's parent, not in a command substitution).
+wait_for_exit() {
+  viewer_ended() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+  wait_for "$1" viewer_ended || fail "the viewer did not end"
+  exit_code=0
+  wait "$viewer_pid" || exit_code=$?
+  viewer_pid=""
+}

@@ -1,0 +1,176 @@
+// What a person sees of the windows the services describe: widgets made, titled and placed,
+// the menu bar with its mnemonics, and the windows' pixels exactly as drawn.
+#include <algorithm>
+#include <thread>
+
+#include "platform/gpi/gpi.h"
+#include "platform/host/qt/inspection.h"
+#include "tests/platform/host/qt/qt_fixture.h"
+
+namespace {
+
+using QtWindows = QtHostTest;
+
+TEST_F(QtWindows, AFrameIsATopLevelWindowTitledAndPlacedAsTheServicesSay) {
+  HWND client = nullptr;
+  HWND frame = makeFrame(&client);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(WinSetWindowText(frame, "Quorb"));
+  ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 100, 50, 400, 300, SWP_MOVE | SWP_SIZE));
+  pump();
+  const auto shown = QtShown(host(), frame);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_TRUE(shown->topLevel);
+  EXPECT_TRUE(shown->visible);
+  EXPECT_EQ(shown->title, "Quorb");
+  // The services' y counts up from the bottom of the screen.
+  EXPECT_EQ(shown->x, 100);
+  EXPECT_EQ(shown->y, screenHeight() - 350);
+  EXPECT_EQ(shown->width, 400);
+  EXPECT_EQ(shown->height, 300);
+  // The client fills the frame below the menu bar, whose height the services took from Qt.
+  const LONG menuBar = host().metrics().menuBarHeight;
+  EXPECT_GT(menuBar, 10);
+  const auto inside = QtShown(host(), client);
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_FALSE(inside->topLevel);
+  EXPECT_EQ(inside->x, 0);
+  EXPECT_EQ(inside->y, menuBar);
+  EXPECT_EQ(inside->width, 400);
+  EXPECT_EQ(inside->height, 300 - menuBar);
+}
+
+TEST_F(QtWindows, TheMenuBarShowsTheMenuWithTildeMnemonicsAndLiteralAmpersands) {
+  HWND client = nullptr;
+  HWND frame = makeFrame(&client);
+  pump();
+  const auto entries = QtMenuBarEntries(host(), frame);
+  auto entry = [&](const std::string& path) {
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [&](const QtMenuEntry& e) { return e.path == path; });
+    return found == entries.end() ? QtMenuEntry{"(missing) " + path, "", "", 0} : *found;
+  };
+  EXPECT_EQ(entry("&View").mnemonic, "Alt+V");
+  EXPECT_EQ(entry("E&xit").id, 257u);
+  EXPECT_EQ(entry("E&xit").mnemonic, "Alt+X");
+  EXPECT_EQ(entry("&View/&Standart/Turn &over").id, 320u);
+  // "Zoom&Pan" shows its ampersand and underlines nothing.
+  EXPECT_EQ(entry("&View/Zoom&&Pan").id, 341u);
+  EXPECT_EQ(entry("&View/Zoom&&Pan").mnemonic, "");
+  EXPECT_EQ(entry("&View/&Light/TopRight").id, 331u);
+  EXPECT_EQ(entry("&Help/&Product Information").id, 263u);
+  ASSERT_TRUE(QtChooseMenuItem(host(), frame, 313));
+  pump();
+  const auto commands = received(client, WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].param1, 313);
+  EXPECT_EQ(commands[0].param2, static_cast<MPARAM>(CMDSRC_MENU));
+}
+
+// Draws a pattern that tells every row and column apart, from another thread.
+void DrawPattern(HWND window, LONG width, LONG height) {
+  std::thread drawing([=] {
+    HPS ps = WinGetPS(window);
+    GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+    for (LONG y = 0; y < height; ++y) {
+      for (LONG x = 0; x < width; ++x) {
+        RECTL pixel{x, y, x + 1, y + 1};
+        WinFillRect(ps, &pixel, static_cast<LONG>((x * 4) << 16 | (y * 4) << 8 | ((x ^ y) & 0xFF)));
+      }
+    }
+    WinReleasePS(ps);
+  });
+  drawing.join();
+}
+
+TEST_F(QtWindows, AWindowShowsItsPixelsExactlyLowerLeftAlignedAndRepaintsOnlyWhatChanged) {
+  const LONG width = 61, height = 47;
+  HWND window = makeWindow(HWND_DESKTOP, 30, 40, width, height);
+  ASSERT_NE(window, nullptr);
+  DrawPattern(window, width, height);
+  pump();
+  int grabbedWidth = 0, grabbedHeight = 0;
+  const std::vector<uint32_t> grabbed = QtGrab(host(), window, &grabbedWidth, &grabbedHeight);
+  ASSERT_EQ(grabbedWidth, width);
+  ASSERT_EQ(grabbedHeight, height);
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  {
+    std::lock_guard<std::mutex> guard(surface->mutex());
+    int differing = 0;
+    for (LONG y = 0; y < height; ++y) {
+      for (LONG x = 0; x < width; ++x) {
+        // The grab's first row is the surface's top row.
+        if (grabbed[static_cast<size_t>(height - 1 - y) * width + x] != surface->pixel(x, y))
+          ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  // Three pixels near the bottom-left corner: only their area is painted again.
+  std::thread drawing([&] {
+    HPS ps = WinGetPS(window);
+    GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+    RECTL few{2, 1, 5, 2};
+    WinFillRect(ps, &few, 0x00FFFFFF);
+    WinReleasePS(ps);
+  });
+  drawing.join();
+  pump();
+  const auto painted = QtLastPaintedArea(host(), window);
+  ASSERT_TRUE(painted.has_value());
+  EXPECT_EQ(*painted, (std::vector<int>{2, height - 2, 3, 1}));
+  const std::vector<uint32_t> after = QtGrab(host(), window, &grabbedWidth, &grabbedHeight);
+  EXPECT_EQ(after[static_cast<size_t>(height - 2) * width + 3], 0x00FFFFFFu);
+}
+
+TEST_F(QtWindows, TheStatusLineIsAChildDialogWithItsFieldsInTheSmallFontAndTextsFromAnyThread) {
+  HWND client = nullptr;
+  HWND frame = makeFrame(&client);
+  ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 0, 0, 600, 400, SWP_MOVE | SWP_SIZE));
+  HWND status = WinLoadDlg(client, client, nullptr, 0, 600, nullptr);
+  ASSERT_NE(status, nullptr);
+  // Texts set from other threads reach the widgets; a burst shows its last text.
+  std::thread writer([&] {
+    for (int i = 0; i <= 100; ++i) WinSetDlgItemText(status, 603, std::to_string(i).c_str());
+    WinSetDlgItemText(status, 601, "12:34:56");
+  });
+  writer.join();
+  pump();
+  const auto field = QtShown(host(), WinWindowFromID(status, 603));
+  ASSERT_TRUE(field.has_value());
+  EXPECT_EQ(field->text, "100");
+  EXPECT_EQ(QtShown(host(), WinWindowFromID(status, 601))->text, "12:34:56");
+  // Its dialog units come from the small font's real metrics, so the field holds a line.
+  const HostFontMetrics small = host().fontMetrics("8.Helv");
+  EXPECT_EQ(field->fontHeight, small.height);
+  EXPECT_GE(field->height, small.height);
+  const auto dialog = QtShown(host(), status);
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_FALSE(dialog->topLevel);
+  EXPECT_TRUE(dialog->visible);
+}
+
+TEST_F(QtWindows, TheInnerFramesScrollBarsAreShownInTheStripsTheServicesLeaveOut) {
+  HWND client = nullptr;
+  makeFrame(&client);
+  const ULONG flags = 0x10C0;
+  HWND render = nullptr;
+  HWND inner = WinCreateStdWindow(client, WS_VISIBLE, &flags, "Recorded", "", 0, 0, 0, &render);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_TRUE(WinSetWindowPos(inner, HWND_TOP, 0, 20, 300, 200, SWP_MOVE | SWP_SIZE));
+  pump();
+  const LONG bar = host().metrics().scrollBarWidth;
+  const auto shown = QtShown(host(), render);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->x, 0);
+  EXPECT_EQ(shown->y, 0);
+  EXPECT_EQ(shown->width, 300 - bar);
+  EXPECT_EQ(shown->height, 200 - bar);
+  // The inner frame sits 20 pixels above the bottom of its parent.
+  const auto frame = QtShown(host(), inner);
+  RECTL parent{};
+  WinQueryWindowRect(client, &parent);
+  EXPECT_EQ(frame->y, parent.yTop - 220);
+}
+
+}  // namespace

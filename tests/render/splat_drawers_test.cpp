@@ -1,0 +1,122 @@
+#include "render/splat_drawers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "render/display_surface.h"
+#include "render/vector_way.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+// Random anchors in and around a 96 x 96 buffer, at depths drawn from a few values so that
+// equal depths (the first drawn stays) are common.
+std::vector<SplatAnchor> RandomAnchors(uint32_t seed, int count, SplatSize splat) {
+  std::mt19937 random(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const float depths[] = {-5.0f, 0.0f, 1.5f, 1.5f, 7.25f, 100.0f};
+  std::vector<SplatAnchor> anchors;
+  for (int i = 0; i < count; ++i) {
+    const float z = depths[uniform(0, 5)];
+    const uint32_t tag = 0x0A000000u | static_cast<uint32_t>(i);
+    anchors.push_back(SplatAnchor{uniform(-splat.width - 2, 98), uniform(-splat.height - 2, 98),
+                                  uint64_t{tag} << 32 | std::bit_cast<uint32_t>(z)});
+  }
+  return anchors;
+}
+
+// Anchors along rows of voxels, as a plane gives them: small steps to the right (sometimes to
+// the left, sometimes none), now and then a step up or down a row or a jump elsewhere.
+std::vector<SplatAnchor> RowAnchors(uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const int steps[] = {0, 1, 2, 3, 3, 3, 4, 5, 8, 9, 16, -3};
+  const float depths[] = {-5.0f, 0.0f, 1.5f, 1.5f, 7.25f, 100.0f};
+  std::vector<SplatAnchor> anchors;
+  int32_t x = 0, y = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i % 40 == 0 || x > 100) {
+      x = uniform(-12, 90);
+      y = uniform(-12, 98);
+    }
+    x += steps[uniform(0, 11)];
+    if (uniform(0, 9) == 0) y += uniform(-1, 1);
+    const uint32_t tag = 0x0B000000u | static_cast<uint32_t>(i);
+    anchors.push_back(
+        SplatAnchor{x, y, uint64_t{tag} << 32 | std::bit_cast<uint32_t>(depths[uniform(0, 5)])});
+  }
+  return anchors;
+}
+
+// The pixels a drawer leaves after drawing the anchors within the band.
+std::vector<FramePixel> Drawn(AnchorDrawer draw, SplatSize splat,
+                              const std::vector<SplatAnchor>& anchors, int32_t bottom,
+                              int32_t top) {
+  UseFrameBuffer(64, 64);  // 96 x 96
+  const SplatTarget target{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
+  draw(target, anchors.data(), static_cast<int32_t>(anchors.size()), bottom, top);
+  return std::vector<FramePixel>(FrameBuffer, FrameBuffer + BufferWidth * BufferHeight);
+}
+
+// The same pixels drawn one at a time by the rules, with nothing of the drawers.
+std::vector<FramePixel> Expected(SplatSize splat, const std::vector<SplatAnchor>& anchors,
+                                 int32_t bottom, int32_t top) {
+  UseFrameBuffer(64, 64);
+  std::vector<FramePixel> pixels(FrameBuffer, FrameBuffer + BufferWidth * BufferHeight);
+  for (const SplatAnchor& a : anchors) {
+    const float z = std::bit_cast<float>(static_cast<uint32_t>(a.packed));
+    for (int32_t y = a.y; y < a.y + splat.height; ++y) {
+      for (int32_t x = a.x; x < a.x + splat.width; ++x) {
+        if (x < 0 || x >= BufferWidth || y < bottom || y >= top) continue;
+        FramePixel& pixel = pixels[y * BufferWidth + x];
+        if (z > pixel.depth) pixel = FramePixel{z, static_cast<uint32_t>(a.packed >> 32)};
+      }
+    }
+  }
+  return pixels;
+}
+
+bool SamePixels(const std::vector<FramePixel>& a, const std::vector<FramePixel>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+}
+
+TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
+  // Splats of up to 9 x 8 pixels (4 x 2, 9 x 8) are drawn through registers, others not.
+  const SplatSize sizes[] = {{4, 2, false},   {9, 8, false},  {9, 9, false},  {10, 5, false},
+                             {1, 1, true},    {2, 2, false},  {3, 3, false},  {4, 4, false},
+                             {6, 5, false},   {8, 1, false},  {9, 2, false},  {14, 13, false},
+                             {18, 17, false}, {25, 3, false}, {33, 2, false}, {70, 4, false}};
+  // The whole buffer, a band inside it, and bands at its bottom and top edges.
+  const std::pair<int32_t, int32_t> bands[] = {{0, 96}, {17, 40}, {0, 1}, {95, 96}};
+  for (const SplatSize& splat : sizes) {
+    for (auto [bottom, top] : bands) {
+      SCOPED_TRACE(testing::Message() << "splat " << splat.width << " x " << splat.height
+                                      << ", rows " << bottom << ".." << top);
+      for (const auto& anchors : {RandomAnchors(splat.width * 131u + splat.height, 400, splat),
+                                  RowAnchors(splat.width * 17u + splat.height, 600)}) {
+        const auto expected = Expected(splat, anchors, bottom, top);
+        EXPECT_TRUE(
+            SamePixels(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected));
+        EXPECT_TRUE(
+            SamePixels(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected));
+      }
+    }
+  }
+}
+
+TEST(SplatDrawers, TheVectorWayIsUsedForWideSplatsWhereTheMachineHasIt) {
+  const SplatSize wide{4, 4, false};
+  if (!UseAvx512()) GTEST_SKIP() << "no AVX-512 on this machine";
+  EXPECT_NE(Avx512AnchorDrawer(wide), nullptr);
+  EXPECT_EQ(ChooseAnchorDrawer(wide), Avx512AnchorDrawer(wide));
+  ForcePlainWay(true);
+  EXPECT_EQ(Avx512AnchorDrawer(wide), nullptr);
+  EXPECT_EQ(ChooseAnchorDrawer(wide), PlainAnchorDrawer(wide));
+  ForcePlainWay(false);
+}
+
+}  // namespace
