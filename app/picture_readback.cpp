@@ -7,20 +7,24 @@
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 
-PixelPicture ReadWindowPixels(HWND window) {
-  PixelPicture picture;
-  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
-  if (!surface) return picture;
-  std::lock_guard<std::mutex> guard(surface->mutex());
-  picture.width = surface->width();
-  picture.height = surface->height();
-  picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    const uint32_t* row = surface->row(y);
-    picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
-  }
-  return picture;
+namespace {
+
+bool Covers(int32_t x, int32_t y) { return x < BufferWidth && y < BufferHeight; }
+
+uint32_t PictureAt(int32_t x, int32_t y) {
+  const uint8_t* bgr = DisplayBits + 3 * (static_cast<size_t>(RowOffsets[y]) + x);
+  return uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
 }
+
+void Note(PictureDifference* difference, int32_t x, int32_t y, uint32_t actual, uint32_t expected) {
+  if (difference->count++ > 0) return;
+  difference->x = x;
+  difference->y = y;
+  difference->actual = actual;
+  difference->expected = expected;
+}
+
+}  // namespace
 
 PixelPicture ReadRenderedPicture(int32_t width, int32_t height) {
   PixelPicture picture;
@@ -29,28 +33,50 @@ PixelPicture ReadRenderedPicture(int32_t width, int32_t height) {
   picture.height = std::clamp(height, 0, BufferHeight);
   picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
   for (int32_t y = 0; y < picture.height; ++y) {
-    const uint8_t* bgr = DisplayBits + 3 * static_cast<size_t>(RowOffsets[y]);
-    for (int32_t x = 0; x < picture.width; ++x, bgr += 3) {
-      picture.pixels.push_back(uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0]);
-    }
+    for (int32_t x = 0; x < picture.width; ++x) picture.pixels.push_back(PictureAt(x, y));
   }
   return picture;
 }
 
-PictureDifference ComparePictures(const PixelPicture& actual, const PixelPicture& expected) {
+PictureDifference CompareWindowWithPicture(HWND window) {
   PictureDifference difference;
-  for (int32_t y = 0; y < actual.height; ++y) {
-    for (int32_t x = 0; x < actual.width; ++x) {
-      const bool covered = x < expected.width && y < expected.height;
-      const uint32_t want = covered ? expected.at(x, y) : 0;
-      if (covered && actual.at(x, y) == want) continue;
-      if (difference.count++ == 0) {
-        difference.x = x;
-        difference.y = y;
-        difference.actual = actual.at(x, y);
-        difference.expected = want;
-      }
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  if (!surface) return difference;
+  std::lock_guard<std::mutex> guard(surface->mutex());
+  for (int32_t y = 0; y < surface->height(); ++y) {
+    const uint32_t* row = surface->row(y);
+    for (int32_t x = 0; x < surface->width(); ++x) {
+      const bool covered = DisplayBits && Covers(x, y);
+      const uint32_t expected = covered ? PictureAt(x, y) : 0;
+      if (!covered || row[x] != expected) Note(&difference, x, y, row[x], expected);
     }
   }
   return difference;
+}
+
+PictureDifference ComparePictureWith(const PixelPicture& earlier) {
+  PictureDifference difference;
+  for (int32_t y = 0; y < earlier.height; ++y) {
+    for (int32_t x = 0; x < earlier.width; ++x) {
+      const bool covered = DisplayBits && Covers(x, y);
+      const uint32_t actual = covered ? PictureAt(x, y) : 0;
+      if (!covered || actual != earlier.at(x, y)) Note(&difference, x, y, actual, earlier.at(x, y));
+    }
+  }
+  return difference;
+}
+
+std::vector<uint64_t> WindowRowDigests(HWND window) {
+  std::vector<uint64_t> digests;
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  if (!surface) return digests;
+  std::lock_guard<std::mutex> guard(surface->mutex());
+  for (int32_t y = 0; y < surface->height(); ++y) {
+    // FNV-1a over the row's pixels and its width.
+    uint64_t digest = 0xCBF29CE484222325u ^ static_cast<uint32_t>(surface->width());
+    const uint32_t* row = surface->row(y);
+    for (int32_t x = 0; x < surface->width(); ++x) digest = (digest ^ row[x]) * 0x100000001B3u;
+    digests.push_back(digest);
+  }
+  return digests;
 }

@@ -1,5 +1,7 @@
 // Reading back what the render window shows and what the renderer drew last, for programs
-// and tests that hold the one against the other.
+// and tests that hold the one against the other. A window of the largest size holds a
+// quarter of a gigabyte of pixels, so the comparisons read both in place. Only while no
+// render cycle runs (the drawing side idle, or the cycle lock held).
 #pragma once
 
 #include <cstddef>
@@ -16,18 +18,21 @@ struct PixelPicture {
   uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The window's pixels as its surface holds them now; empty when it has none.
-PixelPicture ReadWindowPixels(HWND window);
 // The renderer's last picture over its lower-left width x height, cut to the picture's size.
-// Only while no render cycle runs (the drawing side idle, or the cycle lock held).
 PixelPicture ReadRenderedPicture(int32_t width, int32_t height);
 
 struct PictureDifference {
-  int64_t count = 0;  // pixels of actual that differ, or that expected does not cover
+  int64_t count = 0;  // pixels that differ, or that the other side does not cover
   int32_t x = -1;     // the first of them, bottom row first
   int32_t y = -1;
   uint32_t actual = 0;
   uint32_t expected = 0;
 };
-// Every pixel of actual against the same pixel of expected.
-PictureDifference ComparePictures(const PixelPicture& actual, const PixelPicture& expected);
+// Every pixel of the window against the renderer's last picture at the same place.
+PictureDifference CompareWindowWithPicture(HWND window);
+// The renderer's last picture against an earlier copy of it, over the copy's area.
+PictureDifference ComparePictureWith(const PixelPicture& earlier);
+
+// One digest of each row of the window's pixels, bottom row first, so that a later look can
+// tell which rows changed without a copy of the pixels.
+std::vector<uint64_t> WindowRowDigests(HWND window);

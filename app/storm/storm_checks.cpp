@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "app/drawing_thread.h"
 #include "app/picture_readback.h"
 #include "app/program_windows.h"
 #include "app/storm/storm_player.h"
 #include "geom/view_lock.h"
+#include "platform/win/win.h"
 #include "shell/redraw_requests.h"
 #include "tools/tool_stack.h"
 
@@ -16,26 +18,37 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// What the render window and the renderer hold at one moment.
-struct StillView {
-  PixelPicture window;
-  PixelPicture picture;
+// One look at the render window and the renderer's picture, with no render cycle running.
+struct Look {
   ToolStoreState store;
+  PictureDifference windowOffPicture;
+  std::vector<uint64_t> windowRows;
+  const PixelPicture* earlier = nullptr;  // given: the picture is held against it
+  PictureDifference pictureOffEarlier;
+  bool keepPicture = false;  // set: a copy of the picture is taken
+  PixelPicture picture;
 };
 
-StillView* Capturing = nullptr;
+Look* Looking = nullptr;
 
-void CaptureLocked() {
-  Capturing->window = ReadWindowPixels(RenderWindow());
-  Capturing->picture = ReadRenderedPicture(Capturing->window.width, Capturing->window.height);
-  Capturing->store = ReadToolStore();
+void LookLocked() {
+  const HWND window = RenderWindow();
+  Looking->store = ReadToolStore();
+  Looking->windowOffPicture = CompareWindowWithPicture(window);
+  Looking->windowRows = WindowRowDigests(window);
+  if (Looking->earlier) Looking->pictureOffEarlier = ComparePictureWith(*Looking->earlier);
+  if (Looking->keepPicture) {
+    RECTL rect{0, 0, 0, 0};
+    WinQueryWindowRect(window, &rect);
+    Looking->picture = ReadRenderedPicture(rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+  }
 }
 
 // Taken with the cycle lock held, so that no render cycle runs while the pixels are read.
-bool Capture(StormContext& context, StillView* view) {
-  Capturing = view;
-  const bool taken = RunBetweenCycles(CaptureLocked);
-  Capturing = nullptr;
+bool TakeLook(StormContext& context, Look* look) {
+  Looking = look;
+  const bool taken = RunBetweenCycles(LookLocked);
+  Looking = nullptr;
   return taken || context.fail("the render cycles had stopped");
 }
 
@@ -57,27 +70,38 @@ bool WaitForIdle(StormContext& context, uint64_t passesAbove) {
 
 bool WaitForIdle(StormContext& context) { return ServeEvent(context) && WaitForIdle(context, 0); }
 
-std::string Described(const char* what, const PixelPicture& actual, const PixelPicture& expected,
-                      const PictureDifference& difference) {
-  char text[400];
+std::string Situation() {
+  RECTL rect{0, 0, 0, 0};
+  WinQueryWindowRect(RenderWindow(), &rect);
   const DrawingRecord record = ReadDrawingRecord();
-  std::snprintf(text, sizeof text,
-                "%s: %lld of %d x %d pixels differ (%d x %d expected), the first at (%d, %d): "
-                "%06x instead of %06x; the last pass had flags %#x%s",
-                what, static_cast<long long>(difference.count), actual.width, actual.height,
-                expected.width, expected.height, difference.x, difference.y, difference.actual,
-                difference.expected, record.lastPassFlags,
+  char text[160];
+  std::snprintf(text, sizeof text, "the render window is %d x %d, the last pass had flags %#x%s",
+                static_cast<int>(rect.xRight - rect.xLeft),
+                static_cast<int>(rect.yTop - rect.yBottom), record.lastPassFlags,
                 record.lastPassQuarter ? " and drew the quarter level" : "");
   return text;
 }
 
-bool Same(StormContext& context, const char* what, const PixelPicture& actual,
-          const PixelPicture& expected) {
-  const PictureDifference difference = ComparePictures(actual, expected);
-  if (difference.count == 0 && actual.width == expected.width && actual.height == expected.height) {
-    return true;
-  }
-  return context.fail(Described(what, actual, expected, difference));
+bool Same(StormContext& context, const char* what, const PictureDifference& difference) {
+  if (difference.count == 0) return true;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "%s: %lld pixels differ, the first at (%d, %d): %06x instead of %06x; %s", what,
+                static_cast<long long>(difference.count), difference.x, difference.y,
+                difference.actual, difference.expected, Situation().c_str());
+  return context.fail(text);
+}
+
+bool SameRows(StormContext& context, const char* what, const std::vector<uint64_t>& actual,
+              const std::vector<uint64_t>& expected) {
+  if (actual == expected) return true;
+  size_t row = 0;
+  while (row < actual.size() && row < expected.size() && actual[row] == expected[row]) ++row;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "%s: %zu rows instead of %zu, the first that differs is row %zu; %s", what,
+                actual.size(), expected.size(), row, Situation().c_str());
+  return context.fail(text);
 }
 
 }  // namespace
@@ -102,21 +126,22 @@ bool CheckToolStore(StormContext& context, const ToolStoreState& store) {
 
 bool CheckToolEnded(StormContext& context) {
   if (!CheckToolStore(context, ReadToolStore()) || !WaitForIdle(context)) return false;
-  StillView view;
-  if (!Capture(context, &view)) return false;
+  Look look;
+  if (!TakeLook(context, &look)) return false;
   ++context.tally.toolEnds;
   // Another tool may have started since, by the click that followed; its feedback belongs.
-  if (view.store.kind != 0) return true;
-  return Same(context, "feedback left on the render window after the tool ended", view.window,
-              view.picture);
+  if (look.store.kind != 0) return true;
+  return Same(context, "feedback left on the render window after the tool ended",
+              look.windowOffPicture);
 }
 
 bool CheckStill(StormContext& context) {
   if (!WaitForIdle(context)) return false;
-  StillView still;
-  if (!Capture(context, &still)) return false;
+  Look still;
+  still.keepPicture = true;
+  if (!TakeLook(context, &still)) return false;
   if (still.store.kind == 0 && !Same(context, "the render window shows other than the last picture",
-                                     still.window, still.picture)) {
+                                     still.windowOffPicture)) {
     return false;
   }
   // First new buffers over the shade tables in use (what the view shows, its projection and
@@ -137,19 +162,21 @@ bool CheckStill(StormContext& context) {
   };
   // A tool whose feedback was never drawn (one just started) draws it over the first fresh
   // frame: from then on the window must stay as that frame left it.
-  PixelPicture window = still.window;
+  std::vector<uint64_t> rows = still.windowRows;
   const bool windowSettled = still.store.kind == 0 || still.store.drawCount > 0;
   for (const Fresh& pass : Passes) {
     const uint64_t passes = ReadDrawingRecord().passes;
     RequestRedraw(pass.bits);
     if (!WaitForIdle(context, passes)) return false;
-    StillView fresh;
-    if (!Capture(context, &fresh)) return false;
-    if (!Same(context, pass.picture, fresh.picture, still.picture)) return false;
-    if ((windowSettled || &pass != Passes) && !Same(context, pass.window, fresh.window, window)) {
+    Look fresh;
+    fresh.earlier = &still.picture;
+    if (!TakeLook(context, &fresh)) return false;
+    if (!Same(context, pass.picture, fresh.pictureOffEarlier)) return false;
+    if ((windowSettled || &pass != Passes) &&
+        !SameRows(context, pass.window, fresh.windowRows, rows)) {
       return false;
     }
-    window = std::move(fresh.window);
+    rows = std::move(fresh.windowRows);
   }
   ++context.tally.stills;
   return true;

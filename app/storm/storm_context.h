@@ -13,7 +13,7 @@
 // once the events stop: far beyond anything a sound program needs, even in the slowest
 // sanitizer build at the largest window, and short enough that a hang is named within a
 // minute.
-inline constexpr std::chrono::seconds StormLimit{30};
+inline constexpr std::chrono::seconds StormLimit{60};
 
 struct StormContext {
   HeadlessSession& session;

@@ -23,8 +23,9 @@ StormRecord* CurrentStormRecord() { return Current; }
 
 void SetCurrentStormRecord(StormRecord* record) { Current = record; }
 
-void NoteStormEvent(int64_t event) {
+void NoteStormEvent(int64_t event, const char* text) {
   if (!Current) return;
+  std::snprintf(Current->eventText, sizeof Current->eventText, "%s", text);
   Current->event.store(event);
   Current->heartbeat.fetch_add(1);
 }

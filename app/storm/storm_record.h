@@ -24,6 +24,7 @@ struct StormTally {
 
 struct StormRecord {
   std::atomic<int64_t> event{-1};      // the event being played, -1 before the first
+  char eventText[160] = {};            // what it is
   std::atomic<uint64_t> heartbeat{0};  // rises whenever the child makes progress
   std::atomic<int32_t> phase{static_cast<int32_t>(StormPhase::starting)};
   std::atomic<int32_t> sanitizerReports{0};
@@ -40,8 +41,8 @@ StormRecord* CreateSharedStormRecord();
 StormRecord* CurrentStormRecord();
 void SetCurrentStormRecord(StormRecord* record);
 
-// Notes progress: the event being played now, and a beat for the watchdog.
-void NoteStormEvent(int64_t event);
+// Notes progress: the event being played now (and what it is), and a beat for the watchdog.
+void NoteStormEvent(int64_t event, const char* text);
 void NoteStormBeat();
 // Records the first failure (later ones are dropped) with the event it happened at.
 void NoteStormFailure(const char* text);

@@ -93,8 +93,9 @@ bool Quit(StormContext& context, const StormStartSettings& start) {
 
 // The failure goes to the record, and the process ends at once: the program may still run,
 // or hang, and nothing of it may be waited for or destroyed.
-[[noreturn]] void Fail(const StormContext& context, const std::string& where) {
-  NoteStormFailure((context.failure + " (" + where + ")").c_str());
+[[noreturn]] void Fail(const StormContext& context, const std::string& event = "") {
+  NoteStormFailure(
+      (event.empty() ? context.failure : context.failure + " (" + event + ")").c_str());
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -119,12 +120,12 @@ int RunStormChild(const StormOptions& options, StormRecord& record) {
   SessionOptions session;
   HeadlessSession program(host, session, StormProgramPath, UniversalTime(model.clockSeconds));
   StormContext context{program, model, tally, {}};
-  if (!Start(context, start)) Fail(context, "at the start");
+  if (!Start(context, start)) Fail(context);
 
   record.phase.store(static_cast<int32_t>(StormPhase::playing));
   for (int64_t i = 0; i < options.events; ++i) {
-    NoteStormEvent(i);
     const StormEvent event = NextStormEvent(random, model);
+    NoteStormEvent(i, DescribeStormEvent(event).c_str());
     if (options.trace) {
       std::fprintf(stderr, "storm: event %lld: %s\n", static_cast<long long>(i),
                    DescribeStormEvent(event).c_str());
@@ -135,10 +136,10 @@ int RunStormChild(const StormOptions& options, StormRecord& record) {
     ++tally.eventsServed;
   }
 
-  NoteStormEvent(options.events);
+  NoteStormEvent(options.events, "the end: F3 answered Yes");
   record.phase.store(static_cast<int32_t>(StormPhase::ending));
   if (!Settle(context) || !Quit(context, start) || !SanitizersQuiet(context, record)) {
-    Fail(context, "at the end");
+    Fail(context);
   }
   record.phase.store(static_cast<int32_t>(StormPhase::done));
   return 0;

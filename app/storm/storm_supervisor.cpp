@@ -76,47 +76,55 @@ std::string EventName(int64_t event, int64_t events) {
   return "at event " + std::to_string(event);
 }
 
+// The event being played, for a child that could not say what went wrong itself.
+std::string PlayedEvent(const StormRecord& record, int64_t events) {
+  const int64_t at = record.event.load();
+  if (at < 0 || at >= events) return EventName(at, events);
+  return "at event " + std::to_string(at) + " (" + record.eventText + ")";
+}
+
 // What held, for the one line of a run that passed.
 std::string Held(const StormRecord& record) {
   const StormTally& t = record.tally;
   const char* sanitizers = SanitizersInBuild();
+  const std::string quiet =
+      sanitizers ? std::string("no ") + sanitizers + " report" : "no sanitizer in this build";
   char text[900];
   std::snprintf(
       text, sizeof text,
-      "no crash; no hang (every event served within %lld s, longest %lld ms; the drawing side "
-      "idle within %lld s, longest %lld ms); %s; the tool store empty after each of %lld "
-      "tool ends, no feedback left once the next frame showed; %lld still pictures equal to "
-      "a fresh pass; %lld dialogs closed, %lld questions answered No, %lld placements, %lld "
-      "clock jumps; F3 answered Yes: exit code 0 and 52 bytes saved holding the last "
+      "no crash; no hang (every event served within %lld s, the longest in %lld ms; the "
+      "drawing side idle within %lld s, the longest wait %lld ms); %s; the tool store empty and "
+      "no feedback left after every tool end (%lld ends); still pictures equal to fresh passes "
+      "(%lld stills); dialogs closed: %lld, questions answered No: %lld, placements: %lld, "
+      "clock jumps: %lld; F3 answered Yes: exit code 0 and 52 bytes saved holding the last "
       "placement, light, brightness and colour",
       static_cast<long long>(StormLimit.count()), static_cast<long long>(t.longestServeMs),
       static_cast<long long>(StormLimit.count()), static_cast<long long>(t.longestStillMs),
-      sanitizers ? (std::string("no ") + sanitizers + " report").c_str()
-                 : "no sanitizer in this build",
-      static_cast<long long>(t.toolEnds), static_cast<long long>(t.stills),
+      quiet.c_str(), static_cast<long long>(t.toolEnds), static_cast<long long>(t.stills),
       static_cast<long long>(t.dialogsClosed), static_cast<long long>(t.questionsAnswered),
       static_cast<long long>(t.resizes), static_cast<long long>(t.clockJumps));
   return text;
 }
 
 std::string Failed(const StormRecord& record, const ChildEnd& end, const StormOptions& options) {
-  const int64_t at = record.event.load();
   std::string what;
   if (end.silent) {
     what = "hang: the storm made no progress for " +
            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(SilenceLimit).count()) +
-           " s " + EventName(at, options.events);
+           " s " + PlayedEvent(record, options.events);
   } else if (WIFSIGNALED(end.status)) {
     what = std::string("crash: signal ") + std::to_string(WTERMSIG(end.status)) + " (" +
-           strsignal(WTERMSIG(end.status)) + ") " + EventName(at, options.events);
+           strsignal(WTERMSIG(end.status)) + ") " + PlayedEvent(record, options.events);
   } else if (record.sanitizerReports.load() > 0) {
-    what = "sanitizer report (printed above) " +
-           EventName(record.firstReportEvent.load(), options.events);
+    const int64_t reported = record.firstReportEvent.load();
+    what = "sanitizer report (printed above) " + (reported == record.event.load()
+                                                      ? PlayedEvent(record, options.events)
+                                                      : EventName(reported, options.events));
   } else if (record.failed.load()) {
     what = std::string(record.failure) + " " + EventName(record.failedEvent, options.events);
   } else {
     what = "the storm ended with exit status " + std::to_string(WEXITSTATUS(end.status)) + " " +
-           EventName(at, options.events);
+           PlayedEvent(record, options.events);
   }
   return "FAILED: " + what + "; replay with quorb-storm --seed " + std::to_string(options.seed) +
          " --events " + std::to_string(options.events);

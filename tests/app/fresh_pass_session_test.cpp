@@ -40,14 +40,13 @@ Mat4 View() {
 void ExpectAFreshPassDrawsTheSame(Session& session) {
   ASSERT_TRUE(WaitFor(DrawingIsIdle));
   const PixelPicture still = RenderedPicture(session.renderWindow());
-  EXPECT_EQ(ComparePictures(ReadWindowPixels(session.renderWindow()), still).count, 0)
+  EXPECT_EQ(CompareWindowWithPicture(session.renderWindow()).count, 0)
       << "the window shows other than the picture";
   EXPECT_FALSE(ReadDrawingRecord().lastPassQuarter) << "the preview was left standing";
   const uint64_t passes = ReadDrawingRecord().passes;
   RequestRedraw(RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
   ASSERT_TRUE(session.waitForPassesAbove(passes));
-  const PictureDifference difference =
-      ComparePictures(RenderedPicture(session.renderWindow()), still);
+  const PictureDifference difference = ComparePictureWith(still);
   EXPECT_EQ(difference.count, 0) << "the first at (" << difference.x << ", " << difference.y
                                  << "): " << std::hex << difference.actual << " after, "
                                  << difference.expected << " before";

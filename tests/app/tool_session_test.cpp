@@ -51,8 +51,7 @@ Vec3 PivotOn(const Mat4& view) {
 // Render-window pixels that differ from the renderer's last picture; read while the drawing
 // side is idle.
 int64_t CountPixelsOffThePicture(HWND renderWindow) {
-  const PixelPicture window = ReadWindowPixels(renderWindow);
-  return ComparePictures(window, ReadRenderedPicture(window.width, window.height)).count;
+  return CompareWindowWithPicture(renderWindow).count;
 }
 
 TEST(ToolSession, ARotateDragTurnsAboutThePivotAndLeavesNoFeedbackOnceItEnds) {
