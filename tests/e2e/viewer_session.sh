@@ -2,6 +2,10 @@
 # host's diagnostic log, real input through xdotool and screenshots through ImageMagick.
 # Sourced by the test scripts, which set QUORB and SNAPSHOT first.
 
+# Window titles such as "Освещение" are UTF-8: without a UTF-8 locale (a bare CI shell has none)
+# xdotool cannot match them.
+export LC_ALL=C.UTF-8
+
 QUORB=$(realpath "$QUORB")
 [ -n "${SNAPSHOT:-}" ] && SNAPSHOT=$(realpath "$SNAPSHOT")
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorb-e2e.XXXXXX")
