@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/drawing_thread.h"
+#include "bench/bench_viewer.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
@@ -27,26 +28,6 @@
 #include "tools/tool_stack.h"
 
 namespace {
-
-struct DragWindow {
-  HWND window = nullptr;
-  HPS ps = nullptr;
-};
-
-void StartDragViewer() {
-  static const bool started = [] {
-    NormaliseConfiguredLight();
-    BuildDirectionTable(32);
-    WinSetHost(&DefaultHeadlessHost());
-    HAB hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "QuorbDragBench", WinDefWindowProc, 0, 0);
-    // Another benchmark may have built the clock already.
-    if (TheViewState.scene.count.load() == 0) BuildStartupScene();
-    return true;
-  }();
-  (void)started;
-}
 
 // The scene list as the other benchmarks left it, and the four clock objects alone while a
 // drag runs, however many times they were added.
@@ -75,23 +56,10 @@ class ClockSceneOnly {
   int32_t kinds_[4];
 };
 
-DragWindow& DragWindowOfSize(LONG width, LONG height) {
-  static std::map<std::pair<LONG, LONG>, DragWindow> windows;
-  DragWindow& w = windows[{width, height}];
-  if (!w.window) {
-    w.window = WinCreateWindow(HWND_DESKTOP, "QuorbDragBench", "", WS_VISIBLE, 0, 0, width, height,
-                               nullptr, HWND_TOP, 1, nullptr, nullptr);
-    SIZEL size{0, 0};
-    w.ps =
-        GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  }
-  return w;
-}
-
 void DragBench(benchmark::State& state, LONG width, LONG height) {
-  StartDragViewer();
+  StartBenchViewer();
   const ClockSceneOnly scene;
-  DragWindow& w = DragWindowOfSize(width, height);
+  BenchWindow& w = BenchWindowOfSize(width, height);
   SetRenderWindowPS(w.ps);
   SetupColourMode();
   RECTL rect;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/bench_viewer.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
@@ -29,44 +30,10 @@
 
 namespace {
 
-struct BenchWindow {
-  HWND window = nullptr;
-  HPS ps = nullptr;
-};
-
-// The viewer as a fresh start sets it up: normalised light, the 32-band direction table and
-// the start-up scene; one window system session on this thread.
-void StartViewer() {
-  static const bool started = [] {
-    NormaliseConfiguredLight();
-    BuildDirectionTable(32);
-    WinSetHost(&DefaultHeadlessHost());
-    HAB hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "QuorbBench", WinDefWindowProc, 0, 0);
-    BuildStartupScene();
-    return true;
-  }();
-  (void)started;
-}
-
-BenchWindow& WindowOfSize(LONG width, LONG height) {
-  static std::map<std::pair<LONG, LONG>, BenchWindow> windows;
-  BenchWindow& w = windows[{width, height}];
-  if (!w.window) {
-    w.window = WinCreateWindow(HWND_DESKTOP, "QuorbBench", "", WS_VISIBLE, 0, 0, width, height,
-                               nullptr, HWND_TOP, 1, nullptr, nullptr);
-    SIZEL size{0, 0};
-    w.ps =
-        GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  }
-  return w;
-}
-
 // Shows the start-up view at the zoom in the window and draws one full pass.
 RECTL PrepareWindow(LONG width, LONG height, double zoom) {
-  StartViewer();
-  BenchWindow& w = WindowOfSize(width, height);
+  StartBenchViewer();
+  BenchWindow& w = BenchWindowOfSize(width, height);
   SetRenderWindowPS(w.ps);
   SetupColourMode();
   RECTL rect;
@@ -96,7 +63,7 @@ void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zo
   SetRenderThreads(threads);
   ForcePlainWay(plain);
   const RECTL rect = PrepareWindow(width, height, zoom);
-  HWND window = WindowOfSize(width, height).window;
+  HWND window = BenchWindowOfSize(width, height).window;
   const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
   for (auto _ : state) {
     PassFlags = flags;

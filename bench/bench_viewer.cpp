@@ -1,0 +1,44 @@
+#include "bench/bench_viewer.h"
+
+#include <map>
+#include <utility>
+
+#include "geom/light.h"
+#include "geom/normal_directions.h"
+#include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/win/win.h"
+#include "scene/startup_scene.h"
+
+namespace {
+
+constexpr const char* BenchClass = "QuorbBench";
+
+}  // namespace
+
+void StartBenchViewer() {
+  static const bool started = [] {
+    NormaliseConfiguredLight();
+    BuildDirectionTable(32);
+    WinSetHost(&DefaultHeadlessHost());
+    HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, BenchClass, WinDefWindowProc, 0, 0);
+    BuildStartupScene();
+    return true;
+  }();
+  (void)started;
+}
+
+BenchWindow& BenchWindowOfSize(LONG width, LONG height) {
+  static std::map<std::pair<LONG, LONG>, BenchWindow> windows;
+  BenchWindow& w = windows[{width, height}];
+  if (!w.window) {
+    w.window = WinCreateWindow(HWND_DESKTOP, BenchClass, "", WS_VISIBLE, 0, 0, width, height,
+                               nullptr, HWND_TOP, 1, nullptr, nullptr);
+    SIZEL size{0, 0};
+    w.ps =
+        GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  }
+  return w;
+}

@@ -1,0 +1,17 @@
+// What the render benchmarks share: the viewer set up as a fresh start sets it up, and render
+// windows of the sizes measured.
+#pragma once
+
+#include "platform/types.h"
+
+struct BenchWindow {
+  HWND window = nullptr;
+  HPS ps = nullptr;  // on the window's own device context, as the render window's
+};
+
+// Normalised light, the 32-band direction table, the start-up scene and one window system
+// session on this thread, on the headless host; the first call does it, later ones nothing.
+void StartBenchViewer();
+
+// The window of that size, made on first use and kept for the benchmark program's life.
+BenchWindow& BenchWindowOfSize(LONG width, LONG height);
