@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/qt/inspection.h"
+#include "platform/host/qt/widget_readback.h"
 #include "platform/host/qt/qt_host.h"
 #include "resources/resources.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host/qt/inspection.h"
+#include "platform/host/qt/widget_readback.h"
 
 #include <QAction>
 #include <QKeySequence>
