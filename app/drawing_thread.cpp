@@ -278,9 +278,7 @@ bool ParkRendering(std::chrono::milliseconds limit) {
 
 DrawingRecord ReadDrawingRecord() {
   std::lock_guard<std::mutex> guard(Control().stateLock);
-  DrawingRecord record = Control().record;
-  record.workersDone = Control().workerEverStarted && Control().workersActive == 0;
-  return record;
+  return Control().record;
 }
 
 bool DrawingIsIdle() {

@@ -41,7 +41,6 @@ struct DrawingRecord {
   uint64_t reblits = 0;   // repaint-only cycles
   uint32_t lastPassFlags = 0;
   bool lastPassQuarter = false;  // the last pass drew the quarter level
-  bool workersDone = false;      // the start-up worker has ended (or none was started)
   bool startupFrameShown = false;  // the start-up worker's first frame of the scene is done
 };
 DrawingRecord ReadDrawingRecord();
