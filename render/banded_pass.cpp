@@ -54,11 +54,17 @@ struct Job {
   std::vector<Check>* checks = nullptr;
   // Each band's room for the anchors of one plane, and the bounds of what it walked.
   SplatAnchor* scratch[MaxRenderThreads] = {};
+  // The walks of the objects for bands 1 and up, with position tables of their own; band 0
+  // walks with the tables that the drawing thread built.
+  PlaneWalk* walks[MaxRenderThreads] = {};
+  Vec3* tableRoom[MaxRenderThreads] = {};
   AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
-  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck. On a
-  // cache line of their own: the drawing thread writes them while the bands read the rest.
+  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck. The band
+  // making checks holds checking. On a cache line of their own: they are written while the
+  // bands read the rest.
   alignas(64) std::atomic<int32_t> passedChecks{0};
   std::atomic<bool> stopped{false};
+  std::atomic<bool> checking{false};
   int32_t stopCheck = -1;
   // Set by band 0 after the projection.
   alignas(64) const RECTL* rect = nullptr;
@@ -79,6 +85,8 @@ Vec3 yTables[SceneCapacity][ProjectionTableSize];
 std::vector<ObjectEntry> objectList;
 std::vector<Check> checkList;
 std::vector<SplatAnchor> anchorRoom;
+std::vector<PlaneWalk> bandWalks[MaxRenderThreads];
+std::vector<Vec3> bandTables[MaxRenderThreads];
 
 // The objects and the order of the checks. Returns the most voxels a plane holds.
 size_t ListProjection(const ViewState& view, int32_t count) {
@@ -109,6 +117,37 @@ void MakeAnchorRoom(Job& job, size_t largestPlane) {
   const size_t bands = static_cast<size_t>(job.bands);
   if (anchorRoom.size() < bands * largestPlane) anchorRoom.resize(bands * largestPlane);
   for (size_t b = 0; b < bands; ++b) job.scratch[b] = anchorRoom.data() + b * largestPlane;
+}
+
+// Room for the walks of bands 1 and up and their position tables.
+void MakeWalkRoom(Job& job) {
+  size_t entries = 0;
+  for (const ObjectEntry& entry : objectList) {
+    if (entry.drawable) entries += entry.object->sizeX + entry.object->sizeY;
+  }
+  for (int b = 1; b < job.bands; ++b) {
+    if (bandWalks[b].size() < objectList.size()) bandWalks[b].resize(objectList.size());
+    if (bandTables[b].size() < entries) bandTables[b].resize(entries);
+    job.walks[b] = bandWalks[b].data();
+    job.tableRoom[b] = bandTables[b].data();
+  }
+}
+
+// A band's own copies of the position tables: tables that another thread has just written
+// would have to come over from its cache at every look-up of the walk.
+void MakeOwnWalks(Job& job, int band) {
+  Vec3* room = job.tableRoom[band];
+  const std::vector<ObjectEntry>& objects = *job.objects;
+  for (size_t o = 0; o < objects.size(); ++o) {
+    if (!objects[o].drawable) continue;
+    const VoxelObject& object = *objects[o].object;
+    PlaneWalk walk = objects[o].projection.walk;
+    FillPositionTables(object, room, room + object.sizeX);
+    walk.xTable = room;
+    walk.yTable = room + object.sizeX;
+    room += object.sizeX + object.sizeY;
+    job.walks[band][o] = walk;
+  }
 }
 
 // The rows the scene may draw in: the object volumes' images, with the pixels covered before.
@@ -191,11 +230,11 @@ void WarmShadeTables(const Job& job) {
   }
 }
 
-// Makes the drawing thread's tests for a request, in order, up to and including test last,
-// and stops at the first that finds one (stopCheck).
-void MakeChecks(Job& job, int32_t& made, int32_t last) {
+// Makes the tests for a request, in order, up to and including test last, and stops at the
+// first that finds one (stopCheck). One band at a time, under job.checking.
+void MakeChecks(Job& job, int32_t last) {
   const std::vector<Check>& checks = *job.checks;
-  for (; made <= last; ++made) {
+  for (int32_t made = job.passedChecks.load(std::memory_order_relaxed); made <= last; ++made) {
     const Check& check = checks[made];
     const ObjectEntry& entry = (*job.objects)[check.object];
     if (ProjectionProbe) ProjectionProbe(*entry.object, check.plane);
@@ -209,36 +248,44 @@ void MakeChecks(Job& job, int32_t& made, int32_t last) {
   }
 }
 
-// Draws the planes within the band's rows, each once the drawing thread has tested for a
-// request before it. The drawing thread tests a few planes ahead of its own drawing, so that
-// bands with more work in a plane do not wait for it.
+// Whether test c found no request. The tests are made in their order by whichever band needs
+// one first, a couple ahead of it, so that no band waits for another's drawing to get on.
+bool PassedCheck(Job& job, int band, int32_t c) {
+  constexpr int32_t ChecksAhead = 2;
+  const int32_t last = static_cast<int32_t>(job.checks->size()) - 1;
+  while (job.passedChecks.load(std::memory_order_acquire) <= c) {
+    if (job.stopped.load(std::memory_order_acquire)) return false;
+    if (!job.checking.exchange(true, std::memory_order_acquire)) {
+      if (!job.stopped.load(std::memory_order_relaxed)) {
+        MakeChecks(job, std::min(c + ChecksAhead, last));
+      }
+      job.checking.store(false, std::memory_order_release);
+      continue;
+    }
+    const Clock::time_point start = Clock::now();
+    WaitUntil([&] { return !job.checking.load(std::memory_order_acquire); });
+    job.seconds[band] -= std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  return true;
+}
+
+// Draws the planes within the band's rows, each once the test for a request before it found
+// none.
 void DrawPlanes(Job& job, int band) {
-  constexpr int32_t ChecksAhead = 3;
   WarmShadeTables(job);
   const std::vector<Check>& checks = *job.checks;
   const int32_t checkCount = static_cast<int32_t>(checks.size());
-  int32_t made = 0;
   for (int32_t c = 0; c < checkCount; ++c) {
-    if (band == 0) {
-      if (job.stopCheck < 0) MakeChecks(job, made, std::min(c + ChecksAhead, checkCount - 1));
-      if (job.stopCheck >= 0 && c >= job.stopCheck) return;
-    } else if (job.passedChecks.load(std::memory_order_acquire) <= c) {
-      const Clock::time_point start = Clock::now();
-      WaitUntil([&] {
-        return job.passedChecks.load(std::memory_order_acquire) > c ||
-               job.stopped.load(std::memory_order_acquire);
-      });
-      job.seconds[band] -= std::chrono::duration<double>(Clock::now() - start).count();
-      if (job.passedChecks.load(std::memory_order_acquire) <= c) return;
-    }
+    if (!PassedCheck(job, band, c)) return;
     const Check& check = checks[c];
     if (check.plane < 0) continue;
     const ObjectProjection& projection = (*job.objects)[check.object].projection;
+    const PlaneWalk& walk = band == 0 ? projection.walk : job.walks[band][check.object];
     const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
     const VoxelSlice& slice = projection.slices[check.plane];
     AnchorBounds& bounds = job.bounds[band][check.object];
     // Even one band passes over the rows of voxels beyond the buffer (a view zoomed in).
-    const int32_t count = WalkPlaneRows(projection.walk, slice, rows, job.scratch[band], bounds);
+    const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[band], bounds);
     projection.draw(projection.target, job.scratch[band], count, rows.bottom, rows.top);
   }
 }
@@ -277,6 +324,7 @@ void RunBand(void* context, int band) {
   const int32_t top = job.rows[band + 1];
   Clock::time_point start = Clock::now();
   if (job.clear) ClearFrameRows(bottom, top, job.clearWhole);
+  if (band > 0) MakeOwnWalks(job, band);
   ComputeShadeShare(job, band);
   job.seconds[band] += SecondsSince(start);
   job.barrier.Arrive();
@@ -315,6 +363,7 @@ int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool 
   job.guess = guess;
   SplitRows(job);
   MakeAnchorRoom(job, largestPlane);
+  MakeWalkRoom(job);
   if (clear) EndClear();
   job.rect = &rect;
   job.background = background;

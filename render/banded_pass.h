@@ -1,7 +1,8 @@
 // A render pass split into bands of buffer rows, one thread per band. Every band clears, draws
 // and converts only its own rows, so no pixel is touched by two threads and each pixel sees
 // the splats in their drawing order: the picture is the same as that of one thread, whatever
-// the number of bands. The tests of RedrawFlags stay on the drawing thread, in their order.
+// the number of bands. The tests of RedrawFlags are made one at a time in their order, by
+// whichever band needs the next one first.
 #pragma once
 
 #include <cstdint>

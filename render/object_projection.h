@@ -22,6 +22,10 @@ struct ObjectProjection {
 bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
                            ObjectProjection* projection);
 
+// Fills the object's position tables for this pass, xRoom[i] = i x row 0 and yRoom[j] = j x
+// row 1 of its objectToView, for i < sizeX and j < sizeY: the tables of SetUpObjectProjection.
+void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom);
+
 // Marks the id in FrameBufferIds: the buffer may now hold its tags. Done for an object once its
 // drawing begins.
 void MarkDrawnId(int32_t id);

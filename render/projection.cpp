@@ -69,6 +69,13 @@ Vec3 Scaled(int i, Vec3 row) {
 
 }  // namespace
 
+void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom) {
+  const Vec3 r0 = MatrixRow(object.objectToView, 0);
+  const Vec3 r1 = MatrixRow(object.objectToView, 1);
+  for (int32_t i = 0; i < object.sizeX; ++i) xRoom[i] = Scaled(i, r0);
+  for (int32_t j = 0; j < object.sizeY; ++j) yRoom[j] = Scaled(j, r1);
+}
+
 bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
                            ObjectProjection* projection) {
   if (object.id < 0 || object.id >= 255 || !object.shadeTable || !ObjectShadeTables[object.id] ||
@@ -84,8 +91,7 @@ bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
   const Vec3 r1 = MatrixRow(object.objectToView, 1);
   const Vec3 r2 = MatrixRow(object.objectToView, 2);
   const Vec3 r3 = MatrixRow(object.objectToView, 3);
-  for (int32_t i = 0; i < object.sizeX; ++i) xRoom[i] = Scaled(i, r0);
-  for (int32_t j = 0; j < object.sizeY; ++j) yRoom[j] = Scaled(j, r1);
+  FillPositionTables(object, xRoom, yRoom);
   const SplatSize splat = ComputeSplatSize(r0, r1, r2, step);
 
   projection->slices = slices;
