@@ -254,7 +254,11 @@ bool PassedCheck(Job& job, int band, int32_t c) {
   constexpr int32_t ChecksAhead = 2;
   const int32_t last = static_cast<int32_t>(job.checks->size()) - 1;
   while (job.passedChecks.load(std::memory_order_acquire) <= c) {
-    if (job.stopped.load(std::memory_order_acquire)) return false;
+    // Once a test has found a request, passedChecks no longer moves; the value read above may
+    // be older than that.
+    if (job.stopped.load(std::memory_order_acquire)) {
+      return job.passedChecks.load(std::memory_order_acquire) > c;
+    }
     if (!job.checking.exchange(true, std::memory_order_acquire)) {
       if (!job.stopped.load(std::memory_order_relaxed)) {
         MakeChecks(job, std::min(c + ChecksAhead, last));
