@@ -54,8 +54,7 @@ struct Job {
   std::vector<Check>* checks = nullptr;
   // Each band's room for the anchors of one plane, and the bounds of what it walked.
   SplatAnchor* scratch[MaxRenderThreads] = {};
-  // The walks of the objects for bands 1 and up, with position tables of their own; band 0
-  // walks with the tables that the drawing thread built.
+  // Each band's walks of the objects, with position tables of its own.
   PlaneWalk* walks[MaxRenderThreads] = {};
   Vec3* tableRoom[MaxRenderThreads] = {};
   AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
@@ -77,10 +76,6 @@ struct Job {
   BandBarrier barrier;
 };
 
-// Position tables of every scene slot, as the objects of one pass are set up together.
-Vec3 xTables[SceneCapacity][ProjectionTableSize];
-Vec3 yTables[SceneCapacity][ProjectionTableSize];
-
 // Lists kept from pass to pass, so that a pass allocates only when they grow.
 std::vector<ObjectEntry> objectList;
 std::vector<Check> checkList;
@@ -99,7 +94,7 @@ size_t ListProjection(const ViewState& view, int32_t count) {
     if (!object || view.scene.kinds[i] != KindVoxel) continue;
     const int32_t o = static_cast<int32_t>(objectList.size());
     ObjectEntry entry{i, object, false, {}};
-    entry.drawable = SetUpObjectProjection(*object, xTables[i], yTables[i], &entry.projection);
+    entry.drawable = SetUpObjectProjection(*object, &entry.projection);
     objectList.push_back(entry);
     checkList.push_back(Check{o, -1});
     if (!entry.drawable) continue;
@@ -119,13 +114,13 @@ void MakeAnchorRoom(Job& job, size_t largestPlane) {
   for (size_t b = 0; b < bands; ++b) job.scratch[b] = anchorRoom.data() + b * largestPlane;
 }
 
-// Room for the walks of bands 1 and up and their position tables.
+// Room for the bands' walks and their position tables.
 void MakeWalkRoom(Job& job) {
   size_t entries = 0;
   for (const ObjectEntry& entry : objectList) {
     if (entry.drawable) entries += entry.object->sizeX + entry.object->sizeY;
   }
-  for (int b = 1; b < job.bands; ++b) {
+  for (int b = 0; b < job.bands; ++b) {
     if (bandWalks[b].size() < objectList.size()) bandWalks[b].resize(objectList.size());
     if (bandTables[b].size() < entries) bandTables[b].resize(entries);
     job.walks[b] = bandWalks[b].data();
@@ -133,8 +128,8 @@ void MakeWalkRoom(Job& job) {
   }
 }
 
-// A band's own copies of the position tables: tables that another thread has just written
-// would have to come over from its cache at every look-up of the walk.
+// The band's walks with position tables of its own: tables that another thread has just
+// written would have to come over from its cache at every look-up of the walk.
 void MakeOwnWalks(Job& job, int band) {
   Vec3* room = job.tableRoom[band];
   const std::vector<ObjectEntry>& objects = *job.objects;
@@ -284,7 +279,7 @@ void DrawPlanes(Job& job, int band) {
     const Check& check = checks[c];
     if (check.plane < 0) continue;
     const ObjectProjection& projection = (*job.objects)[check.object].projection;
-    const PlaneWalk& walk = band == 0 ? projection.walk : job.walks[band][check.object];
+    const PlaneWalk& walk = job.walks[band][check.object];
     const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
     const VoxelSlice& slice = projection.slices[check.plane];
     AnchorBounds& bounds = job.bounds[band][check.object];
@@ -328,7 +323,7 @@ void RunBand(void* context, int band) {
   const int32_t top = job.rows[band + 1];
   Clock::time_point start = Clock::now();
   if (job.clear) ClearFrameRows(bottom, top, job.clearWhole);
-  if (band > 0) MakeOwnWalks(job, band);
+  MakeOwnWalks(job, band);
   ComputeShadeShare(job, band);
   job.seconds[band] += SecondsSince(start);
   job.barrier.Arrive();

@@ -15,15 +15,15 @@ struct ObjectProjection {
   AnchorDrawer draw;
 };
 
-// Sets the projection up for the object (its objectToView set for this pass), building the
-// position tables in xRoom and yRoom (ProjectionTableSize entries each). Returns false for an
-// object that cannot be drawn (an id outside 0..254, no shade table, a volume wider or higher
-// than ProjectionTableSize, no slices).
-bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
-                           ObjectProjection* projection);
+// Sets the projection up for the object (its objectToView set for this pass), all but the
+// walk's position tables, which are left null for the caller to fill (FillPositionTables) where
+// the thread that walks with them can keep them in its own cache. Returns false for an object
+// that cannot be drawn (an id outside 0..254, no shade table, a volume wider or higher than
+// ProjectionTableSize, no slices).
+bool SetUpObjectProjection(const VoxelObject& object, ObjectProjection* projection);
 
 // Fills the object's position tables for this pass, xRoom[i] = i x row 0 and yRoom[j] = j x
-// row 1 of its objectToView, for i < sizeX and j < sizeY: the tables of SetUpObjectProjection.
+// row 1 of its objectToView, for i < sizeX and j < sizeY (at most ProjectionTableSize each).
 void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom);
 
 // Marks the id in FrameBufferIds: the buffer may now hold its tags. Done for an object once its

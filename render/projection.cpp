@@ -76,8 +76,7 @@ void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom) {
   for (int32_t j = 0; j < object.sizeY; ++j) yRoom[j] = Scaled(j, r1);
 }
 
-bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
-                           ObjectProjection* projection) {
+bool SetUpObjectProjection(const VoxelObject& object, ObjectProjection* projection) {
   if (object.id < 0 || object.id >= 255 || !object.shadeTable || !ObjectShadeTables[object.id] ||
       object.sizeX > ProjectionTableSize || object.sizeY > ProjectionTableSize) {
     return false;
@@ -91,13 +90,12 @@ bool SetUpObjectProjection(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom,
   const Vec3 r1 = MatrixRow(object.objectToView, 1);
   const Vec3 r2 = MatrixRow(object.objectToView, 2);
   const Vec3 r3 = MatrixRow(object.objectToView, 3);
-  FillPositionTables(object, xRoom, yRoom);
   const SplatSize splat = ComputeSplatSize(r0, r1, r2, step);
 
   projection->slices = slices;
   projection->walk =
-      PlaneWalk{object.shadeTable, static_cast<uint32_t>(object.id) << 24, xRoom, yRoom, r2, r3,
-                object.sizeX, object.sizeY};
+      PlaneWalk{object.shadeTable, static_cast<uint32_t>(object.id) << 24, nullptr, nullptr, r2,
+                r3, object.sizeX, object.sizeY};
   projection->target = SplatTarget{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
   projection->draw = ChooseAnchorDrawer(splat);
   return true;
@@ -136,7 +134,10 @@ int ProjectVoxelObject(const VoxelObject& object) {
   if (ProjectionProbe) ProjectionProbe(object, -1);
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
   ObjectProjection projection;
-  if (!SetUpObjectProjection(object, xTable, yTable, &projection)) return 0;
+  if (!SetUpObjectProjection(object, &projection)) return 0;
+  FillPositionTables(object, xTable, yTable);
+  projection.walk.xTable = xTable;
+  projection.walk.yTable = yTable;
   MarkDrawnId(object.id);
 
   AnchorBounds bounds;
