@@ -52,11 +52,11 @@ struct Job {
   ShadeRangeComputer computeShade = nullptr;
   std::vector<ObjectEntry>* objects = nullptr;
   std::vector<Check>* checks = nullptr;
-  // Each band's room for the anchors of one plane, and the bounds of what it walked.
-  SplatAnchor* scratch[MaxRenderThreads] = {};
   // Each band's walks of the objects, with position tables of its own.
   PlaneWalk* walks[MaxRenderThreads] = {};
   Vec3* tableRoom[MaxRenderThreads] = {};
+  // Each band's room for the anchors of one plane, and the bounds of what it walked.
+  SplatAnchor* scratch[MaxRenderThreads] = {};
   AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
   // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck. The band
   // making checks holds checking. On a cache line of their own: they are written while the
