@@ -1,8 +1,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "platform/files/file_store.h"
 #include "scene/vox_reader.h"
@@ -33,12 +33,14 @@ bool ReadVoxFile(FILE* file, VoxelModel& model, std::string& problem) {
     problem = "is larger than the 1 GiB that is read of a .vox file";
     return false;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+  // Left uninitialised: fread fills it all or the file is refused.
+  const size_t size = static_cast<size_t>(length);
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+  if (std::fread(bytes.get(), 1, size, file) != size) {
     problem = "cannot be read to its end";
     return false;
   }
-  return ReadVoxModel(bytes.data(), bytes.size(), model, problem);
+  return ReadVoxModel(bytes.get(), size, model, problem);
 }
 
 bool ReadModel(const std::string& path, const ModelReadOptions& options, VoxelModel& model, std::string& problem) {

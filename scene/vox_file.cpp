@@ -141,19 +141,28 @@ class Parser {
       return Fail("has " + ChunkAt(chunk) + " that claims " + std::to_string(entries) + " voxels but holds room for " +
                   std::to_string((content.end - content.at) / 4));
     VoxModelRecord model{pendingModelSize_, content.at, static_cast<uint32_t>(entries), 0};
+    // One pass without branches over every entry, and a second one only to name a voxel outside.
     const uint8_t* voxel = data_ + content.at;
+    const int32_t sizeX = model.size[0], sizeY = model.size[1], sizeZ = model.size[2];
     int64_t solid = 0;
+    bool outside = false;
     for (uint64_t i = 0; i < entries; ++i, voxel += 4) {
-      if (voxel[0] >= model.size[0] || voxel[1] >= model.size[1] || voxel[2] >= model.size[2])
-        return Fail("has a voxel at (" + std::to_string(voxel[0]) + ", " + std::to_string(voxel[1]) + ", " +
-                    std::to_string(voxel[2]) + ") outside its model's size " + std::to_string(model.size[0]) + " x " +
-                    std::to_string(model.size[1]) + " x " + std::to_string(model.size[2]) + " (model " +
-                    std::to_string(contents_.models.size()) + ")");
+      outside |= (voxel[0] >= sizeX) | (voxel[1] >= sizeY) | (voxel[2] >= sizeZ);
       solid += voxel[3] != 0;
     }
+    if (outside) return VoxelOutside(model);
     model.solidCount = solid;
     contents_.models.push_back(model);
     return true;
+  }
+
+  bool VoxelOutside(const VoxModelRecord& model) {
+    const uint8_t* voxel = data_ + model.voxelsAt;
+    while (voxel[0] < model.size[0] && voxel[1] < model.size[1] && voxel[2] < model.size[2]) voxel += 4;
+    return Fail("has a voxel at (" + std::to_string(voxel[0]) + ", " + std::to_string(voxel[1]) + ", " +
+                std::to_string(voxel[2]) + ") outside its model's size " + std::to_string(model.size[0]) + " x " +
+                std::to_string(model.size[1]) + " x " + std::to_string(model.size[2]) + " (model " +
+                std::to_string(contents_.models.size()) + ")");
   }
 
   bool Palette(const VoxChunk& chunk) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "scene/model_voxel_positions.h"
+#include "scene/placed_voxels.h"
 
 std::array<VoxAxisPlacement, 3> PlaceVoxModel(const VoxInstance& instance, const std::array<int32_t, 3>& size) {
   // A voxel v of a model fills the unit cube from v - size / 2 (integer division) to one beyond
@@ -29,20 +29,15 @@ namespace {
 
 constexpr int64_t CoordinateMin = std::numeric_limits<int16_t>::min();
 constexpr int64_t CoordinateMax = std::numeric_limits<int16_t>::max();
+// The grid takes one byte per cell of the scene's box, the sort twice eight bytes per voxel
+// placed; the grid is chosen while it takes no more than the sort's second array, and always
+// for a box of up to 16 Mi cells (a whole model of 256 a side).
+constexpr int64_t GridCellsAlways = int64_t{1} << 24;
+constexpr int64_t GridCellsPerVoxel = sizeof(ModelVoxel);
 
 bool Fail(std::string& problem, std::string text) {
   problem = std::move(text);
   return false;
-}
-
-// Whether every voxel of the model's box lands within the coordinates a ModelVoxel holds.
-bool BoxFits(const std::array<VoxAxisPlacement, 3>& axes, const std::array<int32_t, 3>& size) {
-  for (const VoxAxisPlacement& axis : axes) {
-    const int64_t a = axis.offset;
-    const int64_t b = axis.offset + axis.step * int64_t{size[axis.source] - 1};
-    if (std::min(a, b) < CoordinateMin || std::max(a, b) > CoordinateMax) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -50,49 +45,56 @@ bool BoxFits(const std::array<VoxAxisPlacement, 3>& axes, const std::array<int32
 bool PlaceVoxInstances(const VoxFileContents& contents, const uint8_t* data, const std::vector<VoxInstance>& instances,
                        VoxelModel& model, std::string& problem) {
   int64_t total = 0;
+  std::vector<PlacedEntries> placed;
+  std::array<int64_t, 3> low{INT64_MAX, INT64_MAX, INT64_MAX}, high{INT64_MIN, INT64_MIN, INT64_MIN};
   for (const VoxInstance& instance : instances) {
     const VoxModelRecord& record = contents.models[instance.model];
     if (record.solidCount == 0) continue;
     total += record.solidCount;
     if (total > ModelMaxVoxels)
       return Fail(problem, "places more than " + std::to_string(ModelMaxVoxels) + " solid voxels, the most that are read");
-    if (!BoxFits(PlaceVoxModel(instance, record.size), record.size))
-      return Fail(problem, "places model " + std::to_string(instance.model) +
-                               " beyond the coordinates -32768 to 32767 that are read");
+    const std::array<VoxAxisPlacement, 3> axes = PlaceVoxModel(instance, record.size);
+    PlacedEntries entries{data + record.voxelsAt, record.voxelCount, {}, {}, {}};
+    for (int axis = 0; axis < 3; ++axis) {
+      const VoxAxisPlacement& along = axes[axis];
+      const int64_t a = along.offset;
+      const int64_t b = along.offset + along.step * int64_t{record.size[along.source] - 1};
+      low[axis] = std::min({low[axis], a, b});
+      high[axis] = std::max({high[axis], a, b});
+      if (std::min(a, b) < CoordinateMin || std::max(a, b) > CoordinateMax)
+        return Fail(problem, "places model " + std::to_string(instance.model) +
+                                 " beyond the coordinates -32768 to 32767 that are read");
+      entries.source[axis] = along.source;
+      entries.step[axis] = along.step;
+      entries.offset[axis] = along.offset;
+    }
+    placed.push_back(entries);
   }
   if (total == 0) return Fail(problem, "has no solid voxel to show");
 
-  std::vector<ModelVoxel> placed(static_cast<size_t>(total));
-  std::array<int32_t, 3> low{INT32_MAX, INT32_MAX, INT32_MAX}, high{INT32_MIN, INT32_MIN, INT32_MIN};
-  size_t next = 0;
-  for (const VoxInstance& instance : instances) {
-    const VoxModelRecord& record = contents.models[instance.model];
-    const std::array<VoxAxisPlacement, 3> axes = PlaceVoxModel(instance, record.size);
-    const uint8_t* entry = data + record.voxelsAt;
-    for (uint32_t i = 0; i < record.voxelCount; ++i, entry += 4) {
-      if (entry[3] == 0) continue;
-      int32_t at[3];
-      for (int axis = 0; axis < 3; ++axis) {
-        at[axis] = static_cast<int32_t>(axes[axis].offset + axes[axis].step * entry[axes[axis].source]);
-        low[axis] = std::min(low[axis], at[axis]);
-        high[axis] = std::max(high[axis], at[axis]);
-      }
-      placed[next++] = ModelVoxel{static_cast<int16_t>(at[0]), static_cast<int16_t>(at[1]),
-                                  static_cast<int16_t>(at[2]), entry[3], 0};
-    }
-  }
-  const std::array<int32_t, 3> span{high[0] - low[0] + 1, high[1] - low[1] + 1, high[2] - low[2] + 1};
+  // The box of the placed models' sizes holds every voxel; each side is at most 65536.
+  const std::array<int64_t, 3> boxSize{high[0] - low[0] + 1, high[1] - low[1] + 1, high[2] - low[2] + 1};
+  const double cells = static_cast<double>(boxSize[0]) * static_cast<double>(boxSize[1]) * static_cast<double>(boxSize[2]);
+  const bool throughGrid = cells <= static_cast<double>(std::max(GridCellsAlways, GridCellsPerVoxel * total));
+  VoxelModel gathered;
+  if (throughGrid)
+    GatherVoxelsThroughGrid(
+        placed, {static_cast<int32_t>(low[0]), static_cast<int32_t>(low[1]), static_cast<int32_t>(low[2])}, boxSize,
+        gathered);
+  else
+    GatherVoxelsBySorting(placed, static_cast<size_t>(total), gathered);
+  const std::array<int32_t, 3> span{gathered.maxX - gathered.minX + 1, gathered.maxY - gathered.minY + 1,
+                                    gathered.maxZ - gathered.minZ + 1};
   if (span[0] > ModelMaxSide || span[1] > ModelMaxSide || span[2] > ModelMaxSide)
     return Fail(problem, "measures " + std::to_string(span[0]) + " x " + std::to_string(span[1]) + " x " +
                              std::to_string(span[2]) + " voxels once placed; at most " +
                              std::to_string(ModelMaxSide) + " a side are read");
-  KeepLastVoxelAtEachPosition(placed, low, span);
-  model.voxels = std::move(placed);
-  model.minX = low[0];
-  model.minY = low[1];
-  model.minZ = low[2];
-  model.maxX = high[0];
-  model.maxY = high[1];
-  model.maxZ = high[2];
+  model.voxels = std::move(gathered.voxels);
+  model.minX = gathered.minX;
+  model.minY = gathered.minY;
+  model.minZ = gathered.minZ;
+  model.maxX = gathered.maxX;
+  model.maxY = gathered.maxY;
+  model.maxZ = gathered.maxZ;
   return true;
 }

@@ -222,6 +222,20 @@ TEST(VoxReader, WhereVoxelsMeetTheLastOneWins) {
   EXPECT_EQ(VoxelsOf(read.model), (VoxelsByPosition{{{0, 0, 0}, 5}, {{0, 0, 1}, 6}}));
 }
 
+TEST(VoxReader, AFewVoxelsFarApartReadAlike) {
+  // A box of 2001 x 2001 x 31 cells around three voxels: too sparse for a grid of the box, so
+  // the voxels are sorted by position instead; the last one at a position still wins.
+  const ModelRead read = ReadVoxScene(
+      "sparse.vox", PlacedScene({WriterModel({1, 1, 1}, {{0, 0, 0, 1}}), WriterModel({1, 1, 1}, {{0, 0, 0, 2}})},
+                                {{0, VoxIdentityRotationByte, {-1000, 0, 0}},
+                                 {0, VoxIdentityRotationByte, {1000, 2000, 30}},
+                                 {1, VoxIdentityRotationByte, {-1000, 0, 0}},
+                                 {1, 17, {5, 5, 5}}}));
+  ASSERT_TRUE(read.read) << read.reason;
+  EXPECT_EQ(VoxelsOf(read.model), (VoxelsByPosition{{{-1000, 0, 0}, 2}, {{1000, 2000, 30}, 1}, {{4, 5, 5}, 2}}));
+  EXPECT_EQ(BoxOf(read.model), (ModelBox{-1000, 0, 0, 1000, 2000, 30}));
+}
+
 TEST(VoxReader, ColourIndexZeroIsEmptyAndAnEmptyModelAmongOthersAddsNothing) {
   VoxWriterScene scene = PlacedScene({WriterModel({2, 1, 1}, {{0, 0, 0, 0}, {1, 0, 0, 2}}), WriterModel({9, 9, 9}, {})},
                                      {{0, VoxIdentityRotationByte, {1, 0, 0}}, {1, VoxIdentityRotationByte, {50, 50, 50}}});
