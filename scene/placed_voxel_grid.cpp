@@ -57,10 +57,5 @@ void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std
       }
     }
   model.voxels = std::move(voxels);
-  model.minX = low[0];
-  model.minY = low[1];
-  model.minZ = low[2];
-  model.maxX = high[0];
-  model.maxY = high[1];
-  model.maxZ = high[2];
+  SetModelBounds(model, low, high);
 }

@@ -25,10 +25,5 @@ void GatherVoxelsBySorting(const std::vector<PlacedEntries>& models, size_t soli
   if (span[0] <= ModelMaxSide && span[1] <= ModelMaxSide && span[2] <= ModelMaxSide)
     KeepLastVoxelAtEachPosition(voxels, low, span);
   model.voxels = std::move(voxels);
-  model.minX = low[0];
-  model.minY = low[1];
-  model.minZ = low[2];
-  model.maxX = high[0];
-  model.maxY = high[1];
-  model.maxZ = high[2];
+  SetModelBounds(model, low.data(), high.data());
 }

@@ -21,6 +21,16 @@ struct PlacedEntries {
   std::array<int64_t, 3> offset;
 };
 
+// Sets the model's bounds to the box from low to high, inclusive.
+inline void SetModelBounds(VoxelModel& model, const int32_t low[3], const int32_t high[3]) {
+  model.minX = low[0];
+  model.minY = low[1];
+  model.minZ = low[2];
+  model.maxX = high[0];
+  model.maxY = high[1];
+  model.maxZ = high[2];
+}
+
 // Both fill model.voxels, sorted by z, then y, then x, and set the model's bounds to those of
 // its voxels; the palette is left alone. Voxels that span more than ModelMaxSide along an
 // axis, a model that no reader returns, may be left in any order and with positions repeated.

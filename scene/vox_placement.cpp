@@ -76,25 +76,17 @@ bool PlaceVoxInstances(const VoxFileContents& contents, const uint8_t* data, con
   const std::array<int64_t, 3> boxSize{high[0] - low[0] + 1, high[1] - low[1] + 1, high[2] - low[2] + 1};
   const double cells = static_cast<double>(boxSize[0]) * static_cast<double>(boxSize[1]) * static_cast<double>(boxSize[2]);
   const bool throughGrid = cells <= static_cast<double>(std::max(GridCellsAlways, GridCellsPerVoxel * total));
-  VoxelModel gathered;
   if (throughGrid)
     GatherVoxelsThroughGrid(
         placed, {static_cast<int32_t>(low[0]), static_cast<int32_t>(low[1]), static_cast<int32_t>(low[2])}, boxSize,
-        gathered);
+        model);
   else
-    GatherVoxelsBySorting(placed, static_cast<size_t>(total), gathered);
-  const std::array<int32_t, 3> span{gathered.maxX - gathered.minX + 1, gathered.maxY - gathered.minY + 1,
-                                    gathered.maxZ - gathered.minZ + 1};
+    GatherVoxelsBySorting(placed, static_cast<size_t>(total), model);
+  const std::array<int32_t, 3> span{model.maxX - model.minX + 1, model.maxY - model.minY + 1,
+                                    model.maxZ - model.minZ + 1};
   if (span[0] > ModelMaxSide || span[1] > ModelMaxSide || span[2] > ModelMaxSide)
     return Fail(problem, "measures " + std::to_string(span[0]) + " x " + std::to_string(span[1]) + " x " +
                              std::to_string(span[2]) + " voxels once placed; at most " +
                              std::to_string(ModelMaxSide) + " a side are read");
-  model.voxels = std::move(gathered.voxels);
-  model.minX = gathered.minX;
-  model.minY = gathered.minY;
-  model.minZ = gathered.minZ;
-  model.maxX = gathered.maxX;
-  model.maxY = gathered.maxY;
-  model.maxZ = gathered.maxZ;
   return true;
 }

@@ -20,10 +20,11 @@ struct VoxAxisPlacement {
 
 std::array<VoxAxisPlacement, 3> PlaceVoxModel(const VoxInstance& instance, const std::array<int32_t, 3>& size);
 
-// Fills model with the solid voxels of every instance (colour index 0 is empty, as the format
-// has it); where voxels meet at one position, the last one placed wins. Fails with problem
-// set, leaving model as it was, when nothing is solid, when more than ModelMaxVoxels voxels
-// would be placed, when a voxel would land outside the coordinates -32768..32767, or when the
-// placed voxels span more than ModelMaxSide along an axis. The palette is left to the caller.
+// Fills model's voxels and bounds with the solid voxels of every instance (colour index 0 is
+// empty, as the format has it); where voxels meet at one position, the last one placed wins.
+// Fails with problem set when nothing is solid, when more than ModelMaxVoxels voxels would be
+// placed, when a voxel would land outside the coordinates -32768..32767, or when the placed
+// voxels span more than ModelMaxSide along an axis; model is then in no particular state. The
+// palette is left to the caller.
 bool PlaceVoxInstances(const VoxFileContents& contents, const uint8_t* data, const std::vector<VoxInstance>& instances,
                        VoxelModel& model, std::string& problem);

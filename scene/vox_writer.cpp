@@ -150,7 +150,7 @@ std::vector<uint8_t> EncodeVoxFile(const VoxWriterScene& scene) {
 bool WriteBytesFile(const std::string& name, const std::vector<uint8_t>& bytes, const char* mode) {
   FILE* file = OpenFile(name.c_str(), mode);
   if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
 

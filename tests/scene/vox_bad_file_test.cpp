@@ -203,6 +203,13 @@ TEST(VoxBadFile, AFileThatIsNotThereCannotBeOpened) {
   EXPECT_EQ(reason, "\"/nonexistent/folder/model.vox\" cannot be opened (No such file or directory).");
 }
 
+TEST(VoxBadFile, AFolderCannotBeOpened) {
+  VoxelModel model;
+  std::string reason;
+  EXPECT_FALSE(ReadModelFile(".", {}, model, reason));
+  EXPECT_EQ(reason.rfind("\".\" cannot be opened (", 0), 0u) << reason;
+}
+
 TEST(VoxBadFile, TheNameInTheReasonStaysOnOneLine) {
   VoxelModel model;
   std::string reason;

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "scene/vox_default_palette.h"
 #include "tests/scene/model_file_fixture.h"
 
@@ -250,6 +252,17 @@ TEST(VoxReader, ModelsThatNoShapeShowsAreLeftOut) {
       "unused.vox", PlacedScene({MarkerModel(), WriterModel({1, 1, 1}, {{0, 0, 0, 9}})}, {{1, VoxIdentityRotationByte, {0, 0, 0}}}));
   ASSERT_TRUE(read.read) << read.reason;
   EXPECT_EQ(VoxelsOf(read.model), (VoxelsByPosition{{{0, 0, 0}, 9}}));
+}
+
+TEST(VoxReader, ADiskFileReadsAsAMemoryFileDoes) {
+  const VoxWriterScene scene = PlacedScene({MarkerModel()}, {{0, 40, {1, 2, 3}}});
+  ASSERT_TRUE(WriteVoxFile("vox-reader-disk.vox", scene, "wb"));
+  VoxelModel model;
+  std::string reason;
+  ASSERT_TRUE(ReadModelFile("vox-reader-disk.vox", {}, model, reason)) << reason;
+  std::remove("vox-reader-disk.vox");
+  const ModelRead memory = ReadVoxScene("vox-reader-memory.vox", scene);
+  EXPECT_EQ(VoxelsOf(model), VoxelsOf(memory.model));
 }
 
 TEST(VoxReader, ReadsFromBytesAlone) {
