@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     return NoDisplayExitCode;
   }
   WinSetHost(host.get());
+  SetQtHostEndings(*host, QtHostEndings{SaveSettingsNow, RequestEnd, EndAfterDisplayLost});
   const int exitCode = QuorbMain(argc, argv);
   // No thread reaches the host once it is removed; then its windows go.
   WinSetHost(nullptr);
