@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
 # The viewer under a real X server, ended from outside while the rotate tool follows the
-# pointer: by a signal (TERM, INT or HUP: exit code 0), by the X server's end (xserver) or by
-# its main window destroyed through the X server (window: both exit code 4). Every way, the
-# frame's new place and the light chosen from the menu are in the saved 52-byte record.
-# usage: outside_end_test.sh QUORB TERM|INT|HUP|xserver|window
+# pointer: by a signal (TERM, INT or HUP), by its session manager's save and end of the
+# session (session: both exit code 0), by the X server's end (xserver) or by its main window
+# destroyed through the X server (window: both exit code 4). Every way, the frame's new place
+# and the light chosen from the menu are in the saved 52-byte record, and no question asked.
+# usage: outside_end_test.sh QUORB TERM|INT|HUP|session|xserver|window [SESSION_MANAGER]
 set -euo pipefail
 QUORB=$1
 MODE=$2
+SESSION_MANAGER_PROGRAM=${3:-}
 source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
 case "$MODE" in
-  TERM | INT | HUP) expected_code=0 ;;
+  TERM | INT | HUP | session) expected_code=0 ;;
   xserver | window) expected_code=4 ;;
   *) echo "unknown mode $MODE" >&2; exit 2 ;;
 esac
 
+# session: a session manager of the test's own, told what to do through a pipe.
+manager_pid=""
+session=()
+if [ "$MODE" = session ]; then
+  mkfifo "$work/manager-in"
+  "$SESSION_MANAGER_PROGRAM" "$work/manager-address" <"$work/manager-in" >"$work/manager-out" \
+    2>"$work/manager-err" &
+  manager_pid=$!
+  exec 5>"$work/manager-in"
+  manager_said() { grep -qx -- "$1" "$work/manager-out"; }
+  wait_for 20 manager_said listening || fail "the session manager did not start"
+  session=(SESSION_MANAGER="$(cat "$work/manager-address")")
+fi
+
 # An odd minute, with the clock stopped: the light stays where the menu puts it (in even
 # minutes the clock sweeps it round).
-start_session TZ=UTC FAKETIME="2024-01-15 13:37:42" DONT_FAKE_MONOTONIC=1 \
+start_session "${session[@]}" TZ=UTC FAKETIME="2024-01-15 13:37:42" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+if [ "$MODE" = session ]; then
+  wait_for 30 manager_said registered || fail "the viewer did not register with the session manager"
+fi
 frame=$(frame_window)
 [ -n "$frame" ] || fail "no frame window"
 
@@ -62,7 +81,7 @@ moves_before=$(grep -c 'pointer move' "$work/log" || true)
   done
 ) &
 mover=$!
-trap 'kill "$mover" 2>/dev/null || true; cleanup' EXIT
+trap 'kill "$mover" $manager_pid 2>/dev/null || true; cleanup' EXIT
 moved() { [ "$(grep -c 'pointer move' "$work/log")" -gt $((moves_before + 20)) ]; }
 wait_for 30 moved || fail "the pointer moves did not reach the viewer"
 
@@ -74,11 +93,20 @@ case "$MODE" in
     xvfb_pid=""
     ;;
   window) xdotool windowclose "$frame" ;;
+  session)
+    # The save comes first, and the viewer runs on after it: the session may still go on.
+    echo save >&5
+    wait_for 30 manager_said "save-done 1" || fail "the viewer did not finish the save"
+    [ -f "$work/quorb.CFG" ] || fail "the session manager's save wrote no settings"
+    kill -0 "$viewer_pid" || fail "the viewer ended on the save"
+    echo die >&5
+    ;;
 esac
 wait_for_exit 60
 kill "$mover" 2>/dev/null || true
 wait "$mover" 2>/dev/null || true
 [ "$exit_code" = "$expected_code" ] || fail "exit code $exit_code, not $expected_code"
+if logged 'box Are you sure you want to quit?'; then fail "the close question was asked"; fi
 
 [ -f "$work/quorb.CFG" ] || fail "no settings written"
 [ "$(stat -c %s "$work/quorb.CFG")" = 52 ] || fail "the settings are not 52 bytes"
