@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The viewer under a real X server, ended from outside while the rotate tool follows the
 # pointer: by a signal (TERM, INT or HUP), by its session manager's save and end of the
-# session (session: both exit code 0), by the X server's end (xserver) or by its main window
-# destroyed through the X server (window: both exit code 4). Every way, the frame's new place
+# session (session: both exit code 0), by the X server's end (xserver), by the X server
+# closing its connection (connection, as xkill does) or by its main window destroyed through
+# the X server (window: all three exit code 4). Every way, the frame's new place
 # and the light chosen from the menu are in the saved 52-byte record, and no question asked.
-# usage: outside_end_test.sh QUORB TERM|INT|HUP|session|xserver|window [SESSION_MANAGER]
+# usage: outside_end_test.sh QUORB TERM|INT|HUP|session|xserver|connection|window [SESSION_MANAGER]
 set -euo pipefail
 QUORB=$1
 MODE=$2
@@ -13,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
 case "$MODE" in
   TERM | INT | HUP | session) expected_code=0 ;;
-  xserver | window) expected_code=4 ;;
+  xserver | connection | window) expected_code=4 ;;
   *) echo "unknown mode $MODE" >&2; exit 2 ;;
 esac
 
@@ -92,6 +93,7 @@ case "$MODE" in
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""
     ;;
+  connection) xkill -id "$frame" >/dev/null ;;
   window) xdotool windowclose "$frame" ;;
   session)
     # The save comes first, and the viewer runs on after it: the session may still go on.
