@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "app/program_end.h"
 #include "platform/dos/end_signals.h"
@@ -47,42 +48,37 @@ void ExpectChangesSaved(const fs::path& file = "quorb.CFG") {
   EXPECT_NEAR(saved.lightDirection[2], 0.8f, 1e-6f);
 }
 
-class EndSignal : public testing::TestWithParam<int> {};
+// The signal, and whether the close question is open when it comes.
+class EndSignal : public testing::TestWithParam<std::tuple<int, bool>> {};
 
-TEST_P(EndSignal, EndsWithoutTheQuestionAndSavesWhatChanged) {
-  const int signal = GetParam();
-  InChildProcess(TestDirectory(), [signal] {
+TEST_P(EndSignal, EndsWithoutAskingAndSavesWhatChanged) {
+  const auto [signal, questionOpen] = GetParam();
+  InChildProcess(TestDirectory(), [signal, questionOpen] {
     BlockEndSignals();
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
     ChangeSettings(session);
+    if (questionOpen) {
+      session.host().holdMessageBoxes(true);
+      session.host().pressKey(nullptr, VK_F3);
+      ASSERT_TRUE(WaitFor([&] { return session.host().openMessageBoxes().size() == 1; }));
+    }
     kill(getpid(), signal);
     EXPECT_EQ(session.waitForExit(), 0);
-    EXPECT_TRUE(session.host().messageBoxes().empty()) << "a box was shown";
+    EXPECT_TRUE(session.host().openMessageBoxes().empty()) << "a box is still open";
+    if (!questionOpen) {
+      EXPECT_TRUE(session.host().messageBoxes().empty()) << "a box was shown";
+    }
     ExpectChangesSaved();
   });
 }
 
-TEST_P(EndSignal, EndsTheCloseQuestionThatIsOpen) {
-  const int signal = GetParam();
-  InChildProcess(TestDirectory(), [signal] {
-    BlockEndSignals();
-    Session session;
-    ASSERT_TRUE(session.waitForFirstFrame());
-    ChangeSettings(session);
-    session.host().holdMessageBoxes(true);
-    session.host().pressKey(nullptr, VK_F3);
-    ASSERT_TRUE(WaitFor([&] { return session.host().openMessageBoxes().size() == 1; }));
-    kill(getpid(), signal);
-    EXPECT_EQ(session.waitForExit(), 0);
-    EXPECT_TRUE(session.host().openMessageBoxes().empty()) << "the question is still open";
-    ExpectChangesSaved();
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(TermIntHup, EndSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
+INSTANTIATE_TEST_SUITE_P(TermIntHup, EndSignal,
+                         testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return std::string(sigabbrev_np(std::get<0>(info.param))) +
+                                  (std::get<1>(info.param) ? "WithTheQuestionOpen" : "");
                          });
 
 TEST(OutsideEndSession, ASignalDuringTheStartEndsTheProgramOnceItRuns) {
