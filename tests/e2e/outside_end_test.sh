@@ -59,12 +59,24 @@ windows_shown() { [ "$(shown_windows)" = "$1" ]; }
 # key_until_shown KEY COUNT: presses the key, then waits until COUNT windows are shown.
 key_until_shown() { xdotool key "$1"; wait_for 10 windows_shown "$2"; }
 
-# View, Light and "Left" (the sixth item) by the keyboard.
-xdotool windowfocus "$frame"
-key_until_shown alt+v 2 || fail "alt+v did not open the View menu"
-key_until_shown l 3 || fail "l did not open the Light menu"
-xdotool key Down Down Down Down Down
-key_until_shown Return 1 || fail "Return did not close the menus"
+# View, Light and "Left" (the sixth item) by the keyboard, once the frame has the focus. On a
+# loaded machine a key can still get lost; the menus are then closed and the keys sent again.
+focus_on_frame() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ]; }
+choose_left_light() {
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool windowfocus "$frame"
+    wait_for 20 focus_on_frame || continue
+    if key_until_shown alt+v 2 && key_until_shown l 3; then
+      xdotool key Down Down Down Down Down
+      key_until_shown Return 1 && return 0
+    fi
+    xdotool key Escape Escape
+    wait_for 10 windows_shown 1 || true
+  done
+  return 1
+}
+choose_left_light || fail "the Light menu's Left could not be chosen"
 
 # The rotate tool from the popup menu, then the pointer moving over the render window.
 read -r x y width height < <(render_window)
