@@ -12,6 +12,7 @@
 #include "app/program_end.h"
 #include "platform/dos/end_signals.h"
 #include "platform/win/win.h"
+#include "resources/resources.h"
 #include "shell/config_record.h"
 #include "tests/app/session_fixture.h"
 
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr ULONG LightLeft = 336;  // the Light menu's "Left": (-15, 0, 20) normalised
+constexpr ULONG LightingCommand = 340;  // "Brightness", the lighting dialog
 constexpr RECTL MovedFrame{120, 80, 820, 620};
 
 bool ReadSaved(ConfigRecord* saved, const fs::path& path = "quorb.CFG") {
@@ -48,38 +50,49 @@ void ExpectChangesSaved(const fs::path& file = "quorb.CFG") {
   EXPECT_NEAR(saved.lightDirection[2], 0.8f, 1e-6f);
 }
 
-// The signal, and whether the close question is open when it comes.
-class EndSignal : public testing::TestWithParam<std::tuple<int, bool>> {};
+// What is open on the window thread when the signal comes: its own modal loop.
+enum class OpenWhenSignalled { nothing, closeQuestion, lightingDialog };
+
+class EndSignal : public testing::TestWithParam<std::tuple<int, OpenWhenSignalled>> {};
 
 TEST_P(EndSignal, EndsWithoutAskingAndSavesWhatChanged) {
-  const auto [signal, questionOpen] = GetParam();
-  InChildProcess(TestDirectory(), [signal, questionOpen] {
+  const auto [signal, open] = GetParam();
+  InChildProcess(TestDirectory(), [signal, open] {
     BlockEndSignals();
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
     ChangeSettings(session);
-    if (questionOpen) {
+    if (open == OpenWhenSignalled::closeQuestion) {
       session.host().holdMessageBoxes(true);
       session.host().pressKey(nullptr, VK_F3);
       ASSERT_TRUE(WaitFor([&] { return session.host().openMessageBoxes().size() == 1; }));
+    } else if (open == OpenWhenSignalled::lightingDialog) {
+      ASSERT_TRUE(session.host().chooseMenuItem(session.frame(), LightingCommand));
+      ASSERT_TRUE(WaitFor(
+          [&] { return session.host().findWindow(HostWindowKind::dialog, ID_LIGHTING_DIALOG); }));
     }
     kill(getpid(), signal);
     EXPECT_EQ(session.waitForExit(), 0);
     EXPECT_TRUE(session.host().openMessageBoxes().empty()) << "a box is still open";
-    if (!questionOpen) {
+    if (open != OpenWhenSignalled::closeQuestion) {
       EXPECT_TRUE(session.host().messageBoxes().empty()) << "a box was shown";
     }
     ExpectChangesSaved();
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(TermIntHup, EndSignal,
-                         testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP),
-                                          testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
-                           return std::string(sigabbrev_np(std::get<0>(info.param))) +
-                                  (std::get<1>(info.param) ? "WithTheQuestionOpen" : "");
-                         });
+std::string EndSignalName(const testing::TestParamInfo<std::tuple<int, OpenWhenSignalled>>& info) {
+  static const char* const open[] = {"", "WithTheCloseQuestionOpen", "WithTheLightingDialogOpen"};
+  return std::string(sigabbrev_np(std::get<0>(info.param))) +
+         open[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TermIntHup, EndSignal,
+    testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP),
+                     testing::Values(OpenWhenSignalled::nothing, OpenWhenSignalled::closeQuestion,
+                                     OpenWhenSignalled::lightingDialog)),
+    EndSignalName);
 
 TEST(OutsideEndSession, ASignalDuringTheStartEndsTheProgramOnceItRuns) {
   InChildProcess(TestDirectory(), [] {

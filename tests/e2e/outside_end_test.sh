@@ -130,4 +130,4 @@ placement=$(od -A n -t d4 -j 36 -N 16 "$work/quorb.CFG" | xargs)
 [ "$placement" = "200 374 700 500" ] || fail "saved placement $placement, not 200 374 700 500"
 light=$(od -A n -t f4 -j 24 -N 12 "$work/quorb.CFG" | awk '{printf "%.3f %.3f %.3f", $1, $2, $3}')
 [ "$light" = "-0.600 0.000 0.800" ] || fail "saved light $light, not the menu's Left"
-echo "PASS: ended by $MODE during a rotate drag with exit code $exit_code; placement and light saved"
+echo "PASS: ended by $MODE during a rotate drag, exit code $exit_code; placement and light saved"
