@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "app/program_end.h"
 #include "app/startup.h"
+#include "platform/dos/end_signals.h"
 #include "platform/host/qt/qt_host.h"
 #include "platform/win/win.h"
 
@@ -22,6 +24,8 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt starts its threads: a signal to end then reaches the program's own watcher.
+  BlockEndSignals();
   // Only these two are read; any other argument is ignored, as the program always did.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     return NoDisplayExitCode;
   }
   WinSetHost(host.get());
+  SetQtHostEndings(*host, QtHostEndings{SaveSettingsNow, RequestEnd, EndAfterDisplayLost});
   const int exitCode = QuorbMain(argc, argv);
   // No thread reaches the host once it is removed; then its windows go.
   WinSetHost(nullptr);
