@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -290,3 +291,5 @@ std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host) {
   return std::make_pair(qt->helpWindow()->windowTitle().toStdString(),
                         qt->helpWindow()->toPlainText().toStdString());
 }
+
+std::string QtDecimalPoint() { return QLocale().decimalPoint().toStdString(); }

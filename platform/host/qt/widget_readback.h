@@ -79,3 +79,5 @@ void QtLater(Host& host, int milliseconds, std::function<void()> action);
 void QtProcessEvents(Host& host);
 // The help window's title and text, if it is open.
 std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host);
+// The decimal point of Qt's own default locale, as its widgets write numbers.
+std::string QtDecimalPoint();
