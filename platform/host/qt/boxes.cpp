@@ -104,6 +104,10 @@ void QtHost::openBox(const HostMessageBox& box) {
   QObject::connect(shown, &QObject::destroyed, this,
                    [this, ticket = box.ticket] { boxes_.erase(ticket); });
   shown->show();
+  // A box takes its size as it is shown; then it goes over its owner (or the active window).
+  if (QWidget* over = OwnerWidgetFor(*this, box.owner, shown)) {
+    shown->setGeometry(GeometryOver(*over, shown->size()));
+  }
   shown->raise();
   shown->activateWindow();
 }

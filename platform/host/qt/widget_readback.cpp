@@ -1,6 +1,9 @@
 #include "platform/host/qt/widget_readback.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +34,10 @@ void Collect(const QList<QAction*>& actions, const std::string& prefix,
   for (QAction* action : actions) {
     if (action->isSeparator()) continue;
     QtMenuEntry entry;
-    entry.text = action->text().toStdString();
+    // The accelerator's key follows a tab.
+    const QStringList parts = action->text().split(QLatin1Char('\t'));
+    entry.text = parts.front().toStdString();
+    if (parts.size() > 1) entry.key = parts.back().toStdString();
     entry.path = prefix.empty() ? entry.text : prefix + "/" + entry.text;
     entry.mnemonic = Mnemonic(action->text());
     if (!action->menu()) entry.id = action->data().toUInt();
@@ -80,6 +86,12 @@ std::optional<QtShownWindow> QtShown(Host& host, HWND window) {
   shown.width = geometry.width();
   shown.height = geometry.height();
   shown.fontHeight = QFontMetrics(widget->font()).height();
+  if (widget->isWindow()) {
+    for (const QSize& size : widget->windowIcon().availableSizes()) shown.iconSizes.push_back(size.width());
+    std::sort(shown.iconSizes.begin(), shown.iconSizes.end());
+  }
+  if (auto* field = qobject_cast<QLineEdit*>(widget)) shown.selectedText = field->selectedText().toStdString();
+  shown.focused = widget->window()->focusWidget() == widget;
   return shown;
 }
 
@@ -293,3 +305,18 @@ std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host) {
 }
 
 std::string QtDecimalPoint() { return QLocale().decimalPoint().toStdString(); }
+
+std::vector<uint32_t> QtWindowIcon(Host& host, HWND window, int size) {
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget || !widget->isWindow()) return {};
+  const QIcon icon = widget->windowIcon();
+  if (!icon.availableSizes().contains(QSize(size, size))) return {};
+  const QImage image =
+      icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + image.width());
+  }
+  return pixels;
+}

@@ -20,6 +20,9 @@ struct QtShownWindow {
   std::string text;   // a control's text as Qt shows it
   int x = 0, y = 0, width = 0, height = 0;
   int fontHeight = 0;  // the widget font's height in pixels
+  std::vector<int> iconSizes;  // top level: the sizes its icon comes in, smallest first
+  std::string selectedText;    // entry fields: the text selected in them
+  bool focused = false;        // the widget has the focus of its window
 };
 std::optional<QtShownWindow> QtShown(Host& host, HWND window);
 
@@ -27,6 +30,7 @@ struct QtMenuEntry {
   std::string path;      // the Qt texts from the top, joined by "/"
   std::string text;      // Qt's text: "&" before the mnemonic, "&&" for a literal "&"
   std::string mnemonic;  // the key that chooses it, such as "Alt+X"; empty for none
+  std::string key;       // the accelerator shown beside it, such as "F3"; empty for none
   ULONG id = 0;          // command items only
 };
 // The frame's menu bar, depth first; and the popup menu that is open, if any.
@@ -79,5 +83,8 @@ void QtLater(Host& host, int milliseconds, std::function<void()> action);
 void QtProcessEvents(Host& host);
 // The help window's title and text, if it is open.
 std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host);
+// A top-level window's icon at a size (0x00RRGGBB with the alpha in the top byte, top row
+// first); empty when it has none of that size.
+std::vector<uint32_t> QtWindowIcon(Host& host, HWND window, int size);
 // The decimal point of Qt's own default locale, as its widgets write numbers.
 std::string QtDecimalPoint();
