@@ -14,17 +14,38 @@ TopDownRect FromQt(const QRect& rect) { return {rect.x(), rect.y(), rect.width()
 
 QWidget* OwnerWidgetFor(QtHost& host, HWND owner, const QWidget* shown) {
   QWidget* widget = owner ? host.topLevelWidgetOf(owner) : nullptr;
-  // A box of the desktop opens over the program's window that was active.
+  // A box of the desktop opens over the program's window that is active, else over a frame
+  // of the program that is shown (while the activation passes from one window to another
+  // there is no active window).
   if (!widget) widget = QApplication::activeWindow();
+  if (!widget || widget == shown) {
+    widget = nullptr;
+    for (const auto& [handle, hosted] : host.hosted()) {
+      QWidget* candidate = hosted->widget;
+      if (hosted->description.kind == HostWindowKind::frame && candidate &&
+          candidate->isWindow() && candidate->isVisible()) {
+        widget = candidate;
+        break;
+      }
+    }
+  }
   return widget && widget != shown && widget->isVisible() ? widget : nullptr;
 }
 
-QRect GeometryOver(const QWidget& owner, QSize size) {
+QRect GeometryOver(const QWidget& owner, const QWidget& shown) {
   const QScreen* screen = owner.screen();
   const QRect area = screen ? screen->availableGeometry() : owner.frameGeometry();
-  const TopDownRect placed =
-      CentredOver(FromQt(owner.frameGeometry()), size.width(), size.height(), FromQt(area));
-  return QRect(placed.x, placed.y, placed.width, placed.height);
+  // The window manager's frame counts too: the shown window's own once it has one, else
+  // (before it is shown) one like its owner's.
+  const QWidget& framed = shown.frameGeometry() != shown.geometry() ? shown : owner;
+  const QRect frame = framed.frameGeometry();
+  const QRect inside = framed.geometry();
+  const int left = inside.x() - frame.x(), top = inside.y() - frame.y();
+  const int across = frame.width() - inside.width(), down = frame.height() - inside.height();
+  const TopDownRect placed = CentredOver(FromQt(owner.frameGeometry()),
+                                         shown.width() + across, shown.height() + down,
+                                         FromQt(area));
+  return QRect(placed.x + left, placed.y + top, shown.width(), shown.height());
 }
 
 void QtHost::placeOverOwner(HostedWindow& hosted) {
@@ -32,7 +53,7 @@ void QtHost::placeOverOwner(HostedWindow& hosted) {
   if (!widget) return;
   QWidget* owner = OwnerWidgetFor(*this, hosted.description.owner, widget);
   if (!owner) return;
-  const QRect geometry = GeometryOver(*owner, widget->size());
+  const QRect geometry = GeometryOver(*owner, *widget);
   if (geometry == widget->geometry()) return;
   widget->applying = true;
   widget->setGeometry(geometry);

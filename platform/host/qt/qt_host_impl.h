@@ -194,8 +194,9 @@ class QtHost final : public QObject, public Host {
 // The top-level widget a dialog or box opens over: its owner's, else the active window; null
 // for none (or when that is the shown widget itself).
 QWidget* OwnerWidgetFor(QtHost& host, HWND owner, const QWidget* shown);
-// The geometry of a window of that size centred over the owner's frame on its screen.
-QRect GeometryOver(const QWidget& owner, QSize size);
+// The geometry for the shown window, at its size, that puts its frame centred over the owner's
+// frame on the owner's screen.
+QRect GeometryOver(const QWidget& owner, const QWidget& shown);
 
 // Widgets of the controls and menus.
 QWidget* MakeControlWidget(QtHost& host, const HostWindow& control, QWidget* parent);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "platform/host/qt/qt_host_impl.h"
 
@@ -87,6 +88,11 @@ std::optional<QtShownWindow> QtShown(Host& host, HWND window) {
   shown.height = geometry.height();
   shown.fontHeight = QFontMetrics(widget->font()).height();
   if (widget->isWindow()) {
+    const QRect frame = widget->frameGeometry();
+    shown.frameX = frame.x();
+    shown.frameY = frame.y();
+    shown.frameWidth = frame.width();
+    shown.frameHeight = frame.height();
     for (const QSize& size : widget->windowIcon().availableSizes()) shown.iconSizes.push_back(size.width());
     std::sort(shown.iconSizes.begin(), shown.iconSizes.end());
   }
@@ -158,6 +164,11 @@ std::vector<QtShownBox> QtMessageBoxes(Host& host) {
     QtShownBox shown;
     shown.title = box->windowTitle().toStdString();
     shown.text = box->text().toStdString();
+    const QRect geometry = box->geometry();
+    shown.x = geometry.x();
+    shown.y = geometry.y();
+    shown.width = geometry.width();
+    shown.height = geometry.height();
     for (QAbstractButton* button : box->buttons())
       shown.buttons.push_back(button->text().toStdString());
     if (box->defaultButton()) shown.defaultButton = box->defaultButton()->text().toStdString();
@@ -196,6 +207,16 @@ bool QtPressBoxButton(Host& host, size_t index, const std::string& text) {
     return true;
   }
   return false;
+}
+
+bool QtSendWheel(Host& host, HWND window, int x, int y, int delta) {
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget) return false;
+  const QPointF at(x, y);
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+  return true;
 }
 
 bool QtSendMouse(Host& host, HWND window, QtMouseAction action, int button, int x, int y,
@@ -305,6 +326,11 @@ std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host) {
 }
 
 std::string QtDecimalPoint() { return QLocale().decimalPoint().toStdString(); }
+
+bool QtIsActiveWindow(Host& host, HWND window) {
+  QWidget* widget = WidgetOf(host, window);
+  return widget && QApplication::activeWindow() == widget->window();
+}
 
 std::vector<uint32_t> QtWindowIcon(Host& host, HWND window, int size) {
   QWidget* widget = WidgetOf(host, window);
