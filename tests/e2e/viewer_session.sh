@@ -131,3 +131,53 @@ wait_for_exit() {
   wait "$viewer_pid" || exit_code=$?
   viewer_pid=""
 }
+
+# The sizes of the icons a window carries in _NET_WM_ICON, one a line ("32x32"), smallest first.
+icon_sizes() {
+  xprop -len 100000000 -id "$1" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' |
+    sed 's/Icon (\([0-9]*\) x \([0-9]*\))/\1x\2/' | sort -n
+}
+
+# A window's place on the screen: X Y WIDTH HEIGHT.
+window_geometry() {
+  xdotool getwindowgeometry --shell "$1" |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# The lighting dialog through the menu bar's mnemonics (View, Light, Brightness). On a loaded
+# machine a key can come before its menu is up; the menus are then closed and the keys sent
+# again. Prints the dialog's window id.
+lighting_dialog_id() { xdotool search --onlyvisible --name '^Освещение$' | head -n 1; }
+open_lighting_dialog() {
+  local attempt frame
+  frame=$(frame_window)
+  for attempt in 1 2 3; do
+    xdotool windowfocus "$frame" 2>/dev/null || true
+    xdotool key alt+v
+    sleep 0.5
+    xdotool key l
+    sleep 0.5
+    xdotool key b
+    if wait_for 10 lighting_dialog_id_shown; then
+      lighting_dialog_id
+      return 0
+    fi
+    xdotool key Escape
+    sleep 0.3
+    xdotool key Escape
+    sleep 0.3
+  done
+  return 1
+}
+lighting_dialog_id_shown() { [ -n "$(lighting_dialog_id)" ]; }
+
+# The text the host last showed in the control with that id ("text ID TEXT" lines of its log).
+control_text() {
+  grep " text $1 " "$work/log" | tail -n 1 | sed "s/^[0-9]* text $1 //"
+}
+
+# The box that bounds everything in the picture FILE that is not the background: X Y WIDTH
+# HEIGHT (ImageMagick's trim box, which starts from the corners' colour).
+clock_box() {
+  convert "$1" -format '%@' info: | sed 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\3 \4 \1 \2/'
+}

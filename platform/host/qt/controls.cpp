@@ -111,8 +111,17 @@ QWidget* MakeControlWidget(QtHost& host, const HostWindow& control, QWidget* par
   return widget;
 }
 
-void ApplyControl(QtHost&, QWidget* widget, const HostWindow& control) {
+void ApplyControl(QtHost& host, QWidget* widget, const HostWindow& control) {
   const QString text = QString::fromStdString(control.text);
+  // The diagnostic log shows what each text control reads, by its id.
+  if (host.logging() && (control.kind == HostWindowKind::entryField ||
+                         control.kind == HostWindowKind::staticText)) {
+    const auto* field = qobject_cast<QLineEdit*>(widget);
+    const auto* label = qobject_cast<QLabel*>(widget);
+    if ((field && field->text() != text) || (label && label->text() != text)) {
+      host.log("text " + std::to_string(control.id) + " " + control.text);
+    }
+  }
   if (auto* field = dynamic_cast<QLineEdit*>(widget)) {
     // The person's own typing comes back from the services unchanged; leave the cursor be.
     if (field->text() != text) field->setText(text);

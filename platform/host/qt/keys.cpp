@@ -73,6 +73,7 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
   if (!VirtualKeyOf(key->key(), &virtualKey)) return false;
   HWND window = WindowOfWidget(widget);
   if (!window) return false;
+  if (logging()) log("key " + std::to_string(virtualKey));
   input_->keyPressed(window, virtualKey);
   return true;
 }

@@ -325,6 +325,8 @@ std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host) {
                         qt->helpWindow()->toPlainText().toStdString());
 }
 
+std::string QtDesktopFileName() { return QGuiApplication::desktopFileName().toStdString(); }
+
 std::string QtDecimalPoint() { return QLocale().decimalPoint().toStdString(); }
 
 bool QtIsActiveWindow(Host& host, HWND window) {

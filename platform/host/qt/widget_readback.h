@@ -94,5 +94,7 @@ bool QtIsActiveWindow(Host& host, HWND window);
 // A top-level window's icon at a size (0x00RRGGBB with the alpha in the top byte, top row
 // first); empty when it has none of that size.
 std::vector<uint32_t> QtWindowIcon(Host& host, HWND window, int size);
+// The desktop entry's name the application gives for its windows.
+std::string QtDesktopFileName();
 // The decimal point of Qt's own default locale, as its widgets write numbers.
 std::string QtDecimalPoint();

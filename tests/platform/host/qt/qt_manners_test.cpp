@@ -41,6 +41,8 @@ TEST_F(QtManners, EveryTopLevelWindowShowsTheProgramIconAtTheIconFilesSizes) {
   const auto shown = QtShown(host(), frame);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->iconSizes, IconSizes);
+  // Docks match the windows to the desktop entry by this name.
+  EXPECT_EQ(QtDesktopFileName(), "org.quorb.Quorb");
   // The largest is the artwork enlarged eight times, each pixel a block of one colour, with
   // the artwork's transparent pixels clear.
   const IconTemplate* artwork = FindIconTemplate(0, 256);
