@@ -181,3 +181,15 @@ control_text() {
 clock_box() {
   convert "$1" -format '%@' info: | sed 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\3 \4 \1 \2/'
 }
+
+# Makes de_DE.UTF-8 loadable (the system's own, else one made with localedef into the work
+# folder, which LOCPATH then names) and prints the environment assignments that choose it.
+german_locale_environment() {
+  if LC_ALL=de_DE.UTF-8 locale 2>&1 | grep -q 'Cannot set'; then
+    mkdir -p "$work/locales"
+    localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" >/dev/null 2>&1 ||
+      [ -d "$work/locales/de_DE.UTF-8" ] || fail "localedef could not make de_DE.UTF-8"
+    echo "LOCPATH=$work/locales"
+  fi
+  echo "LC_ALL=de_DE.UTF-8"
+}
