@@ -179,7 +179,9 @@ control_text() {
 # The box that bounds everything in the picture FILE that is not the background: X Y WIDTH
 # HEIGHT (ImageMagick's trim box, which starts from the corners' colour).
 clock_box() {
-  convert "$1" -format '%@' info: | sed 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\3 \4 \1 \2/'
+  local box
+  box=$(convert "$1" -format '%@' info:)
+  echo "$box" | sed 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\3 \4 \1 \2/'
 }
 
 # Makes de_DE.UTF-8 loadable (the system's own, else one made with localedef into the work
