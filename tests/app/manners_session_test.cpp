@@ -18,31 +18,9 @@
 
 namespace {
 
-Mat4 Requested() {
-  std::lock_guard<std::mutex> guard(ViewLock());
-  return TheViewState.requestedMatrix;
-}
-
-Vec3 PivotOn(const Mat4& view) {
-  std::lock_guard<std::mutex> guard(ViewLock());
-  return TransformPoint(view, TheViewState.pivot);
-}
-
 int32_t ActiveToolKind() {
   std::lock_guard<std::mutex> guard(ViewLock());
   return TheToolStack.activeHeader.kind;
-}
-
-void PointerTo(Session& session, LONG x, LONG y) {
-  ASSERT_TRUE(session.host().movePointerTo(session.renderWindow(), POINTL{x, y}));
-  session.syncWindowThread();
-}
-
-void ChooseTool(Session& session, ULONG item) {
-  session.host().clickButton2();
-  session.syncWindowThread();
-  ASSERT_TRUE(session.host().choosePopupItem(item)) << "no tool menu with item " << item;
-  session.syncWindowThread();
 }
 
 SIZEL RenderSize(Session& session) {
@@ -76,7 +54,7 @@ TEST(MannersSession, EscEndsTheActiveToolAsItsEndingClickDoesMovedOrNot) {
         EXPECT_GT(CompareWindowWithPicture(session.renderWindow()).count, 20)
             << "no feedback shown";
       }
-      const Mat4 before = Requested();
+      const Mat4 before = RequestedView();
       session.host().pressKey(nullptr, VK_ESC);
       session.syncWindowThread();
       EXPECT_EQ(ActiveToolKind(), 0);
@@ -84,7 +62,7 @@ TEST(MannersSession, EscEndsTheActiveToolAsItsEndingClickDoesMovedOrNot) {
       EXPECT_EQ(session.field(0), "") << "the tool's status text stays";
       EXPECT_EQ(CompareWindowWithPicture(session.renderWindow()).count, 0)
           << "feedback left behind";
-      EXPECT_TRUE(MatEquals(Requested(), before)) << "Esc changed the view";
+      EXPECT_TRUE(MatEquals(RequestedView(), before)) << "Esc changed the view";
     }
     // With no tool active, Esc starts none (a left click would start the last one).
     session.host().pressKey(nullptr, VK_ESC);
@@ -112,7 +90,7 @@ TEST(MannersSession, TheWheelZoomsAboutThePivotByAQuarterANotchPreviewedThenRefi
     PointerTo(session, size.cx / 4, size.cy / 3);
     for (const auto& t : turns) {
       SCOPED_TRACE(t.turn);
-      const Mat4 before = Requested();
+      const Mat4 before = RequestedView();
       const Vec3 pivot = PivotOn(before);
       const uint64_t passes = ReadDrawingRecord().passes;
       session.host().turnWheel(t.turn);
@@ -121,7 +99,7 @@ TEST(MannersSession, TheWheelZoomsAboutThePivotByAQuarterANotchPreviewedThenRefi
       const DrawingRecord drawn = ReadDrawingRecord();
       EXPECT_EQ(drawn.passes, passes + 2) << "a quarter-level preview and one refinement";
       EXPECT_FALSE(drawn.lastPassQuarter);
-      const Mat4 after = Requested();
+      const Mat4 after = RequestedView();
       EXPECT_NEAR(ViewZoom(after) / ViewZoom(before), t.factor, 1e-6);
       const Vec3 stays = PivotOn(after);
       EXPECT_NEAR(stays.x, pivot.x, 1e-3);
@@ -157,14 +135,14 @@ TEST(MannersSession, AResizedRenderWindowKeepsThePictureInPlaceAboutItsCentre) {
     ASSERT_GT(first.width, 300);
 
     // Moved at the same size: nothing changes.
-    const Mat4 still = Requested();
+    const Mat4 still = RequestedView();
     SWP placed{};
     ASSERT_TRUE(WinQueryWindowPos(session.frame(), &placed));
     session.host().placeWindow(session.frame(), RECTL{placed.x + 17, placed.y + 9,
                                                       placed.x + 17 + placed.cx,
                                                       placed.y + 9 + placed.cy});
     session.syncWindowThread();
-    EXPECT_TRUE(MatEquals(Requested(), still));
+    EXPECT_TRUE(MatEquals(RequestedView(), still));
 
     // A maximised frame is reported where the host put it: over the whole screen.
     const SIZEL screen = session.host().screenSize();
@@ -184,7 +162,7 @@ TEST(MannersSession, AResizedRenderWindowKeepsThePictureInPlaceAboutItsCentre) {
     for (const auto& s : sizes) {
       SCOPED_TRACE(s.what);
       const SIZEL was = RenderSize(session);
-      const Vec3 from = PivotOn(Requested());
+      const Vec3 from = PivotOn(RequestedView());
       const uint64_t passes = ReadDrawingRecord().passes;
       session.host().placeWindow(session.frame(), s.rect, s.placement);
       session.syncWindowThread();
@@ -192,7 +170,7 @@ TEST(MannersSession, AResizedRenderWindowKeepsThePictureInPlaceAboutItsCentre) {
       ASSERT_TRUE(session.waitForPassesAbove(passes));
       ASSERT_FALSE(now.cx == was.cx && now.cy == was.cy) << "the size did not change";
       // The pivot moved with the centre, each rounded down to whole pixels.
-      const Vec3 to = PivotOn(Requested());
+      const Vec3 to = PivotOn(RequestedView());
       EXPECT_NEAR(to.x - from.x, now.cx / 2 - was.cx / 2, 1e-3);
       EXPECT_NEAR(to.y - from.y, now.cy / 2 - was.cy / 2, 1e-3);
       EXPECT_FALSE(ReadDrawingRecord().lastPassQuarter);

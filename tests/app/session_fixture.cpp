@@ -14,6 +14,8 @@
 
 #include "app/drawing_thread.h"
 #include "app/program_windows.h"
+#include "geom/view_lock.h"
+#include "geom/view_state.h"
 #include "platform/win/win.h"
 #include "shell/status_line.h"
 
@@ -179,4 +181,27 @@ int Session::waitForExit() {
     std::_Exit(1);
   }
   return exitCode;
+}
+
+void PointerTo(Session& session, LONG x, LONG y) {
+  ASSERT_TRUE(session.host().movePointerTo(session.renderWindow(), POINTL{x, y}));
+  session.syncWindowThread();
+}
+
+// Button 2 asks for the tool menu at the pointer; the item is chosen from it.
+void ChooseTool(Session& session, ULONG item) {
+  session.host().clickButton2();
+  session.syncWindowThread();
+  ASSERT_TRUE(session.host().choosePopupItem(item)) << "no tool menu with item " << item;
+  session.syncWindowThread();
+}
+
+Mat4 RequestedView() {
+  std::lock_guard<std::mutex> guard(ViewLock());
+  return TheViewState.requestedMatrix;
+}
+
+Vec3 PivotOn(const Mat4& view) {
+  std::lock_guard<std::mutex> guard(ViewLock());
+  return TransformPoint(view, TheViewState.pivot);
 }

@@ -34,9 +34,5 @@ if grep -q ',' <<<"$times" || ! grep -q '^[0-9]*\.[0-9][0-9][0-9]$' <<<"$times";
   fail "the status line's render times are not written with a point: $(tr '\n' ' ' <<<"$times")"
 fi
 
-press_key F3
-wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
-answer_box Return
-wait_for_exit 30
-[ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+quit_with_f3_and_yes
 echo "PASS: under de_DE.UTF-8 the dialog shows 1.000, reads 2,5 and 7.5, and the render time has a point"

@@ -103,9 +103,5 @@ wait_for 60 settled_box || fail "the picture did not settle after Esc"
 [ "$(differing_pixels "$work/before-tool.png" "$work/two.png")" = 0 ] ||
   fail "after Esc the pointer still turned the view"
 
-press_key F3
-wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
-answer_box Return
-wait_for_exit 30
-[ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+quit_with_f3_and_yes
 echo "PASS: the clock kept its place about the centre through a resize and a maximise, the wheel zoomed it, Esc ended the tool"

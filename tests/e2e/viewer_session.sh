@@ -195,3 +195,12 @@ german_locale_environment() {
   fi
   echo "LC_ALL=de_DE.UTF-8"
 }
+
+# F3, the question, Yes: the viewer must end with exit code 0.
+quit_with_f3_and_yes() {
+  press_key F3
+  wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
+  answer_box Return
+  wait_for_exit 30
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+}

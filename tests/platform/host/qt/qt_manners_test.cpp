@@ -13,7 +13,11 @@
 
 namespace {
 
-using QtManners = QtHostTest;
+class QtManners : public QtHostTest {
+ protected:
+  // Dialog 201, modeless, owned by the client and shown; null when it cannot be loaded.
+  HWND showLightingDialog(HWND client);
+};
 
 const std::vector<int> IconSizes{32, 64, 128, 256};
 
@@ -32,6 +36,13 @@ MRESULT FilledProc(HWND dialog, ULONG message, MPARAM param1, MPARAM param2) {
     return 0;
   }
   return WinDefDlgProc(dialog, message, param1, param2);
+}
+
+HWND QtManners::showLightingDialog(HWND client) {
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, client, FilledProc, 0, 201, nullptr);
+  if (dialog) WinShowWindow(dialog, 1);
+  pump();
+  return dialog;
 }
 
 TEST_F(QtManners, EveryTopLevelWindowShowsTheProgramIconAtTheIconFilesSizes) {
@@ -62,10 +73,8 @@ TEST_F(QtManners, EveryTopLevelWindowShowsTheProgramIconAtTheIconFilesSizes) {
   EXPECT_EQ(differing, 0);
 
   // A dialog of the program shows it too.
-  HWND dialog = WinLoadDlg(HWND_DESKTOP, client, FilledProc, 0, 201, nullptr);
+  HWND dialog = showLightingDialog(client);
   ASSERT_NE(dialog, nullptr);
-  WinShowWindow(dialog, 1);
-  pump();
   const auto dialogShown = QtShown(host(), dialog);
   ASSERT_TRUE(dialogShown.has_value());
   EXPECT_EQ(dialogShown->iconSizes, IconSizes);
@@ -90,10 +99,8 @@ TEST_F(QtManners, ADialogOpensCentredOverItsOwnerAndStaysOnTheScreen) {
     pump();
     const auto owner = QtShown(host(), frame);
     ASSERT_TRUE(owner.has_value());
-    HWND dialog = WinLoadDlg(HWND_DESKTOP, client, FilledProc, 0, 201, nullptr);
+    HWND dialog = showLightingDialog(client);
     ASSERT_NE(dialog, nullptr);
-    WinShowWindow(dialog, 1);
-    pump();
     const auto shown = QtShown(host(), dialog);
     ASSERT_TRUE(shown.has_value());
     // Frame over frame, the frame kept on the screen.
