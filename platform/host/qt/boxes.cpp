@@ -120,7 +120,8 @@ void QtHost::openBox(const HostMessageBox& box) {
   QObject::connect(shown, &QObject::destroyed, this,
                    [this, ticket = box.ticket] { boxes_.erase(ticket); });
   // A box takes its size as it is shown and may take another once its layout has settled;
-  // each time it goes over its owner (or the active window) again, until the person moves it.
+  // whenever its size changes it goes over its owner (or the active window) again. Boxes
+  // have no size border, so a person never changes their size.
   QPointer<QWidget> over = OwnerWidgetFor(*this, box.owner, shown);
   auto placeOver = [shown, over] {
     if (over && over->isVisible()) shown->setGeometry(GeometryOver(*over, *shown));

@@ -49,7 +49,8 @@ void SelectOnOpeningFocus(QObject* watched, QFocusEvent* event) {
   dialog->setProperty("quorb.selectOnFocus", false);
   auto* field = qobject_cast<QLineEdit*>(widget);
   if (!field || event->reason() == Qt::MouseFocusReason) return;
-  // After the field's own focus handling, which keeps no selection for this reason.
+  // Queued: the field's own handling of this focus comes after the filter and would leave no
+  // selection.
   QTimer::singleShot(0, field, [field] { field->selectAll(); });
 }
 
