@@ -351,6 +351,9 @@ void QtHost::create(const HostWindow& description) {
                                       parentWidget ? Qt::Widget : TopLevelFlags(d));
       hosted->widget = widget;
       if (d.kind == HostWindowKind::plain) widget->setReportsPointer(true);
+      // A dialog inside another window (the status line) shows texts only: a click on it
+      // leaves the keys where they were, so that Esc does not cancel it away.
+      if (d.kind == HostWindowKind::dialog && parentWidget) widget->setFocusPolicy(Qt::NoFocus);
       // Frame creation flags FCF_HORZSCROLL 0x0080 and FCF_VERTSCROLL 0x0040: shown, no effect.
       if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0080)) {
         hosted->horizontalScrollBar = new QScrollBar(Qt::Horizontal, widget);

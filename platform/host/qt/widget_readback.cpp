@@ -98,6 +98,7 @@ std::optional<QtShownWindow> QtShown(Host& host, HWND window) {
   }
   if (auto* field = qobject_cast<QLineEdit*>(widget)) shown.selectedText = field->selectedText().toStdString();
   shown.focused = widget->window()->focusWidget() == widget;
+  shown.takesFocus = widget->focusPolicy() != Qt::NoFocus;
   return shown;
 }
 

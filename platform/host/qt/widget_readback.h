@@ -25,6 +25,7 @@ struct QtShownWindow {
   std::vector<int> iconSizes;  // top level: the sizes its icon comes in, smallest first
   std::string selectedText;    // entry fields: the text selected in them
   bool focused = false;        // the widget has the focus of its window
+  bool takesFocus = false;     // a click or Tab can give it the focus
 };
 std::optional<QtShownWindow> QtShown(Host& host, HWND window);
 

@@ -150,6 +150,26 @@ TEST_F(QtManners, TheFieldADialogOpensWithHasItsTextSelectedSoTypingReplacesIt) 
   EXPECT_EQ(Typed, "2");
 }
 
+TEST_F(QtManners, AClickOnTheStatusLineLeavesTheKeysWhereTheyWereSoEscCannotCloseIt) {
+  HWND client = nullptr;
+  HWND frame = makeFrame(&client);
+  HWND status = WinLoadDlg(client, client, nullptr, 0, 600, nullptr);
+  ASSERT_NE(status, nullptr);
+  pump();
+  const auto shown = QtShown(host(), status);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_FALSE(shown->topLevel);
+  EXPECT_FALSE(shown->takesFocus);
+  ASSERT_TRUE(QtSendMouse(host(), status, QtMouseAction::press, 1, 5, 5));
+  ASSERT_TRUE(QtSendMouse(host(), status, QtMouseAction::release, 1, 5, 5));
+  pump();
+  ASSERT_TRUE(QtSendKey(host(), frame, "Esc"));
+  pump();
+  EXPECT_TRUE(WinIsWindowVisible(status)) << "Esc cancelled the status line away";
+  // The frame's own window still takes a click's focus.
+  EXPECT_TRUE(QtShown(host(), frame)->takesFocus);
+}
+
 TEST_F(QtManners, AMessageBoxOpensCentredOverItsOwnerOrOverTheActiveWindow) {
   HWND client = nullptr;
   HWND frame = makeFrame(&client);
