@@ -21,25 +21,8 @@ class QtManners : public QtHostTest {
 
 const std::vector<int> IconSizes{32, 64, 128, 256};
 
-// Dialog 201 with its brightness field filled as the program fills it.
-std::string Typed;
-MRESULT FilledProc(HWND dialog, ULONG message, MPARAM param1, MPARAM param2) {
-  if (message == WM_INITDLG) {
-    WinSetDlgItemText(dialog, 100, "1.000");
-    return 0;
-  }
-  if (message == WM_COMMAND && SHORT1FROMMP(param1) == 1) {
-    char text[80];
-    WinQueryDlgItemText(dialog, 100, sizeof text, text);
-    Typed = text;
-    WinDismissDlg(dialog, 1);
-    return 0;
-  }
-  return WinDefDlgProc(dialog, message, param1, param2);
-}
-
 HWND QtManners::showLightingDialog(HWND client) {
-  HWND dialog = WinLoadDlg(HWND_DESKTOP, client, FilledProc, 0, 201, nullptr);
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, client, LightingStandInProc, 0, 201, nullptr);
   if (dialog) WinShowWindow(dialog, 1);
   pump();
   return dialog;
@@ -128,7 +111,8 @@ TEST_F(QtManners, TheFieldADialogOpensWithHasItsTextSelectedSoTypingReplacesIt) 
   makeFrame(&client);
   pump();
   std::optional<QtShownWindow> field;
-  Typed.clear();
+  LightingFirstText = "1.000";  // as the program fills it
+  LightingTyped.clear();
   // Looks every few milliseconds until the field has the focus (for at most two seconds),
   // then types and presses OK.
   std::function<void(int)> look = [&](int tries) {
@@ -143,11 +127,11 @@ TEST_F(QtManners, TheFieldADialogOpensWithHasItsTextSelectedSoTypingReplacesIt) 
     QtClickButton(host(), WinWindowFromID(shown, 1));
   };
   QtLater(host(), 10, [&look] { look(200); });
-  WinDlgBox(HWND_DESKTOP, client, FilledProc, 0, 201, nullptr);
+  WinDlgBox(HWND_DESKTOP, client, LightingStandInProc, 0, 201, nullptr);
   ASSERT_TRUE(field.has_value());
   EXPECT_TRUE(field->focused);
   EXPECT_EQ(field->selectedText, "1.000");
-  EXPECT_EQ(Typed, "2");
+  EXPECT_EQ(LightingTyped, "2");
 }
 
 TEST_F(QtManners, AClickOnTheStatusLineLeavesTheKeysWhereTheyWereSoEscCannotCloseIt) {
