@@ -7,15 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/file_replacement.h"
+
 namespace {
 
+// The encoder writes into a new file that replaces the old picture only once it is complete.
 struct PngFile {
-  std::FILE* file = nullptr;
+  FileReplacement file;
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~PngFile() {
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
   }
 };
 
@@ -39,8 +41,7 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
     rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * channels;
 
   PngFile out;
-  out.file = std::fopen(path.c_str(), "wb");
-  if (!out.file) {
+  if (!BeginFileReplacement(path, &out.file, StreamLink::refuse)) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return 1;
   }
@@ -54,7 +55,7 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
     *error = "cannot write " + path;
     return 1;
   }
-  png_init_io(out.png, out.file);
+  png_init_io(out.png, out.file.stream);
   // Fixed settings, and no time chunk, so that the same picture gives the same bytes.
   png_set_compression_level(out.png, 9);
   png_set_filter(out.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
@@ -64,12 +65,15 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
   png_write_info(out.png, out.info);
   png_write_image(out.png, rowPointers.data());
   png_write_end(out.png, nullptr);
-  const bool failed = std::ferror(out.file) != 0;
-  const int closed = std::fclose(out.file);
-  out.file = nullptr;
-  if (failed || closed != 0) {
-    *error = "cannot write " + path;
-    return 1;
+  switch (CommitFileReplacement(&out.file)) {
+    case ReplaceResult::replaced:
+      break;
+    case ReplaceResult::notWritten:
+      *error = "cannot write " + path;
+      return 1;
+    case ReplaceResult::notReplaced:
+      *error = "cannot replace " + path + ": " + std::strerror(errno);
+      return 1;
   }
   return 0;
 }

@@ -1,0 +1,133 @@
+#include "platform/files/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+constexpr int NameAttempts = 100;
+
+// The folder part of name: "." for a bare name, "/" for one at the root.
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return std::string(".");
+  return name.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A name for the temporary file beside name that no other replacement of this process, nor
+// likely of another, is using.
+std::string TemporaryName(const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%x-%x-%llx", static_cast<unsigned>(getpid()),
+                counter.fetch_add(1), static_cast<unsigned long long>(now) & 0xFFFFFFull);
+  // A hidden sibling: the folder part stays as it is, the last part gets a dot and the suffix.
+  const size_t base = name.rfind('/') + 1;  // 0 for a bare name
+  return name.substr(0, base) + "." + name.substr(base) + suffix;
+}
+
+// Whether what is in the name's place may be replaced, and the permissions the new file then
+// takes over (-1: those of a new file).
+bool MayReplace(const std::string& name, StreamLink streamLink, int* keptMode) {
+  *keptMode = -1;
+  struct stat status;
+  if (lstat(name.c_str(), &status) != 0) return errno == ENOENT;
+  if (S_ISLNK(status.st_mode)) {
+    struct stat target;
+    if (streamLink == StreamLink::replace || stat(name.c_str(), &target) != 0 ||
+        S_ISREG(target.st_mode) || S_ISDIR(target.st_mode)) {
+      return true;
+    }
+    errno = EINVAL;
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  // A file its owner made read-only stays as it is, as it did when it was written in place.
+  if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  *keptMode = static_cast<int>(status.st_mode & 07777);
+  return true;
+}
+
+void RemoveTemporary(FileReplacement* replacement) {
+  if (replacement->stream) std::fclose(replacement->stream);
+  replacement->stream = nullptr;
+  if (!replacement->temporary.empty()) unlink(replacement->temporary.c_str());
+  replacement->temporary.clear();
+}
+
+// So that the rename itself survives a crash of the system; a folder that cannot be opened
+// for reading still holds the new file.
+void FlushFolder(const std::string& name) {
+  const int descriptor = open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  fsync(descriptor);
+  close(descriptor);
+}
+
+}  // namespace
+
+FileReplacement::~FileReplacement() { RemoveTemporary(this); }
+
+bool BeginFileReplacement(const std::string& name, FileReplacement* replacement,
+                          StreamLink streamLink) {
+  RemoveTemporary(replacement);
+  replacement->name = name;
+  int keptMode = -1;
+  if (name.empty() || name.back() == '/') {
+    errno = name.empty() ? ENOENT : EISDIR;
+    return false;
+  }
+  if (!MayReplace(name, streamLink, &keptMode)) return false;
+  int descriptor = -1;
+  std::string temporary;
+  for (int attempt = 0; attempt < NameAttempts && descriptor < 0; ++attempt) {
+    temporary = TemporaryName(name);
+    // O_EXCL: a file or a link already in that place is never opened.
+    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST) return false;
+  }
+  if (descriptor < 0) return false;
+  if (keptMode >= 0) fchmod(descriptor, static_cast<mode_t>(keptMode));
+  replacement->stream = fdopen(descriptor, "wb");
+  if (!replacement->stream) {
+    const int reason = errno;
+    close(descriptor);
+    unlink(temporary.c_str());
+    errno = reason;
+    return false;
+  }
+  replacement->temporary = temporary;
+  return true;
+}
+
+ReplaceResult CommitFileReplacement(FileReplacement* replacement) {
+  if (!replacement->stream) return ReplaceResult::notReplaced;
+  std::FILE* stream = replacement->stream;
+  replacement->stream = nullptr;
+  bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0 && fsync(fileno(stream)) == 0;
+  if (std::fclose(stream) != 0) written = false;
+  if (!written) {
+    RemoveTemporary(replacement);
+    return ReplaceResult::notWritten;
+  }
+  if (rename(replacement->temporary.c_str(), replacement->name.c_str()) != 0) {
+    const int reason = errno;
+    RemoveTemporary(replacement);
+    errno = reason;
+    return ReplaceResult::notReplaced;
+  }
+  replacement->temporary.clear();
+  FlushFolder(replacement->name);
+  return ReplaceResult::replaced;
+}
+
+void AbandonFileReplacement(FileReplacement* replacement) { RemoveTemporary(replacement); }
