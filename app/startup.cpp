@@ -9,9 +9,11 @@
 #include "app/drawing_thread.h"
 #include "app/help_library.h"
 #include "app/program_windows.h"
+#include "app/saved_placement.h"
 #include "app/startup_worker.h"
 #include "app/windows.h"
 #include "geom/light.h"
+#include "geom/lighting_ranges.h"
 #include "geom/normal_directions.h"
 #include "platform/dos/semaphores.h"
 #include "platform/dos/threads.h"
@@ -32,7 +34,6 @@ constexpr ULONG FrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBOR
 static_assert(FrameFlags == 0xC43F);
 constexpr LONG QueueSize = 32;
 constexpr int DirectionBands = 32;
-constexpr LONG PlacementLimit = 2000;
 constexpr auto ParkLimit = std::chrono::seconds(10);
 
 void LoadConfiguration() {
@@ -63,8 +64,9 @@ bool CreateFrame() {
 void ShowFrameAsSaved() {
   WinLoadString(TheProgram.anchor, 0, ID_CAPTION_STRING, sizeof Caption, Caption);
   WinSetWindowText(TheProgram.frame, Caption);
-  // Only x decides; y and the size are used as stored.
-  if (TheConfig.frameX > 0 && TheConfig.frameX < PlacementLimit) {
+  RECTL screen{0, 0, 0, 0};
+  WinQueryWindowRect(HWND_DESKTOP, &screen);
+  if (TakesSavedPlacement(TheConfig, SIZEL{screen.xRight, screen.yTop})) {
     WinSetWindowPos(TheProgram.frame, HWND_TOP, TheConfig.frameX, TheConfig.frameY,
                     TheConfig.frameWidth, TheConfig.frameHeight, SWP_MOVE | SWP_SIZE);
   }
@@ -184,6 +186,7 @@ int QuorbMain(int argc, char** argv, const SessionOptions& options) {
 
   if (options.configurationFile) LoadConfiguration();
   NormaliseConfiguredLight();
+  BringConfiguredLightingIntoRange();
   BuildDirectionTable(DirectionBands);
   // A failure is not examined: without the event the drawing thread polls.
   DosCreateEventSem(RedrawEventName, &TheProgram.redrawEvent, 0, 0);

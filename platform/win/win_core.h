@@ -23,6 +23,7 @@
 #include "platform/win/resource_templates.h"
 #include "platform/win/switch_list.h"
 #include "platform/win/win_types.h"
+#include "platform/win/window_tree.h"
 
 struct AnchorBlockRecord {
   std::thread::id thread;
@@ -213,9 +214,9 @@ constexpr LONG MinCoordinate = -32768;
 constexpr LONG MaxCoordinate = 32767;
 LONG ClampCoordinate(LONG value);
 LONG ClampSize(LONG value);
-// A window's surface keeps at most this many pixels each way (a quarter of a gigabyte);
-// drawing beyond it is clipped like drawing beyond the window.
-constexpr LONG MaxSurfaceSide = 8192;
+// A window's surface keeps at most this many pixels each way; drawing beyond it is clipped
+// like drawing beyond the window.
+constexpr LONG MaxSurfaceSide = LargestWindowSide;
 LONG SurfaceSide(LONG windowSide);
 
 // Copies at most length - 1 bytes of text and a terminating zero into buffer and returns the
