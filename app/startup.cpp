@@ -35,6 +35,10 @@ static_assert(FrameFlags == 0xC43F);
 constexpr LONG QueueSize = 32;
 constexpr int DirectionBands = 32;
 constexpr auto ParkLimit = std::chrono::seconds(10);
+constexpr int32_t MemoryErrorCode = 40;
+
+// The viewer's memory-error path: the error box, then the end without saving anything.
+void ShowMemoryError() { ReportError(MemoryErrorCode, 0, nullptr); }
 
 void LoadConfiguration() {
   // The expected version is the record's own, as it is before loading.
@@ -181,6 +185,8 @@ bool StartWindows(const char* programPath) {
 int QuorbMain(int argc, char** argv, const SessionOptions& options) {
   const char* programPath = argc > 0 && argv ? argv[0] : nullptr;
   SetProgramPath(programPath);
+  SetMemoryFailureReport(options.memoryFailureReport ? options.memoryFailureReport
+                                                     : ShowMemoryError);
   SetLocalTimeSource(options.localTime);
   for (int i = 0; i < 3; ++i) StartupViewAngles[i] = options.startupAngles[i];
 

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/files/file_replacement.h"
 
@@ -27,7 +28,15 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
              const std::vector<uint32_t>& pixels, std::string* error,
              std::optional<uint32_t> transparent) {
   const size_t channels = transparent ? 4 : 3;
-  std::vector<png_byte> rows(static_cast<size_t>(width) * height * channels);
+  std::vector<png_byte> rows;
+  std::vector<png_bytep> rowPointers;
+  try {
+    rows.resize(static_cast<size_t>(width) * height * channels);
+    rowPointers.resize(static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    *error = "not enough memory to encode " + path;
+    return 1;
+  }
   for (size_t i = 0; i < pixels.size() && i * channels < rows.size(); ++i) {
     png_byte* pixel = &rows[channels * i];
     if (transparent && pixels[i] == *transparent) continue;  // stays zero: clear black
@@ -36,7 +45,6 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
     pixel[2] = static_cast<png_byte>(pixels[i]);
     if (transparent) pixel[3] = 0xFF;
   }
-  std::vector<png_bytep> rowPointers(height);
   for (int32_t y = 0; y < height; ++y)
     rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * channels;
 

@@ -229,7 +229,8 @@ HostWindow Describe(WindowRecord& window);
 void WakeQueue(MessageQueueRecord* queue);
 // Absolute position of the window's lower-left corner on the desktop (under the lock).
 POINTL DesktopOrigin(const WindowRecord& window);
-// Makes the window's surface on first use (under the lock).
+// Makes the window's surface on first use (under the lock). Null when its pixels cannot be
+// allocated: the caller then takes FailForMemory once the lock is released.
 std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window);
 // Marks the rectangle (window coordinates) as needing WM_PAINT; with children, their parts too.
 void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChildren);
