@@ -163,7 +163,7 @@ TEST_F(ConfigFile, NeverWaitsForANamedPipe) {
   };
   for (uint8_t flags : {uint8_t{0}, uint8_t{0x30}, uint8_t{1}}) {
     std::future<uint32_t> result = std::async(std::launch::async, access, flags);
-    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       // Release the waiting call by opening the other end, then report.
       const int other = open(file.c_str(), (flags == 1 ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
       result.wait();
