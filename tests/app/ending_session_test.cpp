@@ -18,6 +18,7 @@
 #include "platform/win/win.h"
 #include "shell/redraw_requests.h"
 #include "tests/app/session_fixture.h"
+#include "tests/platform/dos/address_space_limit.h"
 
 namespace {
 
@@ -91,12 +92,6 @@ TEST(EndingSession, QuitWhileTheSceneIsBuiltWaitsForTheBuildAndEndsCleanly) {
   });
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceIsReserved = true;  // the sanitizers reserve terabytes up front
-#else
-constexpr bool AddressSpaceIsReserved = false;
-#endif
-
 // A host that reports every message box on a pipe before answering it, so that the parent
 // learns of a box even when the process ends right after it.
 class ReportingHost : public HeadlessHost {
@@ -112,12 +107,6 @@ class ReportingHost : public HeadlessHost {
   int fd_;
 };
 
-long VirtualBytes() {
-  long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  return pages * sysconf(_SC_PAGESIZE);
-}
-
 // A frame placed at width x height once the address space has room for extra more bytes
 // only: the program must show the memory error box and end with exit code 1, saving nothing.
 void ExpectMemoryErrorForPlacement(LONG width, LONG height, rlim_t extra) {
@@ -128,9 +117,7 @@ void ExpectMemoryErrorForPlacement(LONG width, LONG height, rlim_t extra) {
     static ReportingHost host(boxes[1]);
     Session session({}, "quorb", &host);
     ASSERT_TRUE(session.waitForFirstFrame());
-    struct rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(VirtualBytes()) + extra;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    ASSERT_TRUE(LimitAddressSpace(extra));
     session.host().placeWindow(session.frame(), RECTL{0, 0, width, height});
     // The program ends the process; this wait only runs out if it does not.
     std::this_thread::sleep_for(std::chrono::seconds(20));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/snapshot/snapshot_options.h"
+#include "tests/platform/dos/address_space_limit.h"
 
 extern char** environ;
 
@@ -230,12 +231,6 @@ TEST_F(SnapshotTest, HelpAndVersionPrintAndWriteNoPicture) {
   EXPECT_TRUE(version.err.empty()) << version.err;
   EXPECT_FALSE(fs::exists(dir_ / "quorb.png"));
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceIsReserved = true;  // the sanitizers reserve terabytes up front
-#else
-constexpr bool AddressSpaceIsReserved = false;
-#endif
 
 // Too little memory for the picture: one line and exit code 1, never an abort, and no file.
 TEST_F(SnapshotTest, TooLittleMemoryForThePictureFailsWithOneLineAndCodeOne) {

@@ -137,81 +137,62 @@ INSTANTIATE_TEST_SUITE_P(XRule, SavedPlacement,
                                          PlacementCase{-5, false}));
 
 // A damaged file's placement could make a window too large to allocate, one that never
-// appears, or one off every screen; each time the next start would find it again.
-struct DamagedPlacementCase {
+// appears, or one off every screen; each time the next start would find it again. Such a
+// placement gives the built-in one, and the end saves what the frame had.
+struct StoredPlacementCase {
   const char* name;
   int32_t x, y, cx, cy;
+  bool applied;
 };
 
-void PrintTo(const DamagedPlacementCase& c, std::ostream* out) {
+void PrintTo(const StoredPlacementCase& c, std::ostream* out) {
   *out << c.name << " (" << c.x << ", " << c.y << ") size " << c.cx << " x " << c.cy;
 }
 
-class DamagedPlacement : public testing::TestWithParam<DamagedPlacementCase> {};
+class StoredPlacement : public testing::TestWithParam<StoredPlacementCase> {};
 
-TEST_P(DamagedPlacement, GivesTheBuiltInPlacementWhichTheEndSaves) {
-  const DamagedPlacementCase c = GetParam();
+TEST_P(StoredPlacement, IsAppliedOnlyWhenAWindowCanHaveItAndTheEndSavesTheFramesPlacement) {
+  const StoredPlacementCase c = GetParam();
   InChildProcess(TestDirectory(), [c] {
     const ConfigRecord record = SavedRecord(c.x, c.y, c.cx, c.cy);
     WriteBytes("quorb.CFG", &record, sizeof record);
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
+    // The headless screen is 1280 x 1024; a new frame takes its middle three quarters.
+    const SWP expected = c.applied ? SWP{0, c.x, c.y, c.cx, c.cy, nullptr, nullptr}
+                                   : SWP{0, 160, 128, 960, 768, nullptr, nullptr};
     SWP placement;
     ASSERT_TRUE(WinQueryWindowPos(session.frame(), &placement));
-    // The headless screen is 1280 x 1024; a new frame takes its middle three quarters.
-    EXPECT_EQ(placement.x, 160);
-    EXPECT_EQ(placement.y, 128);
-    EXPECT_EQ(placement.cx, 960);
-    EXPECT_EQ(placement.cy, 768);
+    EXPECT_EQ(placement.x, expected.x);
+    EXPECT_EQ(placement.y, expected.y);
+    EXPECT_EQ(placement.cx, expected.cx);
+    EXPECT_EQ(placement.cy, expected.cy);
     EXPECT_EQ(LoadBackgroundColour(), 0x00123456u) << "the rest of the file is taken";
     EXPECT_EQ(session.quitWithF3(), 0);
     ConfigRecord saved{};
     std::ifstream("quorb.CFG", std::ios::binary).read(reinterpret_cast<char*>(&saved), sizeof saved);
-    EXPECT_EQ(saved.frameX, 160);
-    EXPECT_EQ(saved.frameY, 128);
-    EXPECT_EQ(saved.frameWidth, 960);
-    EXPECT_EQ(saved.frameHeight, 768);
+    EXPECT_EQ(saved.frameX, expected.x);
+    EXPECT_EQ(saved.frameY, expected.y);
+    EXPECT_EQ(saved.frameWidth, expected.cx);
+    EXPECT_EQ(saved.frameHeight, expected.cy);
   });
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SizeAndScreen, DamagedPlacement,
-    testing::Values(DamagedPlacementCase{"ZeroWidth", 100, 100, 0, 400},
-                    DamagedPlacementCase{"NegativeHeight", 100, 100, 500, -500},
-                    DamagedPlacementCase{"HugeWidth", 100, 100, 100000, 400},
-                    DamagedPlacementCase{"LargestHeight", 100, 100, 500, INT32_MAX},
-                    DamagedPlacementCase{"JustAboveTheLargestWindow", 100, 100, 8193, 400},
-                    DamagedPlacementCase{"RightOfTheScreen", 1280, 100, 500, 400},
-                    DamagedPlacementCase{"AboveTheScreen", 100, 1024, 500, 400},
-                    DamagedPlacementCase{"BelowTheScreen", 100, -400, 500, 400},
-                    DamagedPlacementCase{"FarBelowTheScreen", 100, INT32_MIN, 500, 400}),
-    [](const testing::TestParamInfo<DamagedPlacementCase>& info) { return info.param.name; });
-
-// The largest window, reaching the screen by its last column or its last row.
-class PlacementAtTheScreensEdge : public testing::TestWithParam<DamagedPlacementCase> {};
-
-TEST_P(PlacementAtTheScreensEdge, IsApplied) {
-  const DamagedPlacementCase c = GetParam();
-  InChildProcess(TestDirectory(), [c] {
-    const ConfigRecord record = SavedRecord(c.x, c.y, c.cx, c.cy);
-    WriteBytes("quorb.CFG", &record, sizeof record);
-    Session session;
-    ASSERT_TRUE(session.waitForFirstFrame());
-    SWP placement;
-    ASSERT_TRUE(WinQueryWindowPos(session.frame(), &placement));
-    EXPECT_EQ(placement.x, c.x);
-    EXPECT_EQ(placement.y, c.y);
-    EXPECT_EQ(placement.cx, c.cx);
-    EXPECT_EQ(placement.cy, c.cy);
-    EXPECT_EQ(session.quitWithF3(), 0);
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    LargestWindow, PlacementAtTheScreensEdge,
-    testing::Values(DamagedPlacementCase{"Widest", 1279, -39, 8192, 40},
-                    DamagedPlacementCase{"Tallest", 1279, 1023, 40, 8192}),
-    [](const testing::TestParamInfo<DamagedPlacementCase>& info) { return info.param.name; });
+    SizeAndScreen, StoredPlacement,
+    testing::Values(StoredPlacementCase{"ZeroWidth", 100, 100, 0, 400, false},
+                    StoredPlacementCase{"NegativeHeight", 100, 100, 500, -500, false},
+                    StoredPlacementCase{"HugeWidth", 100, 100, 100000, 400, false},
+                    StoredPlacementCase{"LargestHeight", 100, 100, 500, INT32_MAX, false},
+                    StoredPlacementCase{"JustAboveTheLargestWindow", 100, 100, 8193, 400, false},
+                    StoredPlacementCase{"RightOfTheScreen", 1280, 100, 500, 400, false},
+                    StoredPlacementCase{"AboveTheScreen", 100, 1024, 500, 400, false},
+                    StoredPlacementCase{"BelowTheScreen", 100, -400, 500, 400, false},
+                    StoredPlacementCase{"FarBelowTheScreen", 100, INT32_MIN, 500, 400, false},
+                    // The largest window, reaching the screen by its last column or row.
+                    StoredPlacementCase{"WidestAtTheLastColumn", 1279, -39, 8192, 40, true},
+                    StoredPlacementCase{"TallestAtTheLastRow", 1279, 1023, 40, 8192, true}),
+    [](const testing::TestParamInfo<StoredPlacementCase>& info) { return info.param.name; });
 
 // What the lighting dialog cannot produce is brought into its range, as the dialog itself
 // would bring it; the end saves what is in use.

@@ -2,14 +2,11 @@
 // path, whichever call finds it; nothing is written through a surface that was never made.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/dos/memory_failure.h"
+#include "tests/platform/dos/address_space_limit.h"
 #include "tests/platform/win/win_fixture.h"
 
 namespace {
@@ -17,20 +14,7 @@ namespace {
 using testing::ExitedWithCode;
 using testing::HasSubstr;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceIsReserved = true;  // the sanitizers reserve terabytes up front
-#else
-constexpr bool AddressSpaceIsReserved = false;
-#endif
-
-// Leaves the process room for 16 MB more than it uses now.
-void LimitAddressSpace() {
-  long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  struct rlimit limit{};
-  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) + (16 << 20);
-  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-}
+constexpr rlim_t Room = 16 << 20;  // far less than the pixels of the windows below
 
 class SurfaceMemory : public WinTest {
  protected:
@@ -46,7 +30,7 @@ TEST_F(SurfaceMemory, AResizeBeyondTheMemoryTakesTheFailurePath) {
   ASSERT_TRUE(WinQueryWindowSurface(window));
   EXPECT_EXIT(
       {
-        LimitAddressSpace();
+        if (!LimitAddressSpace(Room)) std::_Exit(2);
         WinSetWindowPos(window, nullptr, 0, 0, 4096, 4096, SWP_SIZE);
         std::fputs("went on\n", stderr);
         std::_Exit(0);
@@ -58,7 +42,7 @@ TEST_F(SurfaceMemory, AFirstSurfaceBeyondTheMemoryTakesTheFailurePath) {
   HWND window = makeWindow(0, 0, 4096, 4096);
   EXPECT_EXIT(
       {
-        LimitAddressSpace();
+        if (!LimitAddressSpace(Room)) std::_Exit(2);
         WinQueryWindowSurface(window);
         std::fputs("went on\n", stderr);
         std::_Exit(0);

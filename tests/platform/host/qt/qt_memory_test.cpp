@@ -1,27 +1,19 @@
 // Out of memory for the image a window's pixels are copied into: the memory failure path,
 // never a write through an image that could not be made.
 #include <gmock/gmock.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/dos/memory_failure.h"
 #include "platform/gpi/gpi.h"
+#include "tests/platform/dos/address_space_limit.h"
 #include "tests/platform/host/qt/qt_fixture.h"
 
 namespace {
 
 using testing::ExitedWithCode;
 using testing::HasSubstr;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceIsReserved = true;  // the sanitizers reserve terabytes up front
-#else
-constexpr bool AddressSpaceIsReserved = false;
-#endif
 
 class QtMemory : public QtHostTest {};
 
@@ -34,11 +26,7 @@ TEST_F(QtMemory, AnImageThatCannotBeMadeTakesTheMemoryFailurePath) {
   pump();
   SetMemoryFailureReport([] { std::fputs("reported\n", stderr); });
   const auto paintBeyondTheMemory = [&] {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    struct rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) + (16 << 20);
-    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    if (!LimitAddressSpace(rlim_t{16} << 20)) std::_Exit(2);
     // Every pixel changes: the whole window is painted again.
     HPS ps = WinGetPS(window);
     GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
