@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 
@@ -39,9 +40,15 @@ bool MayReplace(const std::string& name, StreamLink streamLink, int* keptMode) {
   struct stat status;
   if (lstat(name.c_str(), &status) != 0) return errno == ENOENT;
   if (S_ISLNK(status.st_mode)) {
-    struct stat target;
-    if (streamLink == StreamLink::replace || stat(name.c_str(), &target) != 0 ||
-        S_ISREG(target.st_mode) || S_ISDIR(target.st_mode)) {
+    if (streamLink == StreamLink::replace) return true;
+    // /dev/stdout names the process's output through /proc, whatever that output is now.
+    char target[PATH_MAX];
+    const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
+    const std::string linked(target, length > 0 ? static_cast<size_t>(length) : 0);
+    struct stat reached;
+    const bool systemLink = linked.rfind("/proc/", 0) == 0 || linked.rfind("/dev/", 0) == 0;
+    if (!systemLink && (stat(name.c_str(), &reached) != 0 || S_ISREG(reached.st_mode) ||
+                        S_ISDIR(reached.st_mode))) {
       return true;
     }
     errno = EINVAL;

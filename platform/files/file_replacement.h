@@ -29,6 +29,7 @@ enum class ReplaceResult {
 // What a symbolic link to a pipe, terminal, device or socket in the name's place becomes:
 // replaced like any other link, or refused, for a name a person gave on purpose that names a
 // stream rather than a file (/dev/stdout), and whose link is not the program's to replace.
+// Refused too is a link into /proc or /dev, whatever it leads to now.
 enum class StreamLink { replace, refuse };
 
 // Starts replacing name: opens a new temporary file in the same folder for binary writing.

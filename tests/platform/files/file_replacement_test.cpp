@@ -1,5 +1,6 @@
 #include "platform/files/file_replacement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,12 @@ TEST_F(FileReplacementTest, NeverReplacesAFolderAPipeOrADevice) {
   Put(fs::path(name_) / "inside", "kept");
   const std::string streamLink = (root_ / "stream").string();
   fs::create_symlink("/dev/null", streamLink);
+  // Like /dev/stdout with the output sent to a file: a regular file, reached through /proc.
+  const std::string processLink = (root_ / "output").string();
+  Put(root_ / "regular", "someone's output");
+  const int output = open((root_ / "regular").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(output, 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(output), processLink);
   const struct {
     std::string name;
     StreamLink streamLink;
@@ -121,7 +128,8 @@ TEST_F(FileReplacementTest, NeverReplacesAFolderAPipeOrADevice) {
   } cases[] = {{name_, StreamLink::replace, EISDIR},
                {pipes.pipe(), StreamLink::replace, EINVAL},
                {"/dev/null", StreamLink::replace, EINVAL},
-               {streamLink, StreamLink::refuse, EINVAL}};
+               {streamLink, StreamLink::refuse, EINVAL},
+               {processLink, StreamLink::refuse, EINVAL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FileReplacement replacement;
@@ -135,6 +143,9 @@ TEST_F(FileReplacementTest, NeverReplacesAFolderAPipeOrADevice) {
   EXPECT_EQ(Names(pipes.folder()), std::set<std::string>{"pipe"});
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_symlink(streamLink));
+  EXPECT_TRUE(fs::is_symlink(processLink));
+  EXPECT_EQ(Contents(root_ / "regular"), "someone's output");
+  close(output);
   // Unless refused, a link to a stream is replaced like any other.
   EXPECT_EQ(Replace(streamLink, "settings"), ReplaceResult::replaced);
   EXPECT_EQ(Contents(streamLink), "settings");
