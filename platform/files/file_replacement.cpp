@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 
 namespace {
 
