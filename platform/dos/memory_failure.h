@@ -10,7 +10,8 @@ using MemoryFailureReport = void (*)();
 void SetMemoryFailureReport(MemoryFailureReport report);
 
 // Runs the report and ends the process with exit code 1, without destructors and without
-// saving anything: other threads may still be running. A failure found while another is being
-// reported ends the process at once. Call it with no lock of the services held: the report
-// may show a message box. Any thread.
+// saving anything: other threads may still be running. A failure on another thread while the
+// report is up waits for it (30 seconds at the most) instead of cutting it short; one in the
+// report itself ends the process at once. Call it with no lock of the services held: the
+// report may show a message box. Any thread.
 [[noreturn]] void FailForMemory();

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -33,6 +35,17 @@ TEST(MemoryFailure, TellsOnceAndEndsWithCodeOne) {
         FailForMemory();
       },
       ExitedWithCode(1), AllOf(HasSubstr("told\n"), Not(HasSubstr("went on"))));
+  // Another thread runs out while the report is up: the report is not cut short.
+  EXPECT_EXIT(
+      {
+        SetMemoryFailureReport([] {
+          std::thread([] { FailForMemory(); }).detach();
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          std::fputs("told to the end\n", stderr);
+        });
+        FailForMemory();
+      },
+      ExitedWithCode(1), HasSubstr("told to the end\n"));
 }
 
 }  // namespace
