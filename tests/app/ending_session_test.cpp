@@ -27,7 +27,10 @@ namespace fs = std::filesystem;
 // Keeps the drawing thread busy: a new view and a resize every millisecond, as a drag does.
 class BusyUser {
  public:
-  explicit BusyUser(Session& session) : session_(session), thread_([this] { Run(); }) {}
+  // The frame is taken here, on the test's thread: the shut-down forgets it while this user
+  // is still busy.
+  explicit BusyUser(Session& session)
+      : session_(session), frame_(session.frame()), thread_([this] { Run(); }) {}
   ~BusyUser() { stop(); }
   void stop() {
     stop_ = true;
@@ -45,13 +48,14 @@ class BusyUser {
       RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE);
       if (step % 5 == 0) {
         const LONG grow = (step / 5) % 7 * 20;
-        session_.host().placeWindow(session_.frame(), RECTL{100, 100, 740 + grow, 580 + grow});
+        session_.host().placeWindow(frame_, RECTL{100, 100, 740 + grow, 580 + grow});
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
   Session& session_;
+  const HWND frame_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
