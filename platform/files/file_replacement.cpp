@@ -33,10 +33,16 @@ std::string TemporaryName(const std::string& name) {
   return name.substr(0, base) + "." + name.substr(base) + suffix;
 }
 
-// Whether what is in the name's place may be replaced, and the permissions the new file then
-// takes over (-1: those of a new file).
-bool MayReplace(const std::string& name, StreamLink streamLink, int* keptMode) {
-  *keptMode = -1;
+// What the new file takes over from the regular file it replaces.
+struct KeptStatus {
+  bool kept = false;  // false: a new file's permissions and owner
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+// Whether what is in the name's place may be replaced, and what the new file then keeps.
+bool MayReplace(const std::string& name, StreamLink streamLink, KeptStatus* kept) {
   struct stat status;
   if (lstat(name.c_str(), &status) != 0) return errno == ENOENT;
   if (S_ISLNK(status.st_mode)) {
@@ -60,7 +66,8 @@ bool MayReplace(const std::string& name, StreamLink streamLink, int* keptMode) {
   }
   // A file its owner made read-only stays as it is, as it did when it was written in place.
   if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  *keptMode = static_cast<int>(status.st_mode & 07777);
+  *kept = KeptStatus{true, static_cast<mode_t>(status.st_mode & 07777), status.st_uid,
+                     status.st_gid};
   return true;
 }
 
@@ -88,12 +95,12 @@ bool BeginFileReplacement(const std::string& name, FileReplacement* replacement,
                           StreamLink streamLink) {
   RemoveTemporary(replacement);
   replacement->name = name;
-  int keptMode = -1;
+  KeptStatus kept;
   if (name.empty() || name.back() == '/') {
     errno = name.empty() ? ENOENT : EISDIR;
     return false;
   }
-  if (!MayReplace(name, streamLink, &keptMode)) return false;
+  if (!MayReplace(name, streamLink, &kept)) return false;
   int descriptor = -1;
   std::string temporary;
   for (int attempt = 0; attempt < NameAttempts && descriptor < 0; ++attempt) {
@@ -103,7 +110,14 @@ bool BeginFileReplacement(const std::string& name, FileReplacement* replacement,
     if (descriptor < 0 && errno != EEXIST) return false;
   }
   if (descriptor < 0) return false;
-  if (keptMode >= 0) fchmod(descriptor, static_cast<mode_t>(keptMode));
+  if (kept.kept) {
+    // The owner first: a change of owner clears set-id bits that the mode then restores.
+    const bool ownerKept = fchown(descriptor, kept.owner, kept.group) == 0;
+    // Only a process that may give files away keeps the owner; for any other the new file is
+    // its own, as a new file would be.
+    static_cast<void>(ownerKept);
+    fchmod(descriptor, kept.mode);
+  }
   replacement->stream = fdopen(descriptor, "wb");
   if (!replacement->stream) {
     const int reason = errno;

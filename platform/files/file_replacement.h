@@ -37,7 +37,8 @@ enum class StreamLink { replace, refuse };
 // name's place holds what is never replaced: a directory, a pipe, a device, a socket, a
 // regular file the process may not write (as a plain open for writing would refuse it), or
 // with StreamLink::refuse a link to a stream. The new file gets the permissions of the regular
-// file it replaces; without one, those of a new file.
+// file it replaces, and its owner and group where the process may give them; without one,
+// those of a new file.
 bool BeginFileReplacement(const std::string& name, FileReplacement* replacement,
                           StreamLink streamLink = StreamLink::replace);
 

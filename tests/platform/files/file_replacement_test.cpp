@@ -215,6 +215,17 @@ TEST_F(FileReplacementTest, KeepsThePermissionsOfTheFileItReplaces) {
   EXPECT_EQ(static_cast<int>(fs::status(name_).permissions() & fs::perms::all), 0644);
 }
 
+TEST_F(FileReplacementTest, KeepsTheOwnerOfTheFileItReplacesWhereItMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  Put(name_, "old");
+  ASSERT_EQ(chown(name_.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(Replace(name_, "new"), ReplaceResult::replaced);
+  struct stat status;
+  ASSERT_EQ(stat(name_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+}
+
 TEST_F(FileReplacementTest, AFileThatMayNotBeWrittenStaysAsItIs) {
   Put(name_, "read only");
   fs::permissions(name_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
