@@ -98,6 +98,7 @@ void NotePass(uint32_t flags, bool quarter) {
   ++record.passes;
   record.lastPassFlags = flags;
   record.lastPassQuarter = quarter;
+  if (quarter) ++record.quarterPasses;
   Control().changed.notify_all();
 }
 

@@ -41,6 +41,7 @@ struct DrawingRecord {
   uint64_t reblits = 0;   // repaint-only cycles
   uint32_t lastPassFlags = 0;
   bool lastPassQuarter = false;  // the last pass drew the quarter level
+  uint64_t quarterPasses = 0;    // passes that drew the quarter level
   bool startupFrameShown = false;  // the start-up worker's first frame of the scene is done
 };
 DrawingRecord ReadDrawingRecord();

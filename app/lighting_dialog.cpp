@@ -6,6 +6,7 @@
 
 #include "app/dialogs.h"
 #include "geom/light.h"
+#include "geom/lighting_ranges.h"
 #include "platform/win/win.h"
 
 namespace {
@@ -15,12 +16,6 @@ constexpr ULONG ColourField = 101;
 constexpr ULONG OkButton = 1;
 constexpr ULONG CancelButton = 2;
 constexpr LONG FieldTextLimit = 81;  // at most 80 characters and the terminating zero
-
-constexpr float LeastBrightness = 0.001f;
-constexpr float MostBrightness = 255.0f;
-constexpr int32_t LeastColour = 1;
-constexpr int32_t MostColour = 0xFFFFFF;
-constexpr int32_t ColourBeyondRange = 0x101010;
 
 // The last values read successfully, kept for the whole run: an empty or unreadable field
 // gives these instead.
@@ -38,15 +33,12 @@ void StoreFields(HWND dialog) {
   char text[FieldTextLimit];
   WinQueryDlgItemText(dialog, BrightnessField, FieldTextLimit, text);
   if (std::optional<float> value = ScanBrightness(text)) ScratchBrightness = *value;
-  // "Not greater than" also takes a NaN to the least brightness.
-  if (!(ScratchBrightness > LeastBrightness)) ScratchBrightness = LeastBrightness;
-  if (ScratchBrightness > MostBrightness) ScratchBrightness = MostBrightness;
+  ScratchBrightness = LampBrightnessInRange(ScratchBrightness);
   StoreLampBrightness(ScratchBrightness);
 
   WinQueryDlgItemText(dialog, ColourField, FieldTextLimit, text);
   if (std::optional<int32_t> value = ScanColour(text)) ScratchColour = *value;
-  if (ScratchColour <= LeastColour) ScratchColour = LeastColour;
-  if (ScratchColour > MostColour) ScratchColour = ColourBeyondRange;
+  ScratchColour = BackgroundColourInRange(ScratchColour);
   StoreBackgroundColour(static_cast<uint32_t>(ScratchColour));
 }
 

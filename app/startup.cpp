@@ -10,9 +10,11 @@
 #include "app/help_library.h"
 #include "app/program_end.h"
 #include "app/program_windows.h"
+#include "app/saved_placement.h"
 #include "app/startup_worker.h"
 #include "app/windows.h"
 #include "geom/light.h"
+#include "geom/lighting_ranges.h"
 #include "geom/normal_directions.h"
 #include "platform/dos/semaphores.h"
 #include "platform/dos/threads.h"
@@ -33,8 +35,11 @@ constexpr ULONG FrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBOR
 static_assert(FrameFlags == 0xC43F);
 constexpr LONG QueueSize = 32;
 constexpr int DirectionBands = 32;
-constexpr LONG PlacementLimit = 2000;
 constexpr auto ParkLimit = std::chrono::seconds(10);
+constexpr int32_t MemoryErrorCode = 40;
+
+// The viewer's memory-error path: the error box, then the end without saving anything.
+void ShowMemoryError() { ReportError(MemoryErrorCode, 0, nullptr); }
 
 void LoadConfiguration() {
   // The expected version is the record's own, as it is before loading.
@@ -58,8 +63,9 @@ bool CreateFrame() {
 void ShowFrameAsSaved() {
   WinLoadString(TheProgram.anchor, 0, ID_CAPTION_STRING, sizeof Caption, Caption);
   WinSetWindowText(TheProgram.frame, Caption);
-  // Only x decides; y and the size are used as stored.
-  if (TheConfig.frameX > 0 && TheConfig.frameX < PlacementLimit) {
+  RECTL screen{0, 0, 0, 0};
+  WinQueryWindowRect(HWND_DESKTOP, &screen);
+  if (TakesSavedPlacement(TheConfig, SIZEL{screen.xRight, screen.yTop})) {
     WinSetWindowPos(TheProgram.frame, HWND_TOP, TheConfig.frameX, TheConfig.frameY,
                     TheConfig.frameWidth, TheConfig.frameHeight, SWP_MOVE | SWP_SIZE);
   }
@@ -169,12 +175,15 @@ bool StartWindows(const char* programPath) {
 int QuorbMain(int argc, char** argv, const SessionOptions& options) {
   const char* programPath = argc > 0 && argv ? argv[0] : nullptr;
   SetProgramPath(programPath);
+  SetMemoryFailureReport(options.memoryFailureReport ? options.memoryFailureReport
+                                                     : ShowMemoryError);
   SetLocalTimeSource(options.localTime);
   for (int i = 0; i < 3; ++i) StartupViewAngles[i] = options.startupAngles[i];
 
   UseSettingsFile(options.configurationFile);
   if (options.configurationFile) LoadConfiguration();
   NormaliseConfiguredLight();
+  BringConfiguredLightingIntoRange();
   BuildDirectionTable(DirectionBands);
   // A failure is not examined: without the event the drawing thread polls.
   DosCreateEventSem(RedrawEventName, &TheProgram.redrawEvent, 0, 0);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/clock.h"
+#include "platform/dos/memory_failure.h"
 
 // How a session differs from the viewer's own start (the defaults).
 struct SessionOptions {
@@ -14,6 +15,9 @@ struct SessionOptions {
   LocalTimeSource localTime;
   // The view the start-up worker composes, in degrees.
   std::array<float, 3> startupAngles{15.0f, -15.0f, 0.0f};
+  // How running out of memory for a window's pixels or the render buffers is told before the
+  // process ends with exit code 1; null: the memory error box.
+  MemoryFailureReport memoryFailureReport = nullptr;
 };
 
 // Runs the whole program on the calling thread, which becomes the window thread; the caller

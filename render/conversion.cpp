@@ -12,7 +12,7 @@
 #include "render/frame_tiles.h"
 #include "render/pass_workers.h"
 #include "render/pixel_region.h"
-#include "render/render_memory.h"
+#include "platform/dos/memory_failure.h"
 
 // The conversion stores the low three bytes of a colour in memory order as blue, green, red.
 static_assert(std::endian::native == std::endian::little);
@@ -47,7 +47,7 @@ int32_t* FlatRoom(int room, size_t entries) {
   if (entries > flatCapacities[room]) {
     std::free(flatRooms[room]);
     flatRooms[room] = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
-    if (!flatRooms[room]) FailRenderAllocation();
+    if (!flatRooms[room]) FailForMemory();
     flatCapacities[room] = entries;
   }
   return flatRooms[room];
@@ -171,7 +171,7 @@ void NoteConversion(uint32_t background) {
   if (tiles > pictureTileCapacity) {
     std::free(pictureTiles);
     pictureTiles = static_cast<uint8_t*>(std::malloc(tiles));
-    if (!pictureTiles) FailRenderAllocation();
+    if (!pictureTiles) FailForMemory();
     pictureTileCapacity = tiles;
   }
   std::memcpy(pictureTiles, FrameTiles.marks, tiles);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "geom/normal_directions.h"
-#include "render/render_memory.h"
+#include "platform/dos/memory_failure.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ DirectionColumns TakeDirectionColumns() {
     // vectors.
     const size_t room = static_cast<size_t>(count) + 16;
     columns = static_cast<float*>(std::calloc(3 * room, sizeof(float)));
-    if (!columns) FailRenderAllocation();
+    if (!columns) FailForMemory();
     for (int32_t i = 0; i < count; ++i) {
       const Vec3 d = DirectionAt(i);
       columns[i] = d.x;

@@ -14,7 +14,7 @@
 #include "platform/gpi/gpi.h"
 #include "render/conversion.h"
 #include "render/pixel_region.h"
-#include "render/render_memory.h"
+#include "platform/dos/memory_failure.h"
 
 int32_t BufferWidth = 0;
 int32_t BufferHeight = 0;
@@ -183,7 +183,7 @@ int SetBufferSize(int64_t width, int64_t height) {
 
 int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top) {
   if (SetBufferSize(static_cast<int64_t>(right) - left, static_cast<int64_t>(top) - bottom) != 0) {
-    FailRenderAllocation();
+    FailForMemory();
   }
   // DisplayBits is about to take another size and the bitmap must keep the last picture shown.
   if (bitmapWidth != BufferWidth || bitmapHeight != BufferHeight) CatchUpBitmap();
@@ -191,7 +191,7 @@ int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top) {
   if (!DisplayBits || needed != displayBitsBytes) {
     std::free(DisplayBits);
     DisplayBits = static_cast<uint8_t*>(std::malloc(needed));
-    if (!DisplayBits) FailRenderAllocation();
+    if (!DisplayBits) FailForMemory();
     displayBitsBytes = needed;
     // The new block holds no picture, even where its size is that of the last one converted.
     InvalidatePicture();

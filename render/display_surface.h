@@ -55,7 +55,7 @@ int SetBufferSize(int64_t width, int64_t height);
 
 // Sizes the buffers for the render window rectangle, (re)allocates DisplayBits when its size
 // changes and, on the first call, opens the memory device context and its presentation space.
-// An allocation failure shows the memory error and ends the process with exit code 1.
+// An allocation failure ends the process through FailForMemory (exit code 1).
 // Returns 0.
 int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top);
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "render/display_surface.h"
-#include "render/render_memory.h"
+#include "platform/dos/memory_failure.h"
 
 TileMarks FrameTiles;
 
@@ -22,7 +22,7 @@ void FitFrameTiles() {
   if (needed > tileCapacity) {
     std::free(FrameTiles.marks);
     FrameTiles.marks = static_cast<uint8_t*>(std::malloc(needed));
-    if (!FrameTiles.marks) FailRenderAllocation();
+    if (!FrameTiles.marks) FailForMemory();
     tileCapacity = needed;
   }
   std::memset(FrameTiles.marks, 0, needed);

@@ -9,7 +9,7 @@
 #include "render/frame_buffer.h"
 #include "render/object_projection.h"
 #include "render/pixel_region.h"
-#include "render/render_memory.h"
+#include "platform/dos/memory_failure.h"
 #include "shell/redraw_requests.h"
 
 namespace {
@@ -123,7 +123,7 @@ SplatAnchor* AnchorRoom(size_t count) {
   if (count > capacity) {
     std::free(room);
     room = static_cast<SplatAnchor*>(std::malloc(count * sizeof(SplatAnchor)));
-    if (!room) FailRenderAllocation();
+    if (!room) FailForMemory();
     capacity = count;
   }
   return room;

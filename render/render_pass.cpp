@@ -15,7 +15,7 @@
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
 #include "render/pass_workers.h"
-#include "render/render_memory.h"
+#include "platform/dos/memory_failure.h"
 #include "render/shading.h"
 #include "render/shading_rows.h"
 #include "scene/voxel_object.h"
@@ -46,10 +46,10 @@ void SetUpBuffers(const RECTL& rect, uint32_t background) {
   if (!ObjectShadeTables[255]) {
     ObjectShadeTables[255] =
         static_cast<ShadeTable*>(std::calloc(BackgroundTableSize, sizeof(ShadeTable)));
-    if (!ObjectShadeTables[255]) FailRenderAllocation();
+    if (!ObjectShadeTables[255]) FailForMemory();
   }
   ObjectShadeTables[255][0] = static_cast<ShadeTable>(background);
-  if (AllocateFrameBuffer() != 0) FailRenderAllocation();
+  if (AllocateFrameBuffer() != 0) FailForMemory();
 }
 
 // objectToView for every voxel object, then the shade rotation and (with RF_RESHADE) what each

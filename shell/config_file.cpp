@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/files/disk_file.h"
+#include "platform/files/file_replacement.h"
 
 namespace {
 
@@ -26,15 +27,25 @@ struct FileCloser {
 using File = std::unique_ptr<FILE, FileCloser>;
 
 uint32_t WriteConfig(const std::string& name, const void* record, int32_t recordSize) {
-  // A pipe nobody reads cannot be opened for writing without waiting: it counts as not opened.
-  FILE* file = OpenDiskFile(name.c_str(), "wb", false);
-  if (file == nullptr) return ConfigNotOpened;
-  size_t size = static_cast<size_t>(recordSize);
-  uint32_t result = std::fwrite(record, 1, size, file) < size ? ConfigShortWrite : 0;
-  // The bytes may only leave the stream's buffer at the close; if they cannot, the file is
-  // short just the same.
-  if (std::fclose(file) != 0) result |= ConfigShortWrite;
-  return result;
+  // The record goes to a new file that replaces the old one whole, so that an end at any
+  // moment leaves the old settings or the new ones. What cannot be replaced (a folder, a pipe,
+  // a device, a file that may not be written) counts as not opened.
+  FileReplacement replacement;
+  if (!BeginFileReplacement(name, &replacement)) return ConfigNotOpened;
+  const size_t size = static_cast<size_t>(recordSize);
+  if (std::fwrite(record, 1, size, replacement.stream) < size) {
+    AbandonFileReplacement(&replacement);
+    return ConfigShortWrite;
+  }
+  switch (CommitFileReplacement(&replacement)) {
+    case ReplaceResult::replaced:
+      return 0;
+    case ReplaceResult::notWritten:
+      return ConfigShortWrite;
+    case ReplaceResult::notReplaced:
+      break;
+  }
+  return ConfigNotOpened;
 }
 
 uint32_t ReadConfig(const std::string& name, void* record, int32_t recordSize,

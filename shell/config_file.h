@@ -24,8 +24,11 @@ inline constexpr const char* FallbackConfigName = "QUORB.CFG";
 
 // Reads the file into the record, or writes the record to it (flags & 0x0F). path null means
 // ConfigFileName of the kept program path. A read replaces the record only when it returns
-// 0 or only accepted differences; anything that is not a regular file cannot be opened. No
-// open waits: a named pipe with nobody at the other end counts as not opened either way.
+// 0 or only accepted differences; anything that is not a regular file cannot be opened (a
+// read follows a symbolic link). A write replaces the file whole through a new file beside it:
+// a write that fails, or a process ended during it, leaves the old file as it was; a symbolic
+// link is replaced, never written through; a folder, pipe or device in the file's place, or a
+// file that may not be written, counts as not opened. No open waits for a named pipe.
 // Bad arguments (no record, recordSize <= 0, prefixLength < 0 or > recordSize, no prefix
 // for a positive prefixLength) give ConfigBadArguments.
 uint32_t AccessConfigFile(const char* path, void* record, int32_t recordSize,

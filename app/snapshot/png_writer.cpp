@@ -6,16 +6,19 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include "platform/files/file_replacement.h"
 
 namespace {
 
+// The encoder writes into a new file that replaces the old picture only once it is complete.
 struct PngFile {
-  std::FILE* file = nullptr;
+  FileReplacement file;
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~PngFile() {
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
   }
 };
 
@@ -25,7 +28,15 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
              const std::vector<uint32_t>& pixels, std::string* error,
              std::optional<uint32_t> transparent) {
   const size_t channels = transparent ? 4 : 3;
-  std::vector<png_byte> rows(static_cast<size_t>(width) * height * channels);
+  std::vector<png_byte> rows;
+  std::vector<png_bytep> rowPointers;
+  try {
+    rows.resize(static_cast<size_t>(width) * height * channels);
+    rowPointers.resize(static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    *error = "not enough memory to encode " + path;
+    return 1;
+  }
   for (size_t i = 0; i < pixels.size() && i * channels < rows.size(); ++i) {
     png_byte* pixel = &rows[channels * i];
     if (transparent && pixels[i] == *transparent) continue;  // stays zero: clear black
@@ -34,13 +45,11 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
     pixel[2] = static_cast<png_byte>(pixels[i]);
     if (transparent) pixel[3] = 0xFF;
   }
-  std::vector<png_bytep> rowPointers(height);
   for (int32_t y = 0; y < height; ++y)
     rowPointers[y] = rows.data() + static_cast<size_t>(y) * width * channels;
 
   PngFile out;
-  out.file = std::fopen(path.c_str(), "wb");
-  if (!out.file) {
+  if (!BeginFileReplacement(path, &out.file, StreamLink::refuse)) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return 1;
   }
@@ -54,7 +63,7 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
     *error = "cannot write " + path;
     return 1;
   }
-  png_init_io(out.png, out.file);
+  png_init_io(out.png, out.file.stream);
   // Fixed settings, and no time chunk, so that the same picture gives the same bytes.
   png_set_compression_level(out.png, 9);
   png_set_filter(out.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
@@ -64,12 +73,15 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
   png_write_info(out.png, out.info);
   png_write_image(out.png, rowPointers.data());
   png_write_end(out.png, nullptr);
-  const bool failed = std::ferror(out.file) != 0;
-  const int closed = std::fclose(out.file);
-  out.file = nullptr;
-  if (failed || closed != 0) {
-    *error = "cannot write " + path;
-    return 1;
+  switch (CommitFileReplacement(&out.file)) {
+    case ReplaceResult::replaced:
+      break;
+    case ReplaceResult::notWritten:
+      *error = "cannot write " + path;
+      return 1;
+    case ReplaceResult::notReplaced:
+      *error = "cannot replace " + path + ": " + std::strerror(errno);
+      return 1;
   }
   return 0;
 }

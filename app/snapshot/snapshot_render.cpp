@@ -1,6 +1,8 @@
 #include "app/snapshot/snapshot_render.h"
 
 #include <chrono>
+#include <cstdio>
+#include <new>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +38,29 @@ LONG ScreenSideFor(LONG frameSide) {
   return side;
 }
 
+// What the memory failure says: the one line of a program without a display.
+char MemoryLine[96] = "quorb-snapshot: not enough memory for the picture\n";
+
+void TellMemoryFailure() { std::fputs(MemoryLine, stderr); }
+
+// The memory for the picture's own copy, or an error.
+bool CopyPixels(const PixelSurface& surface, const SnapshotOptions& options,
+                std::vector<uint32_t>* pixels, std::string* error) {
+  try {
+    pixels->resize(static_cast<size_t>(options.width) * options.height);
+  } catch (const std::bad_alloc&) {
+    *error = "not enough memory for the " + std::to_string(options.width) + "x" +
+             std::to_string(options.height) + " picture";
+    return false;
+  }
+  for (int32_t row = 0; row < options.height; ++row) {
+    const uint32_t* source = surface.row(options.height - 1 - row);
+    std::copy(source, source + options.width,
+              pixels->begin() + static_cast<size_t>(row) * options.width);
+  }
+  return true;
+}
+
 bool RenderWindowHasSize(int32_t width, int32_t height) {
   RECTL rect;
   return RenderWindow() && WinQueryWindowRect(RenderWindow(), &rect) &&
@@ -62,12 +87,7 @@ void TakePicture(HeadlessHost& host, const SnapshotOptions& options, std::vector
       *error = "the clock's frame did not come";
     } else if (auto surface = WinQueryWindowSurface(RenderWindow())) {
       std::lock_guard<std::mutex> guard(surface->mutex());
-      pixels->resize(static_cast<size_t>(options.width) * options.height);
-      for (int32_t row = 0; row < options.height; ++row) {
-        const uint32_t* source = surface->row(options.height - 1 - row);
-        std::copy(source, source + options.width,
-                  pixels->begin() + static_cast<size_t>(row) * options.width);
-      }
+      CopyPixels(*surface, options, pixels, error);
     } else {
       *error = "the render window has no pixels";
     }
@@ -87,8 +107,12 @@ int RenderSnapshot(const SnapshotOptions& options, std::vector<uint32_t>* pixels
   const SIZEL frame = FrameSizeFor(options.width, options.height);
   host.setScreenSize(SIZEL{ScreenSideFor(frame.cx), ScreenSideFor(frame.cy)});
 
+  std::snprintf(MemoryLine, sizeof MemoryLine,
+                "quorb-snapshot: not enough memory for the %dx%d picture\n", options.width,
+                options.height);
   SessionOptions session;
   session.configurationFile = false;
+  session.memoryFailureReport = TellMemoryFailure;
   session.startupAngles = {options.angles[0], options.angles[1], options.angles[2]};
   std::tm time{};
   time.tm_hour = options.hour;

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
+
+#include "platform/win/win.h"
 
 namespace {
 
@@ -35,6 +38,44 @@ ConfigRecord RandomRecord(StormRandom& random) {
   return record;
 }
 
+// Now and then what only a damaged file holds: a brightness or colour the dialog never
+// sets, a size no window can have.
+void DamageRecord(StormRandom& random, ConfigRecord* record) {
+  if (!random.oneIn(4)) return;
+  const float brightnesses[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(), -1.0f, 0.0f, 1000.0f};
+  const uint32_t colours[] = {0, 0x01000000, 0xFFFFFFFF};
+  const int32_t sides[] = {0, -500, 100000, INT32_MAX, LargestWindowSide + 1};
+  switch (random.between(0, 2)) {
+    case 0:
+      record->lampBrightness = brightnesses[random.between(0, 4)];
+      break;
+    case 1:
+      record->backgroundColour = colours[random.between(0, 2)];
+      break;
+    default:
+      (random.oneIn(2) ? record->frameWidth : record->frameHeight) = sides[random.between(0, 4)];
+      break;
+  }
+}
+
+// The start brings the brightness and the colour into the lighting dialog's range.
+void BringIntoDialogRange(ConfigRecord* record) {
+  if (!(record->lampBrightness > 0.001f)) record->lampBrightness = 0.001f;
+  if (record->lampBrightness > 255.0f) record->lampBrightness = 255.0f;
+  const int32_t colour = static_cast<int32_t>(record->backgroundColour);
+  record->backgroundColour = colour <= 1 ? 1u : colour > 0xFFFFFF ? 0x101010u : record->backgroundColour;
+}
+
+// The start takes a placement whose x is above 0 and below the limit, whose size a window
+// can have, and which shows some of itself on the screen.
+bool TakesPlacement(const ConfigRecord& r, SIZEL screen) {
+  const int64_t left = r.frameX, bottom = r.frameY, width = r.frameWidth, height = r.frameHeight;
+  return left > 0 && left < PlacementLimit && width > 0 && width <= LargestWindowSide &&
+         height > 0 && height <= LargestWindowSide && left < screen.cx && left + width > 0 &&
+         bottom < screen.cy && bottom + height > 0;
+}
+
 bool WriteBytes(const void* bytes, size_t size) {
   std::ofstream file(StormConfigurationFile, std::ios::binary | std::ios::trunc);
   file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
@@ -52,6 +93,7 @@ std::string PlacementText(int32_t x, int32_t y, int32_t cx, int32_t cy) {
 StormStartSettings WriteStartConfiguration(StormRandom& random) {
   StormStartSettings start;
   start.record = RandomRecord(random);
+  DamageRecord(random, &start.record);
   switch (random.weighted({6, 2, 1, 1, 1})) {
     case 0:
       start.loaded = WriteBytes(&start.record, sizeof start.record);
@@ -77,6 +119,7 @@ StormStartSettings WriteStartConfiguration(StormRandom& random) {
       break;
   }
   if (!start.loaded) start.record = DefaultConfig;
+  BringIntoDialogRange(&start.record);
   return start;
 }
 
@@ -93,7 +136,7 @@ bool CheckStartSettings(StormContext& context, const StormStartSettings& start) 
     return context.fail(start.loaded ? "the start did not take the settings of the file"
                                      : "the start did not keep the built-in settings");
   }
-  if (!start.loaded || r.frameX <= 0 || r.frameX >= PlacementLimit) return true;
+  if (!start.loaded || !TakesPlacement(r, model.screen)) return true;
   const RECTL& frame = context.model.frame;
   const RECTL stored{r.frameX, r.frameY, r.frameX + r.frameWidth, r.frameY + r.frameHeight};
   if (frame.xLeft == stored.xLeft && frame.yBottom == stored.yBottom &&

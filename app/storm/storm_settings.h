@@ -13,6 +13,8 @@ inline constexpr const char* StormConfigurationFile = "quorb.CFG";
 
 struct StormStartSettings {
   bool loaded = false;  // the program must take the record; else it keeps its defaults
+  // What the program must start with: the file's record, or the defaults, with the brightness
+  // and the colour brought into the lighting dialog's range.
   ConfigRecord record{};
 };
 
@@ -20,7 +22,7 @@ struct StormStartSettings {
 StormStartSettings WriteStartConfiguration(StormRandom& random);
 
 // After start-up: the program holds the record's light (normalised), brightness and colour,
-// and a loaded record's placement was applied when its x asks for it.
+// and a loaded record's placement was applied when its x, its size and the screen allow it.
 bool CheckStartSettings(StormContext& context, const StormStartSettings& start);
 
 // After the end: the file holds exactly 52 bytes, the version, the fields kept as loaded, and

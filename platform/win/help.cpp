@@ -1,5 +1,6 @@
 #include "platform/win/help.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "platform/win/help_library.h"
@@ -11,6 +12,9 @@ namespace {
 
 bool ReadLibraries(const char* names, std::vector<HostHelpPanel>* panels) {
   if (!names) return false;
+  // A name that holds blanks, such as the full path of an installed copy's library, is one
+  // name when it names a library; otherwise the blanks separate names.
+  if (std::strchr(names, ' ') && ReadHelpLibrary(names, panels)) return true;
   std::istringstream list(names);
   std::string name;
   bool any = false;

@@ -25,7 +25,8 @@ struct HELPINIT {
   ULONG acceleratorId;
   const char* helpWindowTitle;
   ULONG showPanelId;          // CMIC_SHOW_PANEL_ID or CMIC_HIDE_PANEL_ID
-  const char* libraryNames;   // file names separated by blanks, looked up in the current directory
+  const char* libraryNames;   // file names separated by blanks, relative to the current
+                              // directory; the whole text is one name when it names a library
 };
 
 // returnCode values.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
 
@@ -24,8 +25,11 @@ std::string ReadLimited(FILE* file) {
 FILE* OpenLibrary(const std::string& name) {
   FILE* file = OpenDiskFile(name.c_str(), "rb", true);
   if (file != nullptr) return file;
+  // Only the file's own name: the folders of a full path are as they are.
   std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
+  const size_t base = lower.rfind('/') + 1;  // 0 for a bare name
+  std::transform(lower.begin() + static_cast<std::ptrdiff_t>(base), lower.end(),
+                 lower.begin() + static_cast<std::ptrdiff_t>(base),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return OpenDiskFile(lower.c_str(), "rb", true);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/win/host_input.h"
 #include "platform/win/message_box.h"
@@ -256,8 +257,12 @@ LONG SurfaceSide(LONG windowSide) { return std::clamp<LONG>(windowSide, 0, MaxSu
 
 std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window) {
   if (!window.surface) {
-    window.surface =
-        std::make_shared<PixelSurface>(SurfaceSide(window.cx), SurfaceSide(window.cy));
+    try {
+      window.surface =
+          std::make_shared<PixelSurface>(SurfaceSide(window.cx), SurfaceSide(window.cy));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
     HWND handle = &window;
     const PixelSurface* surface = window.surface.get();
     window.surface->setChangeListener(

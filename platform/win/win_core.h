@@ -23,6 +23,7 @@
 #include "platform/win/resource_templates.h"
 #include "platform/win/switch_list.h"
 #include "platform/win/win_types.h"
+#include "platform/win/window_tree.h"
 
 struct AnchorBlockRecord {
   std::thread::id thread;
@@ -213,9 +214,9 @@ constexpr LONG MinCoordinate = -32768;
 constexpr LONG MaxCoordinate = 32767;
 LONG ClampCoordinate(LONG value);
 LONG ClampSize(LONG value);
-// A window's surface keeps at most this many pixels each way (a quarter of a gigabyte);
-// drawing beyond it is clipped like drawing beyond the window.
-constexpr LONG MaxSurfaceSide = 8192;
+// A window's surface keeps at most this many pixels each way; drawing beyond it is clipped
+// like drawing beyond the window.
+constexpr LONG MaxSurfaceSide = LargestWindowSide;
 LONG SurfaceSide(LONG windowSide);
 
 // Copies at most length - 1 bytes of text and a terminating zero into buffer and returns the
@@ -228,7 +229,8 @@ HostWindow Describe(WindowRecord& window);
 void WakeQueue(MessageQueueRecord* queue);
 // Absolute position of the window's lower-left corner on the desktop (under the lock).
 POINTL DesktopOrigin(const WindowRecord& window);
-// Makes the window's surface on first use (under the lock).
+// Makes the window's surface on first use (under the lock). Null when its pixels cannot be
+// allocated: the caller then takes FailForMemory once the lock is released.
 std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window);
 // Marks the rectangle (window coordinates) as needing WM_PAINT; with children, their parts too.
 void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChildren);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
+#include "platform/dos/memory_failure.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_core.h"
 #include "platform/win/window_tree.h"
@@ -103,11 +105,22 @@ bool ShowsPlacement(const WindowRecord& window, RECTL rect, HostPlacement placem
 
 // Brings the surface to the window's size. The surface lock is taken before the services'
 // lock, never inside it, so that code holding a surface lock may still call the services.
+// Pixels that cannot be allocated end the process, once both locks are released.
 void ResizeSurface(HWND window, PixelSurface& surface) {
-  std::lock_guard<std::mutex> surfaceGuard(surface.mutex());
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* record = FindWindow(window);
-  if (record && record->surface.get() == &surface) surface.resize(SurfaceSide(record->cx), SurfaceSide(record->cy));
+  bool allocated = true;
+  {
+    std::lock_guard<std::mutex> surfaceGuard(surface.mutex());
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    try {
+      if (record && record->surface.get() == &surface) {
+        surface.resize(SurfaceSide(record->cx), SurfaceSide(record->cy));
+      }
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+  }
+  if (!allocated) FailForMemory();
 }
 
 // WinSetWindowPos, and with reported the placement the host reports for the window.

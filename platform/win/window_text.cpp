@@ -1,3 +1,4 @@
+#include "platform/dos/memory_failure.h"
 #include "platform/win/win_core.h"
 #include "platform/win/window_tree.h"
 
@@ -64,8 +65,9 @@ std::shared_ptr<PixelSurface> WinQueryWindowSurface(HWND window) {
     if (!record) return nullptr;
     made = !record->surface;
     surface = EnsureSurface(*record);
-    if (made) described = Describe(*record);
+    if (made && surface) described = Describe(*record);
   }
+  if (!surface) FailForMemory();
   if (!made) return surface;
   if (HostUse host; host) host->windowChanged(described);
   return surface;

@@ -44,6 +44,10 @@ HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG
 BOOL WinDestroyWindow(HWND window);
 BOOL WinIsWindow(HAB hab, HWND window);
 
+// The largest width and height of a window whose pixels the services keep whole (a quarter of
+// a gigabyte); a larger window keeps and shows only this much of them.
+constexpr LONG LargestWindowSide = 8192;
+
 // Changes position, size, visibility, minimised state or activation, as flags say. Frames and
 // dialogs get WM_ADJUSTWINDOWPOS first; a size change sends WM_SIZE.
 BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags);

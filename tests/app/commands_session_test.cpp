@@ -129,6 +129,7 @@ TEST(CommandsSession, ProductInformationShowsTheVersion) {
       dialog = session.host().findWindow(HostWindowKind::dialog, 260);
       return dialog != nullptr;
     }));
+    session.syncWindowThread();  // the dialog's controls and texts come after the dialog
     char title[64] = {};
     WinQueryWindowText(dialog, sizeof title, title);
     EXPECT_STREQ(title, "Quorb - Product Information");

@@ -31,6 +31,9 @@ void UseDialog(Session& session, const Typed& typed, ULONG button,
     dialog = session.host().findWindow(HostWindowKind::dialog, 201);
     return dialog != nullptr;
   }));
+  // The dialog is known before its controls are made and given their first texts: only its
+  // own loop's first wait says it is complete.
+  session.syncWindowThread();
   if (initial) {
     for (ULONG id : {100u, 101u}) {
       char text[96] = {};

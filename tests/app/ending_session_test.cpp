@@ -14,6 +14,7 @@
 #include "geom/view_lock.h"
 #include "platform/win/win.h"
 #include "tests/app/session_fixture.h"
+#include "tests/platform/dos/address_space_limit.h"
 
 namespace {
 
@@ -55,12 +56,6 @@ TEST(EndingSession, QuitWhileTheSceneIsBuiltWaitsForTheBuildAndEndsCleanly) {
   });
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceIsReserved = true;  // the sanitizers reserve terabytes up front
-#else
-constexpr bool AddressSpaceIsReserved = false;
-#endif
-
 // A host that reports every message box on a pipe before answering it, so that the parent
 // learns of a box even when the process ends right after it.
 class ReportingHost : public HeadlessHost {
@@ -76,29 +71,19 @@ class ReportingHost : public HeadlessHost {
   int fd_;
 };
 
-long VirtualBytes() {
-  long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  return pages * sysconf(_SC_PAGESIZE);
-}
-
-TEST(EndingSession, RenderBuffersThatCannotBeAllocatedShowTheMemoryErrorAndEndWithCodeOne) {
-  if (AddressSpaceIsReserved) GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
+// A frame placed at width x height once the address space has room for extra more bytes
+// only: the program must show the memory error box and end with exit code 1, saving nothing.
+void ExpectMemoryErrorForPlacement(LONG width, LONG height, rlim_t extra) {
   int boxes[2];
   ASSERT_EQ(pipe(boxes), 0);
-  const ChildResult result = RunChild(TestDirectory(), [&boxes] {
+  const ChildResult result = RunChild(TestDirectory(), [&] {
     close(boxes[0]);
     static ReportingHost host(boxes[1]);
     Session session({}, "quorb", &host);
     ASSERT_TRUE(session.waitForFirstFrame());
-    // Room for a wide window's own pixels, not for its frame buffer and picture as well.
-    const LONG width = 8000, height = 1200;
-    struct rlimit limit{};
-    limit.rlim_cur = limit.rlim_max =
-        static_cast<rlim_t>(VirtualBytes()) + static_cast<rlim_t>(width) * height * 4 + (8 << 20);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    ASSERT_TRUE(LimitAddressSpace(extra));
     session.host().placeWindow(session.frame(), RECTL{0, 0, width, height});
-    // The drawing thread ends the process; this wait only runs out if it does not.
+    // The program ends the process; this wait only runs out if it does not.
     std::this_thread::sleep_for(std::chrono::seconds(20));
     ADD_FAILURE() << "the process went on after the memory error";
   });
@@ -112,6 +97,19 @@ TEST(EndingSession, RenderBuffersThatCannotBeAllocatedShowTheMemoryErrorAndEndWi
   EXPECT_FALSE(result.bodyPassed);
   EXPECT_EQ(said, "Не могу выделить память\n");
   EXPECT_FALSE(fs::exists(TestDirectory() / "quorb.CFG")) << "the settings were saved";
+}
+
+TEST(EndingSession, RenderBuffersThatCannotBeAllocatedShowTheMemoryErrorAndEndWithCodeOne) {
+  if (AddressSpaceIsReserved) GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
+  // Room for a wide window's own pixels, not for its frame buffer and picture as well.
+  const LONG width = 8000, height = 1200;
+  ExpectMemoryErrorForPlacement(width, height, static_cast<rlim_t>(width) * height * 4 + (8 << 20));
+}
+
+TEST(EndingSession, WindowPixelsThatCannotBeAllocatedShowTheMemoryErrorAndEndWithCodeOne) {
+  if (AddressSpaceIsReserved) GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
+  // Not even room for the render window's own pixels.
+  ExpectMemoryErrorForPlacement(6000, 6000, rlim_t{16} << 20);
 }
 
 }  // namespace

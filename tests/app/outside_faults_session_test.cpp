@@ -44,7 +44,8 @@ void MakePlace(ConfigPlace place) {
 class ConfigurationThatIsNoFile : public testing::TestWithParam<PlaceCase> {};
 
 // Nothing is read from such a place and nothing waits for it; the write at the end reports
-// what became of the settings.
+// what became of the settings. A link is replaced by the settings file, never written
+// through; a folder or a pipe stays as it is.
 TEST_P(ConfigurationThatIsNoFile, IsIgnoredAtTheStartAndTheWriteTellsItsFate) {
   const PlaceCase c = GetParam();
   InChildProcess(TestDirectory(), [c] {
@@ -53,13 +54,21 @@ TEST_P(ConfigurationThatIsNoFile, IsIgnoredAtTheStartAndTheWriteTellsItsFate) {
     ASSERT_TRUE(session.waitForFirstFrame());
     EXPECT_EQ(LoadBackgroundColour(), 0x00807060u);
     EXPECT_EQ(session.quitWithF3(), c.exitCode);
+    const fs::file_status left = fs::symlink_status("quorb.CFG");
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(fs::is_regular_file(left));
+      EXPECT_EQ(fs::file_size("quorb.CFG"), 52u);
+    } else {
+      EXPECT_FALSE(fs::is_regular_file(left));
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null") && fs::is_character_file("/dev/full"));
   });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ConfigurationThatIsNoFile,
     testing::Values(PlaceCase{ConfigPlace::directory, 1}, PlaceCase{ConfigPlace::nullDevice, 0},
-                    PlaceCase{ConfigPlace::fullDevice, 2}, PlaceCase{ConfigPlace::namedPipe, 1}));
+                    PlaceCase{ConfigPlace::fullDevice, 0}, PlaceCase{ConfigPlace::namedPipe, 1}));
 
 enum class Library { empty, damaged, huge };
 

@@ -78,7 +78,8 @@ TEST(RedrawSession, AViewChangeDrawsTheQuarterLevelThenOneFullDetailPass) {
   InChildProcess(TestDirectory(), [] {
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
-    const uint64_t passes = ReadDrawingRecord().passes;
+    const DrawingRecord before = ReadDrawingRecord();
+    const uint64_t passes = before.passes;
     // What a mouse tool does for a movement: a new requested view and 0x07.
     {
       std::lock_guard<std::mutex> guard(ViewLock());
@@ -86,11 +87,13 @@ TEST(RedrawSession, AViewChangeDrawsTheQuarterLevelThenOneFullDetailPass) {
           MatMultiply(TheViewState.viewMatrix, MatTranslate(Vec3{5.0f, 0.0f, 0.0f}));
     }
     RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE);
-    ASSERT_TRUE(WaitFor([&] { return ReadDrawingRecord().passes > passes; }));
-    EXPECT_TRUE(ReadDrawingRecord().lastPassQuarter) << "the first pass of a change is a preview";
+    // Counted, not looked at between the passes: on a loaded machine the refinement may
+    // come before this thread looks.
     ASSERT_TRUE(session.waitForPassesAbove(passes + 1));
     const DrawingRecord refined = ReadDrawingRecord();
     EXPECT_EQ(refined.passes, passes + 2) << "exactly one refinement follows";
+    EXPECT_EQ(refined.quarterPasses, before.quarterPasses + 1)
+        << "the first pass of a change is a preview";
     EXPECT_FALSE(refined.lastPassQuarter);
     // The view is adopted already, so the adoption step marks the pass as full detail; no
     // other bit is set, and no shade table is computed again.

@@ -185,7 +185,10 @@ int Session::waitForExit() {
   return exitCode;
 }
 
-BusyUser::BusyUser(Session& session) : session_(session), thread_([this] { run(); }) {}
+// The frame is taken here, on the test's thread: the shut-down forgets it while this user is
+// still busy.
+BusyUser::BusyUser(Session& session)
+    : session_(session), frame_(session.frame()), thread_([this] { run(); }) {}
 
 BusyUser::~BusyUser() { stop(); }
 
@@ -204,7 +207,7 @@ void BusyUser::run() {
     RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE);
     if (step % 5 == 0) {
       const LONG grow = (step / 5) % 7 * 20;
-      session_.host().placeWindow(session_.frame(), RECTL{100, 100, 740 + grow, 580 + grow});
+      session_.host().placeWindow(frame_, RECTL{100, 100, 740 + grow, 580 + grow});
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

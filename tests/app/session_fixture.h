@@ -88,6 +88,7 @@ class BusyUser {
   void run();
 
   Session& session_;
+  const HWND frame_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

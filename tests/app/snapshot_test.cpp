@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/snapshot/snapshot_options.h"
+#include "tests/platform/dos/address_space_limit.h"
 
 extern char** environ;
 
@@ -42,10 +43,18 @@ class SnapshotTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the program in the test's directory with the arguments.
-  ProgramRun RunSnapshot(const std::vector<std::string>& args) {
+  // Runs the program in the test's directory with the arguments; with a limit, in at most
+  // that many kilobytes of address space (as "ulimit -v" gives it).
+  ProgramRun RunSnapshot(const std::vector<std::string>& args, long addressSpaceLimit = 0) {
     std::vector<char*> argv;
     std::string program = QUORB_SNAPSHOT_PROGRAM;
+    std::string shell = "/bin/sh", option = "-c";
+    std::string limited = "ulimit -v " + std::to_string(addressSpaceLimit) + " && exec \"$0\" \"$@\"";
+    if (addressSpaceLimit > 0) {
+      argv.push_back(shell.data());
+      argv.push_back(option.data());
+      argv.push_back(limited.data());
+    }
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());
@@ -63,7 +72,7 @@ class SnapshotTest : public testing::Test {
     fs::current_path(dir_);
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
       int status = 0;
       waitpid(pid, &status, 0);
       run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -221,6 +230,21 @@ TEST_F(SnapshotTest, HelpAndVersionPrintAndWriteNoPicture) {
   EXPECT_EQ(version.out, "quorb-snapshot 1.00.3\n");
   EXPECT_TRUE(version.err.empty()) << version.err;
   EXPECT_FALSE(fs::exists(dir_ / "quorb.png"));
+}
+
+// Too little memory for the picture: one line and exit code 1, never an abort, and no file.
+TEST_F(SnapshotTest, TooLittleMemoryForThePictureFailsWithOneLineAndCodeOne) {
+  if (AddressSpaceIsReserved) GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
+  for (const long limit : {400000L, 600000L, 900000L}) {
+    SCOPED_TRACE(limit);
+    ProgramRun run = RunSnapshot({"--size", "8192x8192", "--time", "10:08:30"}, limit);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("quorb-snapshot: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "quorb.png"));
+  }
 }
 
 TEST_F(SnapshotTest, UnwritableOutputFailsWithCodeOne) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <ostream>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -104,6 +106,8 @@ TEST_P(SavedPlacement, IsAppliedOnlyForXBetweenZeroAndTwoThousand) {
   InChildProcess(TestDirectory(), [c] {
     const ConfigRecord record = SavedRecord(c.x, 77, 600, 450);
     WriteBytes("quorb.CFG", &record, sizeof record);
+    // A screen wide enough for every x the rule takes.
+    DefaultHeadlessHost().setScreenSize(SIZEL{2560, 1440});
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
     SWP placement;
@@ -131,6 +135,117 @@ INSTANTIATE_TEST_SUITE_P(XRule, SavedPlacement,
                          testing::Values(PlacementCase{1, true}, PlacementCase{1999, true},
                                          PlacementCase{0, false}, PlacementCase{2000, false},
                                          PlacementCase{-5, false}));
+
+// A damaged file's placement could make a window too large to allocate, one that never
+// appears, or one off every screen; each time the next start would find it again. Such a
+// placement gives the built-in one, and the end saves what the frame had.
+struct StoredPlacementCase {
+  const char* name;
+  int32_t x, y, cx, cy;
+  bool applied;
+};
+
+void PrintTo(const StoredPlacementCase& c, std::ostream* out) {
+  *out << c.name << " (" << c.x << ", " << c.y << ") size " << c.cx << " x " << c.cy;
+}
+
+class StoredPlacement : public testing::TestWithParam<StoredPlacementCase> {};
+
+TEST_P(StoredPlacement, IsAppliedOnlyWhenAWindowCanHaveItAndTheEndSavesTheFramesPlacement) {
+  const StoredPlacementCase c = GetParam();
+  InChildProcess(TestDirectory(), [c] {
+    const ConfigRecord record = SavedRecord(c.x, c.y, c.cx, c.cy);
+    WriteBytes("quorb.CFG", &record, sizeof record);
+    Session session;
+    ASSERT_TRUE(session.waitForFirstFrame());
+    // The headless screen is 1280 x 1024; a new frame takes its middle three quarters.
+    const SWP expected = c.applied ? SWP{0, c.x, c.y, c.cx, c.cy, nullptr, nullptr}
+                                   : SWP{0, 160, 128, 960, 768, nullptr, nullptr};
+    SWP placement;
+    ASSERT_TRUE(WinQueryWindowPos(session.frame(), &placement));
+    EXPECT_EQ(placement.x, expected.x);
+    EXPECT_EQ(placement.y, expected.y);
+    EXPECT_EQ(placement.cx, expected.cx);
+    EXPECT_EQ(placement.cy, expected.cy);
+    EXPECT_EQ(LoadBackgroundColour(), 0x00123456u) << "the rest of the file is taken";
+    EXPECT_EQ(session.quitWithF3(), 0);
+    ConfigRecord saved{};
+    std::ifstream("quorb.CFG", std::ios::binary).read(reinterpret_cast<char*>(&saved), sizeof saved);
+    EXPECT_EQ(saved.frameX, expected.x);
+    EXPECT_EQ(saved.frameY, expected.y);
+    EXPECT_EQ(saved.frameWidth, expected.cx);
+    EXPECT_EQ(saved.frameHeight, expected.cy);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizeAndScreen, StoredPlacement,
+    testing::Values(StoredPlacementCase{"ZeroWidth", 100, 100, 0, 400, false},
+                    StoredPlacementCase{"NegativeHeight", 100, 100, 500, -500, false},
+                    StoredPlacementCase{"HugeWidth", 100, 100, 100000, 400, false},
+                    StoredPlacementCase{"LargestHeight", 100, 100, 500, INT32_MAX, false},
+                    StoredPlacementCase{"JustAboveTheLargestWindow", 100, 100, 8193, 400, false},
+                    StoredPlacementCase{"RightOfTheScreen", 1280, 100, 500, 400, false},
+                    StoredPlacementCase{"AboveTheScreen", 100, 1024, 500, 400, false},
+                    StoredPlacementCase{"BelowTheScreen", 100, -400, 500, 400, false},
+                    StoredPlacementCase{"FarBelowTheScreen", 100, INT32_MIN, 500, 400, false},
+                    // The largest window, reaching the screen by its last column or row.
+                    StoredPlacementCase{"WidestAtTheLastColumn", 1279, -39, 8192, 40, true},
+                    StoredPlacementCase{"TallestAtTheLastRow", 1279, 1023, 40, 8192, true}),
+    [](const testing::TestParamInfo<StoredPlacementCase>& info) { return info.param.name; });
+
+// What the lighting dialog cannot produce is brought into its range, as the dialog itself
+// would bring it; the end saves what is in use.
+struct DamagedLightingCase {
+  const char* name;
+  float brightness;
+  uint32_t colour;
+  float usedBrightness;
+  uint32_t usedColour;
+};
+
+void PrintTo(const DamagedLightingCase& c, std::ostream* out) {
+  *out << c.name << ": brightness " << c.brightness << ", colour " << std::hex << c.colour;
+}
+
+class DamagedLighting : public testing::TestWithParam<DamagedLightingCase> {};
+
+TEST_P(DamagedLighting, IsBroughtIntoTheDialogsRange) {
+  const DamagedLightingCase c = GetParam();
+  InChildProcess(TestDirectory(), [c] {
+    ConfigRecord record = SavedRecord(100, 100, 500, 400);
+    record.lampBrightness = c.brightness;
+    record.backgroundColour = c.colour;
+    WriteBytes("quorb.CFG", &record, sizeof record);
+    Session session;
+    ASSERT_TRUE(session.waitForFirstFrame());
+    EXPECT_EQ(LoadLampBrightness(), c.usedBrightness);
+    EXPECT_EQ(LoadBackgroundColour(), c.usedColour);
+    EXPECT_EQ(session.quitWithF3(), 0);
+    ConfigRecord saved{};
+    std::ifstream("quorb.CFG", std::ios::binary).read(reinterpret_cast<char*>(&saved), sizeof saved);
+    EXPECT_EQ(saved.lampBrightness, c.usedBrightness);
+    EXPECT_EQ(saved.backgroundColour, c.usedColour);
+  });
+}
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    BrightnessAndColour, DamagedLighting,
+    testing::Values(
+        DamagedLightingCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(), 0x123456,
+                            0.001f, 0x123456},
+        DamagedLightingCase{"Infinite", Infinity, 0x123456, 255.0f, 0x123456},
+        DamagedLightingCase{"MinusInfinite", -Infinity, 0x123456, 0.001f, 0x123456},
+        DamagedLightingCase{"Negative", -2.0f, 0x123456, 0.001f, 0x123456},
+        DamagedLightingCase{"Zero", 0.0f, 0x123456, 0.001f, 0x123456},
+        DamagedLightingCase{"AboveTheMost", 1000.0f, 0x123456, 255.0f, 0x123456},
+        DamagedLightingCase{"BlackBackground", 2.5f, 0, 2.5f, 1},
+        DamagedLightingCase{"ColourBeyondRgb", 2.5f, 0x01000000, 2.5f, 0x101010},
+        DamagedLightingCase{"ColourWithTheTopBit", 2.5f, 0xFFFFFFFF, 2.5f, 1},
+        DamagedLightingCase{"TheRangesEnds", 255.0f, 0xFFFFFF, 255.0f, 0xFFFFFF}),
+    [](const testing::TestParamInfo<DamagedLightingCase>& info) { return info.param.name; });
 
 TEST(StartupSession, ShowsPleaseWaitUntilTheFirstFrame) {
   InChildProcess(TestDirectory(), [] {

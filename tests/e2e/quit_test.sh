@@ -8,15 +8,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
 start_session
 read -r x y width height < <(render_window)
-# The first frame: the corner shows the background, the middle the clock.
-corner_is_background() {
+# The first frame: the corner shows the background, the middle the clock. Both are looked for
+# in the same screenshot, for as long as a slow start needs.
+clock=0
+shows_the_clock() {
   screenshot "$work/render.png" "$x" "$y" "$width" "$height"
-  [ "$(convert "$work/render.png" -format '%[hex:p{2,2}]' info:)" = "807060" ]
+  [ "$(convert "$work/render.png" -format '%[hex:p{2,2}]' info:)" = "807060" ] || return 1
+  clock=$(convert "$work/render.png" -fill white +opaque '#807060' -fill black -opaque '#807060' \
+            -format '%[fx:mean*w*h]' info:)
+  [ "${clock%.*}" -gt 2000 ]
 }
-wait_for 60 corner_is_background || fail "the render window never showed the background"
-clock=$(convert "$work/render.png" -fill white +opaque '#807060' -fill black -opaque '#807060' \
-          -format '%[fx:mean*w*h]' info:)
-[ "${clock%.*}" -gt 2000 ] || fail "the render window shows no clock ($clock pixels)"
+wait_for 120 shows_the_clock ||
+  fail "the render window never showed the clock on the background ($clock clock pixels)"
 
 press_key F3
 wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"

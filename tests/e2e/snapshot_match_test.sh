@@ -13,21 +13,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 start_session TZ=UTC FAKETIME="2024-01-15 $TIME" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 read -r x y width height < <(render_window)
-# The first tick sets the hands; with the time held no later tick changes the picture.
-settled() {
-  screenshot "$work/viewer.png" "$x" "$y" "$width" "$height"
-  sleep 1.2
-  screenshot "$work/again.png" "$x" "$y" "$width" "$height"
-  [ "$(convert "$work/viewer.png" -format '%[hex:p{2,2}]' info:)" = "807060" ] &&
-    [ "$(differing_pixels "$work/viewer.png" "$work/again.png")" = 0 ]
-}
-wait_for 60 settled || fail "the render window did not settle"
 "$SNAPSHOT" --size "${width}x${height}" --time "$TIME" --out "$work/snapshot.png" >/dev/null ||
   fail "quorb-snapshot failed"
-differing=$(differing_pixels "$work/viewer.png" "$work/snapshot.png")
-[ "$differing" = 0 ] || {
+# The first tick sets the hands, and the full detail follows the first frame; with the time
+# held nothing changes the picture after that. However long a loaded machine takes to get
+# there, the window must come to show the snapshot's picture and stay with it.
+differing=unknown
+matches() {
+  screenshot "$work/viewer.png" "$x" "$y" "$width" "$height"
+  differing=$(differing_pixels "$work/viewer.png" "$work/snapshot.png")
+  [ "$differing" = 0 ]
+}
+wait_for 120 matches || {
   cp "$work/viewer.png" "$work/snapshot.png" "${TMPDIR:-/tmp}/" 2>/dev/null || true
   fail "$differing pixels of the ${width}x${height} render window differ from quorb-snapshot's picture"
 }
+sleep 1.2  # past the next tick
+matches || fail "the render window changed after it showed the snapshot's picture ($differing pixels)"
 quit_with_f3_and_yes
 echo "PASS: the ${width}x${height} render window at $TIME equals quorb-snapshot's picture"

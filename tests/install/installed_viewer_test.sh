@@ -65,6 +65,9 @@ for attempt in 1 2 3 4; do
   wait_until 10 asked && break
 done
 asked || fail "no question after F3"
+# Enter reaches the box only once the box has the focus.
+box_has_focus() { test "$(xdotool getwindowfocus 2>/dev/null)" != "$window"; }
+wait_until 20 box_has_focus || fail "the question never got the focus"
 xdotool key Return
 wait_until 30 eval '! kill -0 "$viewer" 2>/dev/null' || fail "the viewer did not end after Yes"
 status=0

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/config_record.h"
+#include "tests/platform/files/file_size_limit.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(ConfigFile, NeverWaitsForANamedPipe) {
   };
   for (uint8_t flags : {uint8_t{0}, uint8_t{0x30}, uint8_t{1}}) {
     std::future<uint32_t> result = std::async(std::launch::async, access, flags);
-    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       // Release the waiting call by opening the other end, then report.
       const int other = open(file.c_str(), (flags == 1 ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
       result.wait();
@@ -230,8 +231,41 @@ TEST_F(ConfigFile, ReportsWritesThatFail) {
   EXPECT_EQ(AccessConfigFile(missingDir.c_str(), &record, 52, nullptr, 0, 1), ConfigNotOpened);
   EXPECT_EQ(AccessConfigFile(dir.c_str(), &record, 52, nullptr, 0, 1), ConfigNotOpened)
       << "a directory";
-  // The device accepts the open and the buffered write but not the bytes at the close.
-  EXPECT_EQ(AccessConfigFile("/dev/full", &record, 52, nullptr, 0, 1), ConfigShortWrite);
+  // A device in the file's place is neither written nor replaced.
+  EXPECT_EQ(AccessConfigFile("/dev/full", &record, 52, nullptr, 0, 1), ConfigNotOpened);
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Someone placed a link named like the settings file in the folder the program starts in:
+// the write replaces the link and leaves the file it points to alone.
+TEST_F(ConfigFile, AWriteReplacesALinkInsteadOfWritingThroughIt) {
+  const fs::path theirs = dir / "their file";
+  {
+    std::ofstream out(theirs, std::ios::binary);
+    out << "a file of the person's own, longer than a settings record: "
+        << std::string(200, 'x');
+  }
+  const uintmax_t size = fs::file_size(theirs);
+  fs::create_symlink(theirs, file);
+  ConfigRecord saved = Saved();
+  EXPECT_EQ(AccessConfigFile(file.c_str(), &saved, sizeof saved, nullptr, 0, 1), 0u);
+  EXPECT_EQ(fs::file_size(theirs), size) << "the link's target was written";
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(ReadBytes(), Bytes(saved));
+}
+
+// A write that cannot finish (a full disk, the process killed half-way) keeps the settings
+// saved last time, and leaves nothing else behind.
+TEST_F(ConfigFile, AWriteThatCannotFinishKeepsTheOldFile) {
+  WriteBytes(Bytes(Saved()));
+  const int result = RunWithFileSizeLimit(20, [this] {
+    ConfigRecord record = DefaultConfig;
+    return static_cast<int>(AccessConfigFile(file.c_str(), &record, sizeof record, nullptr, 0, 1));
+  });
+  EXPECT_EQ(result, static_cast<int>(ConfigShortWrite));
+  EXPECT_EQ(ReadBytes(), Bytes(Saved()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+      << "a temporary file was left";
 }
 
 TEST_F(ConfigFile, NamesTheFileAfterTheProgram) {

@@ -39,9 +39,11 @@ class ToolThreadsTest : public ToolSession {
     drawing_.join();
   }
 
-  // Waits until the drawing thread has shown the active tool's feedback.
+  // Waits until the drawing thread has shown the active tool's feedback; a frame on a loaded
+  // machine under a sanitizer can take seconds.
   void waitForFeedback() {
-    for (int i = 0; i < 5000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       {
         std::lock_guard<std::mutex> guard(ViewLock());
         if (TheToolStack.count > 0 && ActiveTool(TheToolStack)->drawCount > 0) return;

@@ -83,6 +83,9 @@ class WindowWidget : public QWidget {
   std::shared_ptr<PixelSurface> surface_;
   bool reportsPointer_ = false;
   QRect lastPainted_;
+  // Set once an image for the pixels could not be made: the widget then paints black until
+  // the memory failure ends the process.
+  bool outOfMemory_ = false;
 };
 
 class QtHost final : public QObject, public Host {

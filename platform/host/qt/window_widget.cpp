@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/dos/memory_failure.h"
 #include "platform/host/qt/qt_host_impl.h"
 
 namespace {
@@ -79,7 +80,16 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(area, palette().window());
     return;
   }
-  QImage image(area.size(), QImage::Format_RGB32);
+  QImage image;
+  if (!outOfMemory_) image = QImage(area.size(), QImage::Format_RGB32);
+  if (image.isNull()) {
+    // The memory failure may show a box, whose loop would paint here again: it runs once this
+    // paint is over, and later paints need no image.
+    painter.fillRect(area, QColor(QRgb(Uncovered)));
+    if (!outOfMemory_) QMetaObject::invokeMethod(this, [] { FailForMemory(); }, Qt::QueuedConnection);
+    outOfMemory_ = true;
+    return;
+  }
   {
     std::lock_guard<std::mutex> guard(surface_->mutex());
     const int surfaceWidth = surface_->width();

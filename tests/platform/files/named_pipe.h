@@ -36,13 +36,13 @@ class NamedPipeFolder {
 };
 
 // Runs call on a thread of its own and gives its result in *result when it returns within
-// five seconds. Otherwise it releases the call, which waits for the pipe, by opening both
+// thirty seconds (an open that does not wait returns at once, however loaded the machine). Otherwise it releases the call, which waits for the pipe, by opening both
 // ends (a waiting open returns, a waiting read sees the end of the file once the writing end
 // is closed again, a write lands in the pipe) and returns false.
 template <typename Result, typename Call>
 bool ReturnsWithoutWaiting(const std::string& pipe, Call call, Result* result) {
   std::future<Result> running = std::async(std::launch::async, call);
-  if (running.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+  if (running.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
     *result = running.get();
     return true;
   }

@@ -121,6 +121,37 @@ TEST_F(HelpLibrary, TheNameIsAlsoTriedInLowerCase) {
   EXPECT_TRUE(WinDestroyHelpInstance(help));
 }
 
+// An installed copy's library is named by its full path, and that path may hold blanks; a
+// list of names is still split at blanks.
+TEST_F(HelpLibrary, AFullPathWithBlanksIsOneName) {
+  const std::filesystem::path folder = directory_ / "My Programs" / "share quorb";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "MARLOX.HLP") << ".panel 10321 Index\ntext\n";
+  std::ofstream(folder / "marlox.hlp") << ".panel 10322 Lower\ntext\n";
+  std::filesystem::create_directories(directory_ / "Other Folder");
+  std::ofstream(directory_ / "Other Folder" / "marlox.hlp") << ".panel 10323 Other\ntext\n";
+  std::ofstream("FIRST.HLP") << ".panel 10324 First\ntext\n";
+  std::ofstream("SECOND.HLP") << ".panel 10325 Second\ntext\n";
+  const struct {
+    std::string names;
+    ULONG panel;  // one the instance must show
+  } cases[] = {
+      {(folder / "MARLOX.HLP").string(), 10321},
+      // Only the file's own name is tried in lower case, never the folders'.
+      {(directory_ / "Other Folder" / "MARLOX.HLP").string(), 10323},
+      {"FIRST.HLP SECOND.HLP", 10325},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    HELPINIT init = this->init(c.names.c_str());
+    HWND help = WinCreateHelpInstance(hab_, &init);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(init.returnCode, HMERR_NONE);
+    EXPECT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, c.panel, 0), 0) << "panel " << c.panel;
+    EXPECT_TRUE(WinDestroyHelpInstance(help));
+  }
+}
+
 // A huge library is read up to the limit, and the panels found there are kept.
 TEST_F(HelpLibrary, AHugeLibraryGivesThePanelsOfItsBeginning) {
   {

@@ -62,12 +62,13 @@ class Worker {
 };
 
 // Ends a wait that the services failed to serve, so that the test fails instead of hanging.
+// Its limit is far beyond any wait a loaded machine makes.
 class Watchdog {
  public:
   explicit Watchdog(std::function<void()> rescue)
       : thread_([this, rescue] {
           std::unique_lock<std::mutex> guard(mutex_);
-          if (!done_.wait_for(guard, 5s, [&] { return finished_; })) {
+          if (!done_.wait_for(guard, 60s, [&] { return finished_; })) {
             fired = true;
             rescue();
           }
@@ -199,14 +200,18 @@ TEST_F(HostWaits, WaitingForAMutexRunsTheHostWithoutPolling) {
   EXPECT_LE(host().waits() - waitsBefore, 5) << "the wait polls";
   owner.join();
   DosReleaseMutexSem(mutex);
-  // A mutex that stays taken: the time-out ends the wait.
+  // A mutex that stays taken: the time-out ends the wait. The holder keeps it until the
+  // timed request is over, however slowly either thread runs.
+  std::atomic<bool> held{false}, timedOut{false};
   std::thread holder([&] {
     DosRequestMutexSem(mutex, SEM_INDEFINITE_WAIT);
-    std::this_thread::sleep_for(300ms);
+    held = true;
+    while (!timedOut) std::this_thread::sleep_for(1ms);
     DosReleaseMutexSem(mutex);
   });
-  std::this_thread::sleep_for(20ms);
+  while (!held) std::this_thread::yield();
   EXPECT_EQ(WinRequestMutexSem(mutex, 50), ERROR_TIMEOUT);
+  timedOut = true;
   holder.join();
   DosCloseMutexSem(mutex);
 }

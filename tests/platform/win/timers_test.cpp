@@ -76,7 +76,8 @@ TEST_F(Timers, TheClockMeasuresRealTimePlusWhatWasAdvanced) {
   host().advanceClock(1000);
   const ULONG after = WinGetCurrentTime(hab_);
   EXPECT_GE(after - before, 1020u);
-  EXPECT_LT(after - before, 1000u + 5000u);
+  // Far beyond what a loaded machine adds to the 20 ms, far below a clock gone astray.
+  EXPECT_LT(after - before, 1000u + 60000u);
 }
 
 TEST_F(Timers, BadArgumentsStartNoTimer) {

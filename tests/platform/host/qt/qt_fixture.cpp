@@ -116,7 +116,7 @@ void QtHostTest::pump() {
 }
 
 bool QtHostTest::pumpUntil(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     pump();

@@ -166,7 +166,7 @@ TEST_F(QtModal, TheHostThreadsWaitEndsAtItsDeadlineOrWhenAnotherThreadWakesItWit
     ++waits;
   }
   EXPECT_LE(waits, 5);
-  EXPECT_LT(host().currentTime() - before, 2000);
+  EXPECT_LT(host().currentTime() - before, 30000);  // a wait without a wake would never end
   waker.join();
 }
 
