@@ -15,7 +15,10 @@ double ViewZoom(const Mat4& view) {
   return std::sqrt(a * a + b * b + c * c);
 }
 
-void ComposeViewForRect(const RECTL& rect, const float angles[3]) {
+namespace {
+
+// Under the view lock. zoom 0 keeps the current view's zoom.
+void ComposeLocked(const RECTL& rect, const float angles[3], float zoom) {
   Mat4 rotation = MatMultiply(MatMultiply(MatRotateX(angles[0] * DegToRad),
                                           MatRotateY(angles[1] * DegToRad)),
                               MatRotateZ(angles[2] * DegToRad));
@@ -25,14 +28,25 @@ void ComposeViewForRect(const RECTL& rect, const float angles[3]) {
   Vec3 centre{static_cast<float>(0.5 * static_cast<double>(width)),
               static_cast<float>(0.5 * static_cast<double>(height)), 0.0f};
 
-  std::lock_guard<std::mutex> hold(ViewLock());
-  float zoom = static_cast<float>(ViewZoom(TheViewState.viewMatrix));
+  if (zoom == 0.0f) zoom = static_cast<float>(ViewZoom(TheViewState.viewMatrix));
   // A view collapsed onto a point (the zoom tool's factor 0) or broken has no zoom to keep:
   // it would stay invisible through every standard view.
   if (!(zoom > 0.0f) || !std::isfinite(zoom)) zoom = 1.0f;
   Mat4 view = MatMultiply(rotation, MatScale({zoom, zoom, zoom}));
   Vec3 pivotImage = TransformPoint(view, TheViewState.pivot);
   TheViewState.requestedMatrix = MatMultiply(view, MatTranslate(VecSub(centre, pivotImage)));
+}
+
+}  // namespace
+
+void ComposeViewForRect(const RECTL& rect, const float angles[3]) {
+  std::lock_guard<std::mutex> hold(ViewLock());
+  ComposeLocked(rect, angles, 0.0f);
+}
+
+void ComposeViewAtZoom(const RECTL& rect, const float angles[3], float zoom) {
+  std::lock_guard<std::mutex> hold(ViewLock());
+  ComposeLocked(rect, angles, zoom > 0.0f && std::isfinite(zoom) ? zoom : 1.0f);
 }
 
 int ComposeView(HWND window, const float angles[3]) {

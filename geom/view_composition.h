@@ -16,6 +16,9 @@ double ViewZoom(const Mat4& view);
 // first, then y, then z, and fitted to a client rectangle. A current view of zoom 0 or of no
 // finite zoom is composed at zoom 1. Takes the view lock.
 void ComposeViewForRect(const RECTL& rect, const float angles[3]);
-// The same for the window's client rectangle. Returns 0, or 1 (and changes nothing) when the
+// The same at the given zoom instead of the current view's (1 for one that is not positive
+// and finite): how a model's fit is set when it opens.
+void ComposeViewAtZoom(const RECTL& rect, const float angles[3], float zoom);
+// The same as ComposeViewForRect for the window's client rectangle. Returns 0, or 1 (and changes nothing) when the
 // window's rectangle cannot be queried.
 int ComposeView(HWND window, const float angles[3]);
