@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/drawing_thread.h"
+#include "app/file_menu.h"
 #include "app/help_library.h"
 #include "app/program_windows.h"
 #include "app/startup_worker.h"
@@ -181,6 +182,7 @@ int QuorbMain(int argc, char** argv, const SessionOptions& options) {
   SetProgramPath(programPath);
   SetLocalTimeSource(options.localTime);
   for (int i = 0; i < 3; ++i) StartupViewAngles[i] = options.startupAngles[i];
+  StartModelSession(programPath, options.configurationFile, options.modelFile);
 
   if (options.configurationFile) LoadConfiguration();
   NormaliseConfiguredLight();

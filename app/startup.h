@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "app/clock.h"
 
@@ -14,6 +15,8 @@ struct SessionOptions {
   LocalTimeSource localTime;
   // The view the start-up worker composes, in degrees.
   std::array<float, 3> startupAngles{15.0f, -15.0f, 0.0f};
+  // A model file shown at start instead of the clock; empty: none.
+  std::string modelFile;
 };
 
 // Runs the whole program on the calling thread, which becomes the window thread; the caller

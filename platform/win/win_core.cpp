@@ -154,14 +154,22 @@ MessageQueueRecord* CurrentQueue() {
   return queue && Core().queues.count(queue) ? queue : nullptr;
 }
 
-std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count) {
+std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count,
+                                        const std::map<ULONG, std::optional<std::string>>& texts) {
   std::vector<HostMenuItem> result;
   for (size_t i = 0; i < count; ++i) {
     HostMenuItem item;
     item.id = items[i].id;
     item.separator = (items[i].style & MIS_SEPARATOR) != 0;
     item.text = item.separator || !items[i].text ? "" : items[i].text;
-    if (items[i].submenu) item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount);
+    const auto changed = item.separator ? texts.end() : texts.find(item.id);
+    if (changed != texts.end()) {
+      if (!changed->second) continue;
+      item.text = *changed->second;
+    }
+    if (items[i].submenu) {
+      item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount, texts);
+    }
     result.push_back(std::move(item));
   }
   return result;
@@ -187,7 +195,8 @@ HostWindow Describe(WindowRecord& window) {
   described.modal = window.modal;
   described.menu = window.menuBar;
   if (window.menuTemplate) {
-    described.items = HostMenuItems(window.menuTemplate->items, window.menuTemplate->count);
+    described.items =
+        HostMenuItems(window.menuTemplate->items, window.menuTemplate->count, window.itemTexts);
   }
   if (window.icon) {
     described.iconWidth = window.icon->width;

@@ -2,6 +2,7 @@
 // them from wherever the focus is inside a window of theirs; every other key stays with Qt
 // (typing, Tab, the menu bar's mnemonics).
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +16,7 @@ constexpr ULONG Enter = 0x10;
 constexpr ULONG Escape = 0x11;
 constexpr ULONG ContextMenuKey = 0x12;
 constexpr ULONG FirstFunctionKey = 0x20;
+constexpr ULONG FirstControlLetter = 0x40;  // VK_CTRL_A
 
 }  // namespace
 
@@ -49,7 +51,16 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
   }
   ULONG virtualKey = 0;
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (!VirtualKeyOf(key->key(), &virtualKey)) return false;
+  const bool controlLetter = (key->modifiers() & Qt::ControlModifier) &&
+                             !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) &&
+                             key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+  // An entry field keeps its own control keys (copy, paste, select all).
+  if (controlLetter && qobject_cast<QLineEdit*>(widget)) return false;
+  if (controlLetter) {
+    virtualKey = FirstControlLetter + static_cast<ULONG>(key->key() - Qt::Key_A);
+  } else if (!VirtualKeyOf(key->key(), &virtualKey)) {
+    return false;
+  }
   HWND window = WindowOfWidget(widget);
   if (!window) return false;
   input_->keyPressed(window, virtualKey);
