@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-targets=(voxel_image config_file help_file snapshot_options)
+targets=(voxel_image vox_file config_file help_file snapshot_options)
 
 if [ $# -eq 0 ]; then
   printf '%s\n' "${targets[@]}"
