@@ -1,5 +1,7 @@
 #include "app/file_menu.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/model_loading.h"
@@ -86,7 +88,10 @@ void TakeModelOutcomes(HWND window) {
   bool changed = false;
   while (TakeModelLoadOutcome(&outcome)) {
     if (outcome.shown && !outcome.path.empty()) {
-      AddRecentFile(state.recent, outcome.path);
+      // Kept whole, so that the list still finds the file from another working directory.
+      std::error_code failed;
+      const std::filesystem::path whole = std::filesystem::absolute(outcome.path, failed);
+      AddRecentFile(state.recent, failed ? outcome.path : whole.lexically_normal().string());
       changed = true;
     } else if (!outcome.shown && !outcome.reason.empty()) {
       WinMessageBox(HWND_DESKTOP, TheProgram.frame ? TheProgram.frame : window,

@@ -76,7 +76,7 @@ void ComposeFit(const ModelScene& scene) {
   RECTL rect{0, 0, 0, 0};
   if (!RenderWindow() || !WinQueryWindowRect(RenderWindow(), &rect)) return;
   const double side = std::min(rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
-  const double zoom = scene.extent > 0.0f ? FitShare * side / scene.extent : 1.0;
+  const double zoom = scene.extent > 0.0f && side > 0.0 ? FitShare * side / scene.extent : 1.0;
   ComposeViewAtZoom(rect, StartupViewAngles, static_cast<float>(zoom));
 }
 

@@ -17,11 +17,13 @@ double ViewZoom(const Mat4& view) {
 
 namespace {
 
-// Under the view lock. zoom 0 keeps the current view's zoom.
-void ComposeLocked(const RECTL& rect, const float angles[3], float zoom) {
+// Under the view lock. zoom 0 keeps the current view's zoom; turn, in degrees, turns the
+// composed view about the screen's vertical axis last.
+void ComposeLocked(const RECTL& rect, const float angles[3], float zoom, float turn) {
   Mat4 rotation = MatMultiply(MatMultiply(MatRotateX(angles[0] * DegToRad),
                                           MatRotateY(angles[1] * DegToRad)),
                               MatRotateZ(angles[2] * DegToRad));
+  if (turn != 0.0f) rotation = MatMultiply(rotation, MatRotateY(turn * DegToRad));
   // The sizes are taken in 64 bits so that no rectangle can overflow them.
   int64_t width = int64_t{rect.xRight} - rect.xLeft;
   int64_t height = int64_t{rect.yTop} - rect.yBottom;
@@ -41,12 +43,13 @@ void ComposeLocked(const RECTL& rect, const float angles[3], float zoom) {
 
 void ComposeViewForRect(const RECTL& rect, const float angles[3]) {
   std::lock_guard<std::mutex> hold(ViewLock());
-  ComposeLocked(rect, angles, 0.0f);
+  ComposeLocked(rect, angles, 0.0f, 0.0f);
 }
 
-void ComposeViewAtZoom(const RECTL& rect, const float angles[3], float zoom) {
+void ComposeViewAtZoom(const RECTL& rect, const float angles[3], float zoom, float turn) {
   std::lock_guard<std::mutex> hold(ViewLock());
-  ComposeLocked(rect, angles, zoom > 0.0f && std::isfinite(zoom) ? zoom : 1.0f);
+  ComposeLocked(rect, angles, zoom >= 0.0f && std::isfinite(zoom) ? zoom : 1.0f,
+                std::isfinite(turn) ? turn : 0.0f);
 }
 
 int ComposeView(HWND window, const float angles[3]) {

@@ -12,7 +12,7 @@ QUORB_PACKAGES=(
   xvfb xdotool x11-utils imagemagick faketime
   clang libclang-rt-dev
   # the install tests
-  desktop-file-utils appstream groff-base inotify-tools
+  desktop-file-utils appstream groff-base inotify-tools shared-mime-info
 )
 
 QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -30,7 +30,9 @@ std::atomic<bool> slowReleased{false};
 
 // The files the tests open: a box 30 x 10 x 20 in two colours, a cube 8 a side, a file that
 // cannot be read, and one whose reading waits until the test lets it go on.
-bool ReadTestModel(const std::string& path, VoxelModel& model, std::string& reason) {
+bool ReadTestModel(const std::string& whole, VoxelModel& model, std::string& reason) {
+  // The recent files give the whole path.
+  const std::string path = fs::path(whole).filename().string();
   if (path == "box.vox") {
     model = ModelMaker()
                 .box(0, 0, 0, 14, 9, 19, 1)
@@ -49,9 +51,12 @@ bool ReadTestModel(const std::string& path, VoxelModel& model, std::string& reas
     model = ModelMaker().box(0, 0, 0, 7, 7, 7, 3).colour(3, 0x20E040).make();
     return true;
   }
-  reason = "The file " + path + " is truncated at byte 20.";
+  reason = "The file " + whole + " is truncated at byte 20.";
   return false;
 }
+
+// The path the recent files keep for a file of the working directory.
+std::string Whole(const std::string& name) { return (fs::current_path() / name).string(); }
 
 SessionOptions WithReader(std::string modelFile = "") {
   SetModelFileReader(ReadTestModel);
@@ -148,7 +153,7 @@ TEST(ModelSession, FileOpenShowsTheModelAndTheMenuTakesTheWayBackToTheClock) {
     EXPECT_EQ(session.host().fileDialogs()[0].filter, "*.vox *.img");
     EXPECT_EQ(ShownWidth(), 30);
     session.syncWindowThread();
-    EXPECT_EQ(FileMenuTexts(session)[2], "~1 box.vox");
+    EXPECT_EQ(FileMenuTexts(session)[2], "~1 " + Whole("box.vox"));
     // Ctrl+O asks again; cancelled, nothing changes.
     session.host().pressKey(session.frame(), VK_CTRL_O);
     session.syncWindowThread();
@@ -199,7 +204,7 @@ TEST(ModelSession, AFileThatCannotBeReadIsNamedInABoxAndTheSceneStays) {
     session.syncWindowThread();
     // Only the file that opened is in the list.
     EXPECT_EQ(FileMenuTexts(session),
-              (std::vector<std::string>{"~Open...", "", "~1 cube.vox", "", "Back to the ~clock"}));
+              (std::vector<std::string>{"~Open...", "", "~1 " + Whole("cube.vox"), "", "Back to the ~clock"}));
     EXPECT_EQ(session.quitWithF3(), 0);
   });
 }
@@ -219,7 +224,7 @@ TEST(ModelSession, ASecondOpenDuringALoadWinsAndTheFirstIsNeverShown) {
     ASSERT_TRUE(WaitFor([] { return ModelSceneShown() && LoadsDone(); }));
     EXPECT_EQ(ShownWidth(), 8);
     session.syncWindowThread();
-    EXPECT_EQ(FileMenuTexts(session)[2], "~1 cube.vox");
+    EXPECT_EQ(FileMenuTexts(session)[2], "~1 " + Whole("cube.vox"));
     EXPECT_EQ(session.quitWithF3(), 0);
   });
 }
@@ -242,8 +247,8 @@ TEST(ModelSession, RecentFilesAreKeptInAFileOfTheirOwnBesideTheConfiguration) {
   std::string first, second, third;
   std::getline(in, first);
   std::getline(in, second);
-  EXPECT_EQ(first, "cube.vox");
-  EXPECT_EQ(second, "box.vox");
+  EXPECT_EQ(first, (dir / "cube.vox").string());
+  EXPECT_EQ(second, (dir / "box.vox").string());
   EXPECT_FALSE(std::getline(in, third));
   InChildProcess(dir, [] {
     Session session(WithReader());
@@ -251,8 +256,8 @@ TEST(ModelSession, RecentFilesAreKeptInAFileOfTheirOwnBesideTheConfiguration) {
     session.syncWindowThread();
     const auto texts = FileMenuTexts(session);
     ASSERT_GE(texts.size(), 4u);
-    EXPECT_EQ(texts[2], "~1 cube.vox");
-    EXPECT_EQ(texts[3], "~2 box.vox");
+    EXPECT_EQ(texts[2], "~1 " + Whole("cube.vox"));
+    EXPECT_EQ(texts[3], "~2 " + Whole("box.vox"));
     EXPECT_EQ(texts.size(), 6u);
     EXPECT_EQ(session.quitWithF3(), 0);
   });
