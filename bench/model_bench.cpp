@@ -79,15 +79,25 @@ VoxWriterModel Cube() {
   return model;
 }
 
-// The file of the model, written once into a folder of this process.
+// The folder of this process's model files, removed when the program ends.
+struct ModelFolder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("quorb-bench-" + std::to_string(getpid()));
+  ~ModelFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// The file of the model, written once.
 const std::string& ModelFile(const std::string& name) {
   static std::mutex lock;
+  static ModelFolder folder;
   static std::map<std::string, std::string> written;
   std::lock_guard<std::mutex> guard(lock);
   auto found = written.find(name);
   if (found != written.end()) return found->second;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("quorb-bench-" + std::to_string(getpid()));
+  const std::filesystem::path& dir = folder.path;
   std::filesystem::create_directories(dir);
   VoxWriterScene scene;
   scene.models.push_back(name == "sphere256" ? Sphere() : name == "terrain256x256x64" ? Terrain() : Cube());
