@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/level_build.h"
 #include "scene/plane_classification.h"
 #include "scene/surface_normal.h"
 
@@ -222,16 +223,6 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
   return true;
 }
 
-void NameSlice(VoxelSlice& slice, int32_t k) {
-  slice.count = 0;
-  slice.plane = k;
-  slice.planeAgain = k;
-  slice.reservedA = 0.0f;
-  slice.reservedB = 0.0f;
-  slice.planeZ = static_cast<float>(k);
-  slice.voxels = nullptr;
-}
-
 bool ClassifyPlane(Sweep& s, int32_t k, NormalIndexCache& normals, VoxelObject& object) {
   const Plane& previous = PlaneAt(s, k - 1);
   const Plane& current = PlaneAt(s, k);
@@ -269,8 +260,8 @@ bool SweepModelPiece(const ModelPlaneIndex& index, const ModelPieceBox& box, Vox
           object.sizeY + 2, object.sizeX / QuarterStep, object.sizeY / QuarterStep, {}, {}, {},
           nullptr, nullptr, {}};
   for (int32_t k = 0; k < s.sizeZ; ++k) {
-    NameSlice(object.fullSlices[k], k);
-    NameSlice(object.quarterSlices[k], k);
+    ResetSlice(object.fullSlices[k], k);
+    ResetSlice(object.quarterSlices[k], k);
   }
   if (!SetUp(s)) return false;
   // Plane t is read; t - 1 can then be smoothed (it needs the counts of t), and t - 2

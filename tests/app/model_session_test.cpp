@@ -66,6 +66,16 @@ SessionOptions WithReader(std::string modelFile = "") {
 }
 
 bool LoadsDone() { return !ModelLoadBusy() && DrawingIsIdle(); }
+bool ModelShownAndDone() { return ModelSceneShown() && LoadsDone(); }
+
+// Drops the file on the frame and waits until what the drop asked for is done.
+::testing::AssertionResult DropAndWait(Session& session, const char* file) {
+  session.host().dropFile(session.frame(), file);
+  session.syncWindowThread();
+  if (!WaitFor(ModelShownAndDone)) return ::testing::AssertionFailure() << file << " was not shown";
+  session.syncWindowThread();
+  return ::testing::AssertionSuccess();
+}
 
 void Choose(Session& session, ULONG id) {
   ASSERT_TRUE(session.host().chooseMenuItem(session.frame(), id)) << "no menu item " << id;
@@ -148,7 +158,7 @@ TEST(ModelSession, FileOpenShowsTheModelAndTheMenuTakesTheWayBackToTheClock) {
               (std::vector<std::string>{"~Open...", "", "", "Back to the ~clock"}));
     session.host().answerFileDialog("box.vox");
     Choose(session, CommandOpenModel);
-    ASSERT_TRUE(WaitFor([] { return ModelSceneShown() && LoadsDone(); }));
+    ASSERT_TRUE(WaitFor(ModelShownAndDone));
     ASSERT_EQ(session.host().fileDialogs().size(), 1u);
     EXPECT_EQ(session.host().fileDialogs()[0].filter, "*.vox *.img");
     EXPECT_EQ(ShownWidth(), 30);
@@ -165,7 +175,7 @@ TEST(ModelSession, FileOpenShowsTheModelAndTheMenuTakesTheWayBackToTheClock) {
     EXPECT_FLOAT_EQ(TheViewState.pivot.x, 120.0f);
     // The recent file opens it again.
     Choose(session, CommandRecentFirst);
-    ASSERT_TRUE(WaitFor([] { return ModelSceneShown() && LoadsDone(); }));
+    ASSERT_TRUE(WaitFor(ModelShownAndDone));
     EXPECT_EQ(ShownWidth(), 30);
     EXPECT_EQ(session.quitWithF3(), 0);
   });
@@ -175,9 +185,7 @@ TEST(ModelSession, ADroppedFileIsOpened) {
   InChildProcess(TestDirectory(), [] {
     Session session(WithReader());
     ASSERT_TRUE(session.waitForFirstFrame());
-    session.host().dropFile(session.frame(), "cube.vox");
-    session.syncWindowThread();
-    ASSERT_TRUE(WaitFor([] { return ModelSceneShown() && LoadsDone(); }));
+    ASSERT_TRUE(DropAndWait(session, "cube.vox"));
     EXPECT_EQ(ShownWidth(), 8);
     EXPECT_EQ(session.quitWithF3(), 0);
   });
@@ -187,9 +195,7 @@ TEST(ModelSession, AFileThatCannotBeReadIsNamedInABoxAndTheSceneStays) {
   InChildProcess(TestDirectory(), [] {
     Session session(WithReader());
     ASSERT_TRUE(session.waitForFirstFrame());
-    session.host().dropFile(session.frame(), "cube.vox");
-    session.syncWindowThread();
-    ASSERT_TRUE(WaitFor([] { return ModelSceneShown() && LoadsDone(); }));
+    ASSERT_TRUE(DropAndWait(session, "cube.vox"));
     VoxelObject* shown = TheViewState.scene.items[0];
     session.host().answerFileDialog("broken.vox");
     Choose(session, CommandOpenModel);
@@ -221,7 +227,7 @@ TEST(ModelSession, ASecondOpenDuringALoadWinsAndTheFirstIsNeverShown) {
     session.syncWindowThread();
     EXPECT_FALSE(ModelSceneShown());
     slowReleased = true;
-    ASSERT_TRUE(WaitFor([] { return ModelSceneShown() && LoadsDone(); }));
+    ASSERT_TRUE(WaitFor(ModelShownAndDone));
     EXPECT_EQ(ShownWidth(), 8);
     session.syncWindowThread();
     EXPECT_EQ(FileMenuTexts(session)[2], "~1 " + Whole("cube.vox"));
@@ -235,10 +241,7 @@ TEST(ModelSession, RecentFilesAreKeptInAFileOfTheirOwnBesideTheConfiguration) {
     Session session(WithReader());
     ASSERT_TRUE(session.waitForFirstFrame());
     for (const char* file : {"cube.vox", "box.vox", "cube.vox"}) {
-      session.host().dropFile(session.frame(), file);
-      session.syncWindowThread();
-      ASSERT_TRUE(WaitFor([] { return ModelSceneShown() && LoadsDone(); }));
-      session.syncWindowThread();
+      ASSERT_TRUE(DropAndWait(session, file));
     }
     EXPECT_EQ(session.quitWithF3(), 0);
   });

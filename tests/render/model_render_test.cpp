@@ -22,11 +22,7 @@ class ModelRender : public testing::Test {
  protected:
   static void SetUpTestSuite() { BuildDirectionTable(32); }
   void SetUp() override {
-    SetLightDirection(0, 0, 1);
-    StoreBackgroundColour(kBackground);
-    StoreLampBrightness(1.0f);
-    RedrawFlags.store(0);
-    RefinePending = 0;
+    UseStraightLight(kBackground);
   }
   void TearDown() override {
     ShowClockScene();
@@ -70,7 +66,9 @@ TEST_F(ModelRender, EachVoxelShowsItsColourUpToWhereTheColoursMeet) {
   for (int32_t y = 0; y < 60; ++y) {
     for (int32_t x = 0; x < 80; ++x) {
       const bool inside = x >= 10 && x <= 10 + 2 * 19 + 2 && y >= 10 && y <= 10 + 2 * 9 + 2;
-      if (!inside) EXPECT_EQ(window.Pixel(x, y), kBackground) << x << "," << y;
+      if (!inside) {
+        EXPECT_EQ(window.Pixel(x, y), kBackground) << x << "," << y;
+      }
       if (inside && x > 12 && x < 48 && y > 12 && y < 28) {
         EXPECT_NE(window.Pixel(x, y), kBackground) << x << "," << y;
       }
