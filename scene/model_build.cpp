@@ -36,17 +36,17 @@ bool AssignColours(const VoxelModel& model, ModelScene* scene, uint8_t ids[256])
   return true;
 }
 
-// The scene transform of a piece whose local (1, 1, 1) is model (x0, y0, 0) relative to the
-// box: the model's x stays x, its z goes up the screen and its y away from the viewer.
+// The scene transform of a piece whose local (border, border, 1) is model (x0, y0, 0) relative
+// to the box: the model's x stays x, its z goes up the screen and its y away from the viewer.
 Mat4 PieceTransform(const ModelPieceBox& box) {
   Mat4 m = MatIdentity();
   m.m[1][1] = 0.0;
   m.m[1][2] = -1.0;
   m.m[2][1] = 1.0;
   m.m[2][2] = 0.0;
-  m.m[3][0] = box.x0 - 1.0;
+  m.m[3][0] = box.x0 - double{ModelPieceBorder};
   m.m[3][1] = -1.0;
-  m.m[3][2] = -(box.y0 - 1.0);
+  m.m[3][2] = -(box.y0 - double{ModelPieceBorder});
   return m;
 }
 
@@ -107,8 +107,8 @@ bool BuildModelScene(const VoxelModel& model, ModelScene* scene, std::string* re
                               static_cast<int32_t>(std::min<int64_t>(ModelPieceSide, width - px * ModelPieceSide)),
                               static_cast<int32_t>(std::min<int64_t>(ModelPieceSide, height - py * ModelPieceSide))};
       auto* piece = new (std::nothrow)
-          VoxelObject(0, scene->colours.colours[0], box.ownedX + 2, box.ownedY + 2,
-                      static_cast<int32_t>(depth) + 2);
+          VoxelObject(0, scene->colours.colours[0], ModelPieceExtent(box.ownedX),
+                      ModelPieceExtent(box.ownedY), static_cast<int32_t>(depth) + 2);
       if (!piece) {
         built = false;
         break;

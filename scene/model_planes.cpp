@@ -1,10 +1,12 @@
 #include "scene/model_planes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "scene/level_build.h"
+#include "scene/model_scene.h"
 #include "scene/plane_classification.h"
 #include "scene/surface_normal.h"
 
@@ -86,14 +88,14 @@ bool SetUp(Sweep& s) {
   return true;
 }
 
-// Local plane k holds model plane k - 1; the raw columns start two before the piece's first.
+// Local plane k holds model plane k - 1; the raw columns start one before the piece's own.
 void ReadRaw(Sweep& s, Plane& p, int32_t k) {
   const int32_t z = k - 1;
   std::memset(p.raw, 0, static_cast<size_t>(s.rawX) * s.rawY);
   p.rawAny = false;
   if (z < 0 || z >= s.index.depth) return;
-  const int32_t left = s.index.minX + s.box.x0 - 2;
-  const int32_t bottom = s.index.minY + s.box.y0 - 2;
+  const int32_t left = s.index.minX + s.box.x0 - ModelPieceBorder - 1;
+  const int32_t bottom = s.index.minY + s.box.y0 - ModelPieceBorder - 1;
   for (int64_t i = s.index.planeStart[z]; i < s.index.planeStart[z + 1]; ++i) {
     const ModelVoxel& v = s.index.voxels[s.index.order[i]];
     const int32_t x = v.x - left;
@@ -194,19 +196,21 @@ struct LevelPlanes {
   size_t colourStart;
   int32_t sizeX, sizeY, scale;
   float zScale;
+  // The voxels the piece owns, in the level's columns and rows: first <= x < end.
+  int32_t firstX, endX, firstY, endY;
 };
 
 bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelSlice& slice) {
   const int32_t n = FindSurfaceVoxels(l.marks[0], l.marks[1], l.marks[2], l.rowSolid, l.sizeX,
                                       l.sizeY, s.surface, s.rowSurface.data());
   if (n == 0) return true;
+  // The border's voxels belong to the neighbouring piece: the list may come out shorter.
   slice.voxels = static_cast<SurfaceVoxel*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(SurfaceVoxel)));
   if (!slice.voxels) return false;
-  slice.count = n;
   int32_t listed = 0;
-  for (int32_t y = 1; y <= l.sizeY - 2 && listed < n; ++y) {
+  for (int32_t y = std::max(1, l.firstY); y < std::min(l.sizeY - 1, l.endY); ++y) {
     if (s.rowSurface[y] == 0) continue;
-    for (int32_t x = 1; x <= l.sizeX - 2; ++x) {
+    for (int32_t x = std::max(1, l.firstX); x < std::min(l.sizeX - 1, l.endX); ++x) {
       const size_t i = static_cast<size_t>(y) * l.sizeX + x;
       if (!s.surface[i]) continue;
       const DensityGradient g = SurfaceGradient(
@@ -219,6 +223,11 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
           static_cast<int16_t>(OutwardNormalIndex(normals, g, l.zScale)),
           static_cast<int16_t>(s.index.colourIds[colour])};
     }
+  }
+  slice.count = listed;
+  if (listed == 0) {
+    std::free(slice.voxels);
+    slice.voxels = nullptr;
   }
   return true;
 }
@@ -237,7 +246,11 @@ bool ClassifyPlane(Sweep& s, int32_t k, NormalIndexCache& normals, VoxelObject& 
                          s.sizeX,
                          s.sizeY,
                          1,
-                         1.0f};
+                         1.0f,
+                         ModelPieceBorder,
+                         ModelPieceBorder + s.box.ownedX,
+                         ModelPieceBorder,
+                         ModelPieceBorder + s.box.ownedY};
   if (!ListLevel(s, full, normals, object.fullSlices[k])) return false;
   const LevelPlanes quarter{{previous.quarterMarks, current.quarterMarks, next.quarterMarks},
                             {previous.quarterSmooth, current.quarterSmooth, next.quarterSmooth},
@@ -248,7 +261,11 @@ bool ClassifyPlane(Sweep& s, int32_t k, NormalIndexCache& normals, VoxelObject& 
                             s.quarterX,
                             s.quarterY,
                             QuarterStep,
-                            0.25f};
+                            0.25f,
+                            ModelPieceBorder / QuarterStep,
+                            (ModelPieceBorder + s.box.ownedX + QuarterStep - 1) / QuarterStep,
+                            ModelPieceBorder / QuarterStep,
+                            (ModelPieceBorder + s.box.ownedY + QuarterStep - 1) / QuarterStep};
   return ListLevel(s, quarter, normals, object.quarterSlices[k]);
 }
 

@@ -20,14 +20,15 @@ struct ModelPlaneIndex {
 };
 
 // The model columns x0 .. x0 + ownedX - 1 and rows y0 .. y0 + ownedY - 1 (relative to the
-// box's minimum) that a piece lists. Its object has one border column, row and plane on
-// each side: local (1, 1, 1) is model (x0, y0, 0).
+// box's minimum) that a piece lists. Its object has ModelPieceBorder columns and rows and one
+// plane before them, and room after them: local (border, border, 1) is model (x0, y0, 0).
 struct ModelPieceBox {
   int32_t x0, y0;
   int32_t ownedX, ownedY;
 };
 
-// Fills the object's slices (it has ownedX + 2 columns, ownedY + 2 rows and depth + 2 planes)
+// Fills the object's slices (it has ModelPieceExtent(ownedX) columns, ModelPieceExtent(ownedY)
+// rows and depth + 2 planes)
 // at both levels. Returns false when memory runs out; the lists made so far stay.
 bool SweepModelPiece(const ModelPlaneIndex& index, const ModelPieceBox& box, VoxelObject& object,
                      NormalIndexCache& normals);

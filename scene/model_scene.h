@@ -11,9 +11,16 @@
 #include "scene/voxel_object.h"
 
 // A piece holds at most this many model columns and rows (a multiple of 4, so that the quarter
-// level's lattice runs on across pieces), with one more on each side for its border, so that
-// it stays within the projection's 1024-entry tables. A 2048-a-side model makes 3 x 3 pieces.
-constexpr int32_t ModelPieceSide = 1020;
+// level's lattice runs on across pieces), with a border of ModelPieceBorder columns and rows
+// on the low side and enough on the high side for the quarter level to reach the last ones,
+// so that it stays within the projection's 1024-entry tables. A 2048-a-side model makes 3 x 3
+// pieces.
+constexpr int32_t ModelPieceSide = 1012;
+constexpr int32_t ModelPieceBorder = 4;
+// The columns (or rows) of a piece that holds owned model columns: the border, the columns, and
+// room for the quarter level's last sample with a column beyond it.
+constexpr int32_t ModelPieceExtent(int32_t owned) { return 4 * ((owned - 1) / 4 + 3); }
+static_assert(ModelPieceExtent(ModelPieceSide) <= 1024);
 constexpr int32_t MaxModelPieces = 9;
 
 struct ModelScene {

@@ -18,6 +18,7 @@
 #include "platform/win/win.h"
 #include "scene/model_display.h"
 #include "scene/startup_scene.h"
+#include "shell/redraw_requests.h"
 #include "tests/app/session_fixture.h"
 #include "tests/scene/model_maker.h"
 
@@ -107,7 +108,11 @@ Covered CoveredPixels(Session& session) {
   return box;
 }
 
-int32_t ShownWidth() { return TheViewState.scene.items[0]->sizeX - 2; }
+// The width of the model shown, from its piece's listed voxels.
+int32_t ShownWidth() {
+  const VoxelObject& piece = *TheViewState.scene.items[0];
+  return static_cast<int32_t>(piece.boundsMax.x - piece.boundsMin.x) + 1;
+}
 
 std::vector<std::string> FileMenuTexts(Session& session) {
   std::vector<std::string> texts;
@@ -146,6 +151,57 @@ TEST(ModelSession, AFileOnTheCommandLineIsShownFittedInsteadOfTheClock) {
     session.tick();
     EXPECT_EQ(session.field(0), "10:07:00");
     EXPECT_TRUE(MatEquals(StartupObjects[2].model, hand));
+    EXPECT_EQ(session.quitWithF3(), 0);
+  });
+}
+
+TEST(ModelSession, StandardViewsKeepTheFitAndTheLightAndTheQuarterLevelWorkOnAModel) {
+  InChildProcess(TestDirectory(), [] {
+    Session session(WithReader("box.vox"));
+    ASSERT_TRUE(session.waitForFirstFrame());
+    ASSERT_TRUE(WaitFor(LoadsDone));
+    double fit = 0;
+    {
+      std::lock_guard<std::mutex> guard(ViewLock());
+      fit = ViewZoom(TheViewState.requestedMatrix);
+    }
+    const Covered opened = CoveredPixels(session);
+    // "~Top" (0, 0, 0) shows the front: 30 wide and 20 high at the fit's zoom.
+    uint64_t passes = ReadDrawingRecord().passes;
+    Choose(session, 311);
+    ASSERT_TRUE(session.waitForPassesAbove(passes));
+    {
+      std::lock_guard<std::mutex> guard(ViewLock());
+      EXPECT_NEAR(ViewZoom(TheViewState.requestedMatrix), fit, 1e-4);
+    }
+    const Covered front = CoveredPixels(session);
+    EXPECT_NEAR(front.width(), 30 * fit, fit + 2);
+    EXPECT_NEAR(front.height(), 20 * fit, fit + 2);
+    EXPECT_NE(front.width(), opened.width());
+    // A light position gives the same silhouette in other colours.
+    auto surface = WinQueryWindowSurface(session.renderWindow());
+    auto centre = [&] {
+      std::lock_guard<std::mutex> guard(surface->mutex());
+      return surface->row((front.bottom + front.top) / 2)[(front.left + front.right) / 2];
+    };
+    const uint32_t lit = centre();
+    passes = ReadDrawingRecord().passes;
+    Choose(session, 335);  // "Center": the front face now takes the light straight on
+    ASSERT_TRUE(session.waitForPassesAbove(passes));
+    EXPECT_NE(centre(), lit);
+    const Covered relit = CoveredPixels(session);
+    EXPECT_EQ(relit.width(), front.width());
+    EXPECT_EQ(relit.height(), front.height());
+    // The quarter level draws the same model from every fourth voxel.
+    HoldQuarterLevel(true);
+    passes = ReadDrawingRecord().passes;
+    RequestRedraw(0x17);
+    ASSERT_TRUE(session.waitForPassesAbove(passes));
+    EXPECT_TRUE(ReadDrawingRecord().lastPassQuarter);
+    const Covered quarter = CoveredPixels(session);
+    EXPECT_NEAR(quarter.width(), front.width(), 4 * fit + 2);
+    EXPECT_NEAR(quarter.height(), front.height(), 4 * fit + 2);
+    HoldQuarterLevel(false);
     EXPECT_EQ(session.quitWithF3(), 0);
   });
 }

@@ -130,21 +130,26 @@ TEST_F(ModelBuild, TheQuarterLevelListsEveryFourthColumnAndRowOfEveryPlane) {
   ASSERT_FALSE(quarter.empty());
   const auto full = Keys(listed());
   for (const auto& [position, voxel] : quarter) {
-    // Local columns 4, 8, ... are model columns 3, 7, ...
-    EXPECT_EQ((std::get<0>(position) + 1) % 4, 0);
-    EXPECT_EQ((std::get<1>(position) + 1) % 4, 0);
+    // The lattice starts at the model's first column and row.
+    EXPECT_EQ(std::get<0>(position) % 4, 0);
+    EXPECT_EQ(std::get<1>(position) % 4, 0);
     EXPECT_TRUE(std::get<2>(position) >= 0 && std::get<2>(position) <= 5);
   }
-  EXPECT_TRUE(quarter.count({3, 3, 0}));  // the bottom face
-  EXPECT_TRUE(quarter.count({19, 3, 3}));  // inside the top-down lattice, on the front face
+  // The bottom face, out to the last lattice column and row: the preview covers the model.
+  for (int x = 0; x < 40; x += 4) {
+    for (int y = 0; y < 40; y += 4) EXPECT_TRUE(quarter.count({x, y, 0})) << x << "," << y;
+  }
   EXPECT_TRUE(full.count({19, 0, 3}));
 }
 
 TEST_F(ModelBuild, AModelWiderThanAPieceIsSplitWithoutSeams) {
-  // 1100 columns: two pieces; the listed voxels are exactly the box's outer layer, once each.
-  ASSERT_TRUE(build(ModelMaker().box(0, 0, 0, 1099, 2, 2, 5).make())) << reason;
+  // 1100 columns: two pieces; the listed voxels are exactly the box's outer layer, once each,
+  // and the quarter level's lattice runs on across the seam.
+  ASSERT_TRUE(build(ModelMaker().box(0, 0, 0, 1099, 8, 2, 5).make())) << reason;
   EXPECT_EQ(scene.pieceCount, 2);
-  EXPECT_EQ(Keys(listed()), OuterLayer(1100, 3, 3));
+  EXPECT_EQ(Keys(listed()), OuterLayer(1100, 9, 3));
+  const auto quarter = listed(true);
+  for (int x = 0; x < 1100; x += 4) EXPECT_TRUE(quarter.count({x, 0, 1})) << x;
   for (int p = 0; p < scene.pieceCount; ++p) {
     EXPECT_LE(scene.pieces[p]->sizeX, 1024);
     EXPECT_EQ(scene.pieces[p]->voxelColours, &scene.colours);
