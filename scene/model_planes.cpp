@@ -35,6 +35,7 @@ struct Plane {
   bool rawAny = false;     // holds a voxel
   bool countsAny = false;  // counts not all zero
   bool smoothAny = false;  // smooth not all zero
+  bool derivedZero = true; // every buffer but raw and counts is all zero
 };
 
 struct Sweep {
@@ -91,7 +92,8 @@ bool SetUp(Sweep& s) {
 // Local plane k holds model plane k - 1; the raw columns start one before the piece's own.
 void ReadRaw(Sweep& s, Plane& p, int32_t k) {
   const int32_t z = k - 1;
-  std::memset(p.raw, 0, static_cast<size_t>(s.rawX) * s.rawY);
+  // Planes without voxels are the most of a sparse scene's box: an empty slot stays as it is.
+  if (p.rawAny) std::memset(p.raw, 0, static_cast<size_t>(s.rawX) * s.rawY);
   p.rawAny = false;
   if (z < 0 || z >= s.index.depth) return;
   const int32_t left = s.index.minX + s.box.x0 - ModelPieceBorder - 1;
@@ -130,6 +132,22 @@ void SmoothAndMark(Sweep& s, Plane& p, int32_t k) {
   const Plane& below = PlaneAt(s, k - 1);
   const Plane& above = k + 1 < s.sizeZ ? s.planes[(k + 1) % Ring] : s.empty;
   p.smoothAny = below.countsAny || p.countsAny || above.countsAny;
+  if (!p.rawAny && !p.smoothAny) {
+    if (!p.derivedZero) {
+      const size_t plane = static_cast<size_t>(s.sizeX) * s.sizeY;
+      const size_t quarter = static_cast<size_t>(s.quarterX) * s.quarterY;
+      std::memset(p.smooth, 0, plane);
+      std::memset(p.marks, 0, plane);
+      std::memset(p.rowSolid, 0, static_cast<size_t>(s.sizeY));
+      std::memset(p.quarterSmooth, 0, quarter);
+      std::memset(p.quarterMarks, 0, quarter);
+      std::memset(p.quarterRowSolid, 0, static_cast<size_t>(s.quarterY));
+      std::memset(p.quarterColours, 0, quarter);
+      p.derivedZero = true;
+    }
+    return;
+  }
+  p.derivedZero = false;
   for (int32_t y = 0; y < s.sizeY; ++y) {
     const size_t row = static_cast<size_t>(y) * s.sizeX;
     const uint8_t* centre = p.raw + static_cast<size_t>(y + 1) * s.rawX + 1;

@@ -58,6 +58,10 @@ window=$(quorb_wait_for_window Quorb 60) || fail "no window titled Quorb"
 wait_until 30 grep -qx 'MARLOX.HLP ACCESS' "$scratch/library-events" ||
   fail "the viewer did not read $prefix/share/quorb/MARLOX.HLP"
 
+# The model shown is added to the recent files once it is loaded, which a slow start may take
+# a while for.
+wait_until 60 test -s "$scratch/config/quorb/quorb.RECENT" || fail "the file passed on was not opened"
+
 # F3 asks "Are you sure you want to quit?"; Enter gives the default answer, Yes. A slow start
 # (a sanitizer build on a loaded machine) may not take the first key yet: F3 is pressed again
 # while no question is up.
