@@ -19,9 +19,8 @@ bool Fail(std::string* reason, const char* text) {
 }
 
 // The colour ids in order of colour index, the first colour in use taking id 0.
-bool AssignColours(const VoxelModel& model, ModelScene* scene, uint8_t ids[256]) {
-  bool used[256] = {};
-  for (const ModelVoxel& v : model.voxels) used[v.colourIndex] = true;
+bool AssignColours(const VoxelModel& model, const bool used[256], ModelScene* scene,
+                   uint8_t ids[256]) {
   const size_t entries = static_cast<size_t>(DirectionCount());
   for (int32_t index = 1; index < 256; ++index) {
     if (!used[index]) continue;
@@ -63,33 +62,43 @@ bool BuildModelScene(const VoxelModel& model, ModelScene* scene, std::string* re
       depth > ModelMaxSide) {
     return Fail(reason, "the model's box is larger than 2048 voxels a side");
   }
+  // One look at every voxel: that it lies in the box and has a colour, which colours are in
+  // use, how many voxels each plane holds, and whether they already come plane by plane (as
+  // the readers give them), in which case they need no sorting.
+  std::vector<int64_t> planeStart(static_cast<size_t>(depth) + 1, 0);
+  bool used[256] = {};
+  bool inPlaneOrder = true;
+  int32_t lastZ = model.minZ;
   for (const ModelVoxel& v : model.voxels) {
     if (v.x < model.minX || v.x > model.maxX || v.y < model.minY || v.y > model.maxY ||
         v.z < model.minZ || v.z > model.maxZ || v.colourIndex == 0) {
       return Fail(reason, "a voxel lies outside the model's box or has no colour");
     }
+    used[v.colourIndex] = true;
+    ++planeStart[static_cast<size_t>(v.z - model.minZ) + 1];
+    inPlaneOrder = inPlaneOrder && v.z >= lastZ;
+    lastZ = v.z;
   }
+  for (size_t z = 1; z < planeStart.size(); ++z) planeStart[z] += planeStart[z - 1];
   if (DirectionCount() == 0) BuildDirectionTable(64);
 
   uint8_t ids[256] = {};
-  if (!AssignColours(model, scene, ids)) {
+  if (!AssignColours(model, used, scene, ids)) {
     ReleaseModelScene(scene);
     return Fail(reason, "there is not enough memory for the model");
   }
 
-  // The voxels by plane, by a counting sort of their indices.
-  std::vector<int64_t> planeStart(static_cast<size_t>(depth) + 1, 0);
-  for (const ModelVoxel& v : model.voxels) ++planeStart[static_cast<size_t>(v.z - model.minZ) + 1];
-  for (size_t z = 1; z < planeStart.size(); ++z) planeStart[z] += planeStart[z - 1];
-  std::vector<uint32_t> order(model.voxels.size());
-  {
+  // Otherwise the voxels by plane, by a counting sort of their indices.
+  std::vector<uint32_t> order;
+  if (!inPlaneOrder) {
+    order.resize(model.voxels.size());
     std::vector<int64_t> next(planeStart.begin(), planeStart.end() - 1);
     for (size_t i = 0; i < model.voxels.size(); ++i) {
       order[static_cast<size_t>(next[static_cast<size_t>(model.voxels[i].z - model.minZ)]++)] =
           static_cast<uint32_t>(i);
     }
   }
-  const ModelPlaneIndex index{model.voxels.data(), order.data(), planeStart.data(), model.minX,
+  const ModelPlaneIndex index{model.voxels.data(), inPlaneOrder ? nullptr : order.data(), planeStart.data(), model.minX,
                               model.minY,         model.minZ,   static_cast<int32_t>(depth),
                               ids};
 

@@ -99,7 +99,7 @@ void ReadRaw(Sweep& s, Plane& p, int32_t k) {
   const int32_t left = s.index.minX + s.box.x0 - ModelPieceBorder - 1;
   const int32_t bottom = s.index.minY + s.box.y0 - ModelPieceBorder - 1;
   for (int64_t i = s.index.planeStart[z]; i < s.index.planeStart[z + 1]; ++i) {
-    const ModelVoxel& v = s.index.voxels[s.index.order[i]];
+    const ModelVoxel& v = s.index.voxels[s.index.order ? s.index.order[i] : i];
     const int32_t x = v.x - left;
     const int32_t y = v.y - bottom;
     if (x < 0 || x >= s.rawX || y < 0 || y >= s.rawY) continue;

@@ -9,10 +9,11 @@
 #include "scene/voxel_object.h"
 
 // The model's voxels by plane: those of plane z (relative to the box's minimum) are
-// voxels[order[planeStart[z]] .. order[planeStart[z + 1] - 1]].
+// voxels[order[planeStart[z]] .. order[planeStart[z + 1] - 1]], or without an order (voxels
+// that come plane by plane) voxels[planeStart[z] .. planeStart[z + 1] - 1].
 struct ModelPlaneIndex {
   const ModelVoxel* voxels;
-  const uint32_t* order;
+  const uint32_t* order;      // null: the voxels come plane by plane
   const int64_t* planeStart;  // depth + 1 entries
   int32_t minX, minY, minZ;   // the model box's minimum
   int32_t depth;              // planes of the model box
