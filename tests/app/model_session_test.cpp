@@ -278,6 +278,7 @@ TEST(ModelSession, ASecondOpenDuringALoadWinsAndTheFirstIsNeverShown) {
     session.host().dropFile(session.frame(), "slow.vox");
     session.syncWindowThread();
     ASSERT_TRUE(ModelLoadBusy());
+    EXPECT_TRUE(WaitFor([&] { return session.field(3) == "Please wait..."; }));
     // The window thread goes on while the first file loads.
     session.host().dropFile(session.frame(), "cube.vox");
     session.syncWindowThread();
@@ -287,6 +288,7 @@ TEST(ModelSession, ASecondOpenDuringALoadWinsAndTheFirstIsNeverShown) {
     EXPECT_EQ(ShownWidth(), 8);
     session.syncWindowThread();
     EXPECT_EQ(FileMenuTexts(session)[2], "~1 " + Whole("cube.vox"));
+    EXPECT_EQ(session.field(3), "");
     EXPECT_EQ(session.quitWithF3(), 0);
   });
 }
