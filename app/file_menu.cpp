@@ -38,7 +38,10 @@ void ShowRecentFiles() {
     for (char& c : path) {
       if (c == '~') c = '-';
     }
-    const std::string text = "~" + std::to_string(i + 1) + " " + path;
+    std::string text = "~";
+    text += std::to_string(i + 1);
+    text += ' ';
+    text += path;
     WinSetMenuItemText(menu, id, text.c_str());
   }
 }
