@@ -9,6 +9,7 @@
 #include "app/drawing_thread.h"
 #include "app/file_menu.h"
 #include "app/help_library.h"
+#include "app/program_end.h"
 #include "app/program_windows.h"
 #include "app/startup_worker.h"
 #include "app/windows.h"
@@ -41,12 +42,6 @@ void LoadConfiguration() {
   char version[sizeof TheConfig.version];
   std::memcpy(version, TheConfig.version, sizeof version);
   AccessConfigFile(nullptr, &TheConfig, sizeof TheConfig, version, sizeof version, 0);
-}
-
-int SaveConfiguration(const SessionOptions& options) {
-  if (!options.configurationFile) return 0;
-  return static_cast<int>(AccessConfigFile(nullptr, &TheConfig, sizeof TheConfig, nullptr, 0,
-                                           ConfigWrite));
 }
 
 bool RegisterClasses() {
@@ -104,14 +99,9 @@ void RunMessageLoop() {
 
 // Everything the start-up made, released in order, and the settings written last; the
 // result of that write is the exit code.
-int ShutDown(const SessionOptions& options) {
-  SWP placement;
-  if (TheProgram.frame && WinQueryWindowPos(TheProgram.frame, &placement)) {
-    TheConfig.frameX = placement.x;
-    TheConfig.frameY = placement.y;
-    TheConfig.frameWidth = placement.cx;
-    TheConfig.frameHeight = placement.cy;
-  }
+int ShutDown() {
+  EndOutsideEnds();
+  StoreFramePlacement();
   WinRealizePalette(HWND_DESKTOP, nullptr);
   WinInvalidateRegion(HWND_DESKTOP, nullptr, 1);
 
@@ -120,7 +110,7 @@ int ShutDown(const SessionOptions& options) {
   // be done in time the settings are still written, and the process ends at once, destroying
   // nothing a running thread may use.
   if (!ParkRendering(ParkLimit)) {
-    const int code = SaveConfiguration(options);
+    const int code = WriteSettings();
     std::fflush(nullptr);
     std::_Exit(code);
   }
@@ -146,7 +136,7 @@ int ShutDown(const SessionOptions& options) {
   if (TheProgram.anchor) WinTerminate(TheProgram.anchor);
   TheProgram.queue = nullptr;
   TheProgram.anchor = nullptr;
-  return SaveConfiguration(options);
+  return WriteSettings();
 }
 
 // Steps 6 to 13 of the start: false on a failure, after its message, so that the shut-down
@@ -184,12 +174,16 @@ int QuorbMain(int argc, char** argv, const SessionOptions& options) {
   for (int i = 0; i < 3; ++i) StartupViewAngles[i] = options.startupAngles[i];
   StartModelSession(programPath, options.configurationFile, options.modelFile);
 
+  UseSettingsFile(options.configurationFile);
   if (options.configurationFile) LoadConfiguration();
   NormaliseConfiguredLight();
   BuildDirectionTable(DirectionBands);
   // A failure is not examined: without the event the drawing thread polls.
   DosCreateEventSem(RedrawEventName, &TheProgram.redrawEvent, 0, 0);
 
-  if (StartWindows(programPath)) RunMessageLoop();
-  return ShutDown(options);
+  if (StartWindows(programPath)) {
+    BeginOutsideEnds();
+    RunMessageLoop();
+  }
+  return ShutDown();
 }

@@ -21,7 +21,9 @@ struct SessionOptions {
 
 // Runs the whole program on the calling thread, which becomes the window thread; the caller
 // has installed the host (WinSetHost). Returns the exit code: the result of writing the
-// configuration (0 written, 1 not opened, 2 short). Before it returns, every render cycle and
+// configuration (0 written, 1 not opened, 2 short). When the caller has blocked the end signals
+// (platform/dos/end_signals.h), each of them ends the loop as a Yes to the close question
+// does. Before it returns, every render cycle and
 // worker has stopped for good, so that the caller may destroy the host and the process may end;
 // when they cannot be stopped in time, the process ends here with that exit code. Once per
 // process.

@@ -10,6 +10,7 @@ QUORB_PACKAGES=(
   libpng-dev zlib1g-dev
   qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick faketime
+  libsm-dev  # the session test's own session manager
   clang libclang-rt-dev
   # the install tests
   desktop-file-utils appstream groff-base inotify-tools shared-mime-info

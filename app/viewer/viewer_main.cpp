@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/model_loading.h"
+#include "app/program_end.h"
 #include "app/startup.h"
+#include "platform/dos/end_signals.h"
 #include "platform/host/qt/qt_host.h"
 #include "platform/win/win.h"
 #include "scene/voxel_model.h"
@@ -26,6 +28,8 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt starts its threads: a signal to end then reaches the program's own watcher.
+  BlockEndSignals();
   // Only these two and a file are read; any other option is ignored, as the program always
   // did. The first argument that is no option names the model file.
   SessionOptions session;
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
     if (session.modelFile.empty() && argv[i][0] != '-') session.modelFile = argv[i];
   }
   WinSetHost(host.get());
+  SetQtHostEndings(*host, QtHostEndings{SaveSettingsNow, RequestEnd, EndAfterDisplayLost});
   const int exitCode = QuorbMain(argc, argv, session);
   // No thread reaches the host once it is removed; then its windows go.
   WinSetHost(nullptr);

@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,48 +11,13 @@
 #include <thread>
 
 #include "app/drawing_thread.h"
-#include "geom/matrix.h"
 #include "geom/view_lock.h"
-#include "geom/view_state.h"
 #include "platform/win/win.h"
-#include "shell/redraw_requests.h"
 #include "tests/app/session_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Keeps the drawing thread busy: a new view and a resize every millisecond, as a drag does.
-class BusyUser {
- public:
-  explicit BusyUser(Session& session) : session_(session), thread_([this] { Run(); }) {}
-  ~BusyUser() { stop(); }
-  void stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  void Run() {
-    for (int step = 0; !stop_; ++step) {
-      {
-        std::lock_guard<std::mutex> guard(ViewLock());
-        TheViewState.requestedMatrix =
-            MatMultiply(TheViewState.viewMatrix, MatRotateZ(0.01f * static_cast<float>(step)));
-      }
-      RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE);
-      if (step % 5 == 0) {
-        const LONG grow = (step / 5) % 7 * 20;
-        session_.host().placeWindow(session_.frame(), RECTL{100, 100, 740 + grow, 580 + grow});
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-
-  Session& session_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 class QuitWhileDrawing : public testing::TestWithParam<int> {};
 

@@ -14,7 +14,11 @@
 
 #include "app/drawing_thread.h"
 #include "app/program_windows.h"
+#include "geom/matrix.h"
+#include "geom/view_lock.h"
+#include "geom/view_state.h"
 #include "platform/win/win.h"
+#include "shell/redraw_requests.h"
 #include "shell/status_line.h"
 
 namespace {
@@ -179,4 +183,29 @@ int Session::waitForExit() {
     std::_Exit(1);
   }
   return exitCode;
+}
+
+BusyUser::BusyUser(Session& session) : session_(session), thread_([this] { run(); }) {}
+
+BusyUser::~BusyUser() { stop(); }
+
+void BusyUser::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void BusyUser::run() {
+  for (int step = 0; !stop_; ++step) {
+    {
+      std::lock_guard<std::mutex> guard(ViewLock());
+      TheViewState.requestedMatrix =
+          MatMultiply(TheViewState.viewMatrix, MatRotateZ(0.01f * static_cast<float>(step)));
+    }
+    RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE);
+    if (step % 5 == 0) {
+      const LONG grow = (step / 5) % 7 * 20;
+      session_.host().placeWindow(session_.frame(), RECTL{100, 100, 740 + grow, 580 + grow});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }

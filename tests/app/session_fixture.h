@@ -3,6 +3,7 @@
 // session runs in a child process of its own, in a fresh directory of its own.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -69,4 +70,22 @@ class Session {
 
  private:
   HeadlessSession session_;
+};
+
+// Keeps the drawing thread busy from a thread of its own: a new view and a resize every
+// millisecond, as a drag does.
+class BusyUser {
+ public:
+  explicit BusyUser(Session& session);
+  ~BusyUser();
+  BusyUser(const BusyUser&) = delete;
+  BusyUser& operator=(const BusyUser&) = delete;
+  void stop();
+
+ private:
+  void run();
+
+  Session& session_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };

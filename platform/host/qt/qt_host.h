@@ -14,3 +14,20 @@
 // returns null and *error says so in a sentence; nothing is printed.
 // To close it, remove it (WinSetHost(nullptr)) and then destroy it on the same thread.
 std::unique_ptr<Host> OpenQtHost(int& argc, char** argv, std::string* error);
+
+// What the program does when something outside it ends it, each on the GUI thread.
+struct QtHostEndings {
+  // The session manager asks for everything to be saved; the session may still go on.
+  void (*save)() = nullptr;
+  // The desktop session ends: the program should end now, without asking anything.
+  void (*quit)() = nullptr;
+  // Nothing can be shown any more: the X server ended or broke the connection, or destroyed
+  // a frame window. When this returns after a broken connection, Qt ends the process with
+  // exit code 1 at once, so it should end the process itself.
+  void (*displayLost)() = nullptr;
+};
+
+// Has the host call the endings from now on, in place of what Qt does itself (asking every
+// window to close at the session's end). host is the one OpenQtHost gave; the endings stop
+// with it.
+void SetQtHostEndings(Host& host, const QtHostEndings& endings);
