@@ -23,14 +23,6 @@ settled_on() {
     [ "$(differing_pixels "$work/viewer.png" "$work/expected.png")" = 0 ]
 }
 
-quit_with_f3() {
-  press_key F3
-  wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
-  answer_box Return
-  wait_for_exit 30
-  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
-}
-
 expect_snapshot() {
   "$SNAPSHOT" --model "$work/box.vox" --size "${width}x${height}" --out "$work/expected.png" >/dev/null ||
     fail "quorb-snapshot --model failed"
@@ -48,7 +40,7 @@ viewer_pid=$!
 wait_for_render_window
 read -r x y width height < <(render_window)
 expect_snapshot "opened from the command line"
-quit_with_f3
+quit_viewer
 grep -qx "$work/box.vox" "$work/quorb.RECENT" || fail "quorb.RECENT does not hold the file"
 
 # Through File > Open...: the dialog, a file that cannot be read, then the model.
@@ -73,5 +65,5 @@ answer_box Return
 screenshot "$work/viewer.png" "$x" "$y" "$width" "$height"
 [ "$(differing_pixels "$work/viewer.png" "$work/expected.png")" = 0 ] ||
   fail "the model changed after a file that cannot be read"
-quit_with_f3
+quit_viewer
 echo "PASS: the viewer showed box.vox from its command line and from File > Open... as quorb-snapshot --model does"

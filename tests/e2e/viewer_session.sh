@@ -131,3 +131,12 @@ wait_for_exit() {
   wait "$viewer_pid" || exit_code=$?
   viewer_pid=""
 }
+
+# F3, the question, Yes, and the end with exit code 0.
+quit_viewer() {
+  press_key F3
+  wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask"
+  answer_box Return
+  wait_for_exit 30
+  [ "$exit_code" = 0 ] || fail "the viewer ended with $exit_code"
+}
