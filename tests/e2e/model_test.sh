@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The viewer under a real X server opens a .vox file from its command line and through
-# File > Open... (Ctrl+O and Qt's file dialog), and its render window then shows exactly the
-# picture quorb-snapshot --model renders at the same size; a file that cannot be read is named
-# in a box and the model stays.
-# usage: model_test.sh QUORB SNAPSHOT
+# The viewer under a real X server opens a .vox file from its command line, through
+# File > Open... (Ctrl+O and Qt's file dialog) and dropped on its window, and its render window
+# then shows exactly the picture quorb-snapshot --model renders at the same size; a file that
+# cannot be read is named in a box and the model stays.
+# usage: model_test.sh QUORB SNAPSHOT XDND_DROP
 set -euo pipefail
 QUORB=$1
 SNAPSHOT=$2
+DROP=$(realpath "$3")
 source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../write_vox.sh"
 
@@ -66,4 +67,12 @@ screenshot "$work/viewer.png" "$x" "$y" "$width" "$height"
 [ "$(differing_pixels "$work/viewer.png" "$work/expected.png")" = 0 ] ||
   fail "the model changed after a file that cannot be read"
 quit_viewer
-echo "PASS: the viewer showed box.vox from its command line and from File > Open... as quorb-snapshot --model does"
+# Dropped on the window, as a file manager drops it.
+rm -f "$work/log"
+start_viewer
+wait_for_render_window
+read -r x y width height < <(render_window)
+"$DROP" "$(frame_window)" "$work/box.vox" || fail "the drop was not taken"
+expect_snapshot "dropped on the window"
+quit_viewer
+echo "PASS: the viewer showed box.vox from its command line, from File > Open... and dropped, as quorb-snapshot --model does"
