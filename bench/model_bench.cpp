@@ -1,6 +1,7 @@
 // Model benchmarks, on .vox files written here: LoadModel/NAME reads a file and makes it into
 // the pieces ready to render; RenderPass/modelNAME/1920x1080/... draws it fitted as the viewer
-// opens it, with full detail and new shade tables. Read them beside BuildStartupScene and
+// opens it, with full detail and new shade tables, and RenderPass/reshade/modelNAME/... only
+// recomputes the tables (one per colour in use) and converts. Read them beside BuildStartupScene and
 // Floor/1920x1080 of the same run.
 #include <benchmark/benchmark.h>
 
@@ -134,8 +135,10 @@ void LoadModelBench(benchmark::State& state, std::string name) {
   state.counters["surfaceVoxels"] = static_cast<double>(voxels);
 }
 
-// The model fitted at the start-up angles as the viewer opens it, and full passes.
-void ModelPassBench(benchmark::State& state, std::string name, int threads) {
+// The model fitted at the start-up angles as the viewer opens it, and full passes (or, with
+// reshadeOnly, passes that only recompute the shade tables of the model's colours and convert,
+// as a change of the light does).
+void ModelPassBench(benchmark::State& state, std::string name, int threads, bool reshadeOnly) {
   StartBenchViewer();
   SetRenderThreads(threads);
   static ModelScene scene;
@@ -165,8 +168,12 @@ void ModelPassBench(benchmark::State& state, std::string name, int threads) {
   }
   RedrawFlags.store(0);
   RefinePending = 0;
+  PassFlags = RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
+  RenderPass(TheViewState, w.window, rect);
+  const uint32_t flags = reshadeOnly ? RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER
+                                     : RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
   for (auto _ : state) {
-    PassFlags = RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
+    PassFlags = flags;
     benchmark::DoNotOptimize(RenderPass(TheViewState, w.window, rect));
   }
   state.counters["surfaceVoxels"] = static_cast<double>(scene.surfaceVoxels);
@@ -180,9 +187,13 @@ const bool registered = [] {
       const std::string suffix = threads == 1 ? "" : "/threads" + std::to_string(threads);
       benchmark::RegisterBenchmark(
           ("RenderPass/model" + std::string(name) + "/1920x1080" + suffix).c_str(),
-          ModelPassBench, name, threads)
+          ModelPassBench, name, threads, false)
           ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark(
+        ("RenderPass/reshade/model" + std::string(name) + "/1920x1080").c_str(), ModelPassBench,
+        name, 1, true)
+        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();
