@@ -63,9 +63,8 @@ expect_snapshot "opened through File > Open..."
 open_file "$work/short.vox"
 wait_for 30 logged "box .*short.vox" || fail "no box named the file that cannot be read"
 answer_box Return
-screenshot "$work/viewer.png" "$x" "$y" "$width" "$height"
-[ "$(differing_pixels "$work/viewer.png" "$work/expected.png")" = 0 ] ||
-  fail "the model changed after a file that cannot be read"
+# Once the box has gone from over it, the window shows the model as before.
+wait_for 30 settled_on || fail "the model changed after a file that cannot be read"
 quit_viewer
 # Dropped on the window, as a file manager drops it.
 rm -f "$work/log"
