@@ -1,5 +1,6 @@
 #include "platform/win/host_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/win/message_box.h"
@@ -124,6 +125,11 @@ class CoreInput : public HostInput {
     pointer.position = desktop;
     if (event.action == HostPointerAction::move) {
       if (window) PostPointer(window, WM_MOUSEMOVE, desktop, event.modifiers);
+      return;
+    }
+    if (event.action == HostPointerAction::wheel) {
+      const SHORT turn = static_cast<SHORT>(std::clamp(event.wheelDelta, -32768, 32767));
+      if (window && turn != 0) PostPointer(window, WM_MOUSEWHEEL, desktop, event.modifiers, turn);
       return;
     }
     if (event.button < 1 || event.button > 3) return;

@@ -154,14 +154,31 @@ MessageQueueRecord* CurrentQueue() {
   return queue && Core().queues.count(queue) ? queue : nullptr;
 }
 
-std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count) {
+namespace {
+
+ULONG AcceleratorKeyFor(const AcceleratorTableTemplate* table, ULONG command) {
+  for (size_t i = 0; table && i < table->count; ++i) {
+    const AcceleratorTemplate& entry = table->entries[i];
+    if ((entry.flags & AF_VIRTUALKEY) && entry.command == command) return entry.key;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count,
+                                        const AcceleratorTableTemplate* accelerators) {
   std::vector<HostMenuItem> result;
   for (size_t i = 0; i < count; ++i) {
     HostMenuItem item;
     item.id = items[i].id;
     item.separator = (items[i].style & MIS_SEPARATOR) != 0;
     item.text = item.separator || !items[i].text ? "" : items[i].text;
-    if (items[i].submenu) item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount);
+    if (items[i].submenu) {
+      item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount, accelerators);
+    } else if (!item.separator) {
+      item.acceleratorKey = AcceleratorKeyFor(accelerators, item.id);
+    }
     result.push_back(std::move(item));
   }
   return result;
@@ -187,7 +204,10 @@ HostWindow Describe(WindowRecord& window) {
   described.modal = window.modal;
   described.menu = window.menuBar;
   if (window.menuTemplate) {
-    described.items = HostMenuItems(window.menuTemplate->items, window.menuTemplate->count);
+    // A menu bar shows the keys of its frame's accelerators.
+    const AcceleratorTableTemplate* keys = window.parent ? window.parent->accelerators : nullptr;
+    described.items =
+        HostMenuItems(window.menuTemplate->items, window.menuTemplate->count, keys);
   }
   if (window.icon) {
     described.iconWidth = window.icon->width;

@@ -254,8 +254,10 @@ void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<s
 // Serves one message sent to the queue, releasing the lock while its procedure runs.
 bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard);
 
-// The menu items of a template as the host sees them.
-std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count);
+// The menu items of a template as the host sees them, each with the key of the first
+// virtual-key accelerator of the table (may be null) that sends its command.
+std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count,
+                                        const AcceleratorTableTemplate* accelerators);
 
 // Under the lock: the records a new window of the calling thread hangs from: its parent
 // (HWND_DESKTOP: the desktop) and its owner (null or HWND_DESKTOP: none). False, with the

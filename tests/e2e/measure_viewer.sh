@@ -23,13 +23,6 @@ idle_cpu() {
   awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f%% of one core (%d ticks of 1/%d s)", 100 * t / hz / 10, t, hz}'
 }
 
-quit_viewer() {
-  press_key F3
-  wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask"
-  answer_box Return
-  wait_for_exit 30
-  [ "$exit_code" = 0 ] || fail "the viewer ended with $exit_code"
-}
 
 # First frame: screenshots as fast as they come until the render window shows the clock; the
 # frame is the last paint of the whole render window the host logged before that screenshot
@@ -77,7 +70,7 @@ count=$(wc -l <"$work/latencies")
 median=$(awk -v n="$count" 'NR == int((n + 1) / 2) {print}' "$work/latencies")
 worst=$(tail -n 1 "$work/latencies")
 echo "drag frame, pointer event to the widget painted: median $median ms, worst $worst ms over $count moves"
-quit_viewer
+quit_with_f3_and_yes
 
 # Idle with nothing to redraw: the wall clock held.
 rm -f "$work/log"
@@ -85,4 +78,4 @@ start_viewer TZ=UTC FAKETIME="2024-01-15 10:08:30" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 wait_for_render_window
 echo "idle CPU, time held: $(idle_cpu)"
-quit_viewer
+quit_with_f3_and_yes

@@ -1,12 +1,17 @@
 #include "platform/host/qt/widget_readback.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "platform/host/qt/qt_host_impl.h"
 
@@ -30,7 +35,10 @@ void Collect(const QList<QAction*>& actions, const std::string& prefix,
   for (QAction* action : actions) {
     if (action->isSeparator()) continue;
     QtMenuEntry entry;
-    entry.text = action->text().toStdString();
+    // The accelerator's key follows a tab.
+    const QStringList parts = action->text().split(QLatin1Char('\t'));
+    entry.text = parts.front().toStdString();
+    if (parts.size() > 1) entry.key = parts.back().toStdString();
     entry.path = prefix.empty() ? entry.text : prefix + "/" + entry.text;
     entry.mnemonic = Mnemonic(action->text());
     if (!action->menu()) entry.id = action->data().toUInt();
@@ -79,6 +87,18 @@ std::optional<QtShownWindow> QtShown(Host& host, HWND window) {
   shown.width = geometry.width();
   shown.height = geometry.height();
   shown.fontHeight = QFontMetrics(widget->font()).height();
+  if (widget->isWindow()) {
+    const QRect frame = widget->frameGeometry();
+    shown.frameX = frame.x();
+    shown.frameY = frame.y();
+    shown.frameWidth = frame.width();
+    shown.frameHeight = frame.height();
+    for (const QSize& size : widget->windowIcon().availableSizes()) shown.iconSizes.push_back(size.width());
+    std::sort(shown.iconSizes.begin(), shown.iconSizes.end());
+  }
+  if (auto* field = qobject_cast<QLineEdit*>(widget)) shown.selectedText = field->selectedText().toStdString();
+  shown.focused = widget->window()->focusWidget() == widget;
+  shown.takesFocus = widget->focusPolicy() != Qt::NoFocus;
   return shown;
 }
 
@@ -145,6 +165,11 @@ std::vector<QtShownBox> QtMessageBoxes(Host& host) {
     QtShownBox shown;
     shown.title = box->windowTitle().toStdString();
     shown.text = box->text().toStdString();
+    const QRect geometry = box->geometry();
+    shown.x = geometry.x();
+    shown.y = geometry.y();
+    shown.width = geometry.width();
+    shown.height = geometry.height();
     for (QAbstractButton* button : box->buttons())
       shown.buttons.push_back(button->text().toStdString());
     if (box->defaultButton()) shown.defaultButton = box->defaultButton()->text().toStdString();
@@ -183,6 +208,16 @@ bool QtPressBoxButton(Host& host, size_t index, const std::string& text) {
     return true;
   }
   return false;
+}
+
+bool QtSendWheel(Host& host, HWND window, int x, int y, int delta) {
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget) return false;
+  const QPointF at(x, y);
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+  return true;
 }
 
 bool QtSendMouse(Host& host, HWND window, QtMouseAction action, int button, int x, int y,
@@ -289,4 +324,28 @@ std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host) {
   if (!qt || !qt->helpWindow() || !qt->helpWindow()->isVisible()) return std::nullopt;
   return std::make_pair(qt->helpWindow()->windowTitle().toStdString(),
                         qt->helpWindow()->toPlainText().toStdString());
+}
+
+std::string QtDesktopFileName() { return QGuiApplication::desktopFileName().toStdString(); }
+
+std::string QtDecimalPoint() { return QLocale().decimalPoint().toStdString(); }
+
+bool QtIsActiveWindow(Host& host, HWND window) {
+  QWidget* widget = WidgetOf(host, window);
+  return widget && QApplication::activeWindow() == widget->window();
+}
+
+std::vector<uint32_t> QtWindowIcon(Host& host, HWND window, int size) {
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget || !widget->isWindow()) return {};
+  const QIcon icon = widget->windowIcon();
+  if (!icon.availableSizes().contains(QSize(size, size))) return {};
+  const QImage image =
+      icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + image.width());
+  }
+  return pixels;
 }
