@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/dialogs.h"
 #include "geom/light.h"
@@ -51,8 +53,13 @@ void StoreFields(HWND dialog) {
 }  // namespace
 
 std::optional<float> ScanBrightness(const char* text) {
+  if (!text) return std::nullopt;
+  // A comma reads as the decimal point, as people write it in many languages; the scan
+  // itself runs in the C numeric locale, which reads only the point.
+  std::string copy = text;
+  std::replace(copy.begin(), copy.end(), ',', '.');
   float value = 0.0f;
-  if (!text || std::sscanf(text, "%f", &value) != 1) return std::nullopt;
+  if (std::sscanf(copy.c_str(), "%f", &value) != 1) return std::nullopt;
   return value;
 }
 

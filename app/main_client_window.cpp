@@ -89,6 +89,10 @@ MRESULT MainClientProc(HWND window, ULONG message, MPARAM param1, MPARAM param2)
         WinPostMsg(window, WM_QUIT, 0, 0);
       }
       return 0;
+    case WM_CHAR:
+      // Keys without an accelerator are the render window's (Esc ends a mouse tool).
+      if (RenderWindow()) WinSendMsg(RenderWindow(), message, param1, param2);
+      return 0;
     case WM_COMMAND:
       switch (static_cast<USHORT>(SHORT1FROMMP(param1))) {
         case CommandQuit:

@@ -1,9 +1,11 @@
 #include "app/clock.h"
 #include "app/program_windows.h"
 #include "app/windows.h"
+#include "geom/view_resize.h"
 #include "platform/win/win.h"
 #include "shell/redraw_requests.h"
 #include "tools/mouse_dispatch.h"
+#include "tools/wheel_zoom.h"
 
 namespace {
 
@@ -66,7 +68,20 @@ MRESULT RenderWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param
       }
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      ZoomByWheel(SHORT1FROMMP(param2));
+      return 0;
+    case WM_CHAR:
+      if (param1 == VK_ESC) Dispatch(window, ToolEventEnd);
+      return 0;
     case WM_SIZE:
+      // The drawing thread sees the new size itself; a moved view is drawn at full detail, as
+      // a resized one always was.
+      if (FollowWindowResize(SHORT1FROMMP(param1), SHORT2FROMMP(param1), SHORT1FROMMP(param2),
+                             SHORT2FROMMP(param2))) {
+        RequestRedraw(RF_RENDER | RF_FULL_DETAIL);
+      }
+      return 0;
     case WM_DESTROY:
       return 0;
     default:

@@ -32,6 +32,9 @@ if(TARGET quorb)
   install(TARGETS quorb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES data/quorb.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+  # The icons are installed with the viewer, so whatever builds the viewer (scripts/run.sh
+  # builds just the two programs) exports them too, and the install finds them.
+  add_dependencies(quorb quorb-icons)
   get_target_property(icon_sizes quorb-icons QUORB_ICON_SIZES)
   get_target_property(icon_dir quorb-icons QUORB_ICON_DIR)
   foreach(size IN LISTS icon_sizes)

@@ -14,6 +14,9 @@ QUORB_PACKAGES=(
   clang libclang-rt-dev
   # the install tests
   desktop-file-utils appstream groff-base inotify-tools shared-mime-info
+  # the German locale of the number tests (made with localedef when missing), and a window
+  # manager that maximises windows for the X server tests
+  locales openbox wmctrl
 )
 
 QUORB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -44,5 +44,9 @@ void LightTool::repaint(HPS ps) {
 
 void LightTool::click() {
   // A light tool ends at any click, drawn or not.
+  end();
+}
+
+void LightTool::end() {
   EndTool(*this, RF_REPAINT | RF_RENDER);
 }

@@ -22,8 +22,10 @@ class LightTool : public MouseTool {
   POINTL current;  // the last pointer position
   POINTL start;    // the pointer at the start (kept, not used afterwards)
 
-  // The reactions to a move, a repaint and a click.
+  // The reactions to a move, a repaint, a click and Esc; end() is how a click that ends the
+  // tool ends it.
   void move(int32_t x, int32_t y);
   void repaint(HPS ps);
   void click();
+  void end();
 };

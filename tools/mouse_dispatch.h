@@ -10,6 +10,8 @@
 constexpr int32_t ToolEventMove = 1;
 constexpr int32_t ToolEventClick = 2;
 constexpr int32_t ToolEventDoubleClick = 3;
+// Esc: the active tool ends as a click that ends it does, whether it has drawn yet or not.
+constexpr int32_t ToolEventEnd = 4;
 constexpr int32_t ToolEventRepaint = 0x100;
 
 // Tool commands, sent for the tool popup menu's items 3001..3005.

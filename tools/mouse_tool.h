@@ -8,8 +8,9 @@
 
 class MouseTool {
  public:
-  // Reacts to a tool event (move, click, repaint; the others are ignored). window: the render
-  // window; ps: a presentation space on it; x, y: the pointer in the window's coordinates.
+  // Reacts to a tool event (move, click, repaint, end; the others are ignored). window: the
+  // render window; ps: a presentation space on it; x, y: the pointer in the window's
+  // coordinates.
   // Returns 0. The base class does nothing.
   virtual int32_t handleEvent(HWND window, HPS ps, int32_t event, int32_t argument, int32_t x,
                               int32_t y);

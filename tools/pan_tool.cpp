@@ -46,5 +46,7 @@ void PanTool::repaint(HPS ps) {
 
 void PanTool::click() {
   if (drawCount == 0) return;
-  EndTool(*this, PanRedraw);
+  end();
 }
+
+void PanTool::end() { EndTool(*this, PanRedraw); }

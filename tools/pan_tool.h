@@ -22,10 +22,12 @@ class PanTool : public MouseTool {
   POINTL current;  // the last pointer position
   POINTL start;    // the pointer at the start
 
-  // The reactions to a move, a repaint and a click.
+  // The reactions to a move, a repaint, a click and Esc; end() is how a click that ends the
+  // tool ends it.
   void move(int32_t x, int32_t y);
   void repaint(HPS ps);
   void click();
+  void end();
 };
 
 // TheViewState.requestedMatrix := toolStartMatrix moved by d (window space). The caller holds

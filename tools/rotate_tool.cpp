@@ -73,6 +73,10 @@ void RotateTool::repaint(HPS ps) {
 
 void RotateTool::click() {
   if (drawCount == 0) return;
+  end();
+}
+
+void RotateTool::end() {
   SetStatusText(nullptr, "", 0);
   EndTool(*this, RotateRedraw);
 }

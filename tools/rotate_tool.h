@@ -28,10 +28,12 @@ class RotateTool : public MouseTool {
   Vec3 p0{0, 0, 0};  // start and end point of the last rotation, window space
   Vec3 p1{0, 0, 0};
 
-  // The reactions to a move, a repaint and a click.
+  // The reactions to a move, a repaint, a click and Esc; end() is how a click that ends the
+  // tool ends it.
   void move(int32_t x, int32_t y);
   void repaint(HPS ps);
   void click();
+  void end();
 };
 
 // True when a start at the point gives the trackball mode: its distance from the pivot's

@@ -1,5 +1,5 @@
-// The tools' common routing of events: move, click and repaint go to the tool's own handlers,
-// every other event (double clicks, tool commands) is ignored.
+// The tools' common routing of events: move, click, repaint and end go to the tool's own
+// handlers, every other event (double clicks, tool commands) is ignored.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ int32_t RouteToolEvent(Tool& tool, HPS ps, int32_t event, int32_t x, int32_t y) 
       break;
     case ToolEventRepaint:
       tool.repaint(ps);
+      break;
+    case ToolEventEnd:
+      tool.end();
       break;
     default:
       break;

@@ -66,6 +66,10 @@ void ZoomTool::repaint(HPS ps) {
 
 void ZoomTool::click() {
   if (drawCount == 0) return;
+  end();
+}
+
+void ZoomTool::end() {
   SetStatusText(nullptr, "", 0);
   EndTool(*this, ZoomRedraw);
 }

@@ -22,10 +22,12 @@ class ZoomTool : public MouseTool {
   POINTL current;    // the last pointer position
   POINTL reference;  // the centre moved right by the reference distance
 
-  // The reactions to a move, a repaint and a click.
+  // The reactions to a move, a repaint, a click and Esc; end() is how a click that ends the
+  // tool ends it.
   void move(int32_t x, int32_t y);
   void repaint(HPS ps);
   void click();
+  void end();
 };
 
 // TheViewState.requestedMatrix := toolStartMatrix scaled by s in all three window axes about

@@ -111,6 +111,8 @@ std::string DescribeStormEvent(const StormEvent& e) {
       return "clock advanced by " + std::to_string(e.amount) + " ms";
     case StormAction::closeFrame:
       return "frame closed from its system menu";
+    case StormAction::wheel:
+      return "wheel turned by " + std::to_string(e.amount);
     case StormAction::answerNo:
       return "question answered No";
     case StormAction::typeText:

@@ -24,6 +24,7 @@ enum class StormAction {
   setTime,       // time: the clock's local time from now on
   advanceClock,  // amount: milliseconds on the host's clock
   closeFrame,    // the frame's system menu: Close
+  wheel,         // amount: the wheel's turn at the pointer, 120 a notch away from the person
   answerNo,      // the open question answered No
   typeText,      // id: entry field 100 or 101 of the lighting dialog; text
   dialogButton,  // id: push button of the open dialog

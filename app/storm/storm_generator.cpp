@@ -194,6 +194,14 @@ StormEvent InQuestion(StormRandom& random, const StormModel& model) {
   }
 }
 
+// Notches either way, a touchpad's small steps, and the largest turns a host can report.
+StormEvent Wheel(StormRandom& random) {
+  constexpr int64_t Turns[] = {120, -120, 360, -240, 15, -15, 32767, -32768};
+  StormEvent e = Simple(StormAction::wheel);
+  e.amount = Turns[random.between(0, std::size(Turns) - 1)];
+  return e;
+}
+
 StormEvent Key(StormRandom& random) {
   StormEvent e = Simple(StormAction::key);
   switch (random.weighted({3, 3, 2, 1})) {
@@ -223,7 +231,7 @@ StormEvent Key(StormRandom& random) {
 StormEvent NextStormEvent(StormRandom& random, const StormModel& model) {
   if (model.modal == StormModal::question) return InQuestion(random, model);
   if (model.modal != StormModal::none) return InDialog(random, model);
-  switch (random.weighted({40, 10, 3, 2, 5, model.popupOpen ? 12 : 0, 10, 3, 4, 2, 6, 1, 2})) {
+  switch (random.weighted({40, 10, 3, 2, 5, model.popupOpen ? 12 : 0, 10, 3, 4, 2, 6, 1, 3, 2})) {
     case 0:
       return Pointer(random, model);
     case 1:
@@ -250,6 +258,8 @@ StormEvent NextStormEvent(StormRandom& random, const StormModel& model) {
       return AdvanceClock(random);
     case 11:
       return Simple(StormAction::closeFrame);
+    case 12:
+      return Wheel(random);
     default:
       return Simple(StormAction::still);
   }

@@ -158,6 +158,9 @@ bool Play(StormContext& context, const StormEvent& e) {
     case StormAction::closeFrame:
       host.closeWindow(TheProgram.frame);
       return ServeEvent(context) && ExpectQuestion(context);
+    case StormAction::wheel:
+      host.turnWheel(static_cast<int>(e.amount));
+      return ServeEvent(context);
     case StormAction::answerNo:
       return AnswerNo(context);
     case StormAction::typeText:

@@ -34,6 +34,7 @@ struct HostMenuItem {
   std::string text;  // "~" marks the mnemonic letter; any other character shows as itself
   bool separator = false;
   std::vector<HostMenuItem> submenu;
+  ULONG acceleratorKey = 0;  // the virtual key of an accelerator that sends id; 0 for none
 };
 
 // What a host needs to show one window. Geometry is in pixels relative to the parent's
@@ -129,7 +130,7 @@ struct HostFontMetrics {
   LONG height = 0;
 };
 
-enum class HostPointerAction { move, press, release };
+enum class HostPointerAction { move, press, release, wheel };
 
 // Keyboard state that comes with pointer input.
 constexpr ULONG HostShift = 0x0001;
@@ -139,6 +140,9 @@ constexpr ULONG HostAlt = 0x0004;
 struct HostPointerEvent {
   HostPointerAction action = HostPointerAction::move;
   int button = 0;  // press and release: 1 (left), 2 (right) or 3 (middle)
+  // wheel: how far the wheel turned, 120 for one notch away from the person (towards the
+  // screen's top), negative towards them; finer wheels and touchpads give parts of a notch.
+  int wheelDelta = 0;
   // The window the host saw the event in and the point in its coordinates (origin at its
   // lower-left corner, y upwards); with no window, the point is on the desktop and the
   // services find the window under it.

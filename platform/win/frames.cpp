@@ -183,7 +183,8 @@ MRESULT FrameWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param2
       LayoutFrame(window);
       return 0;
     case WM_COMMAND:
-    case WM_CLOSE: {
+    case WM_CLOSE:
+    case WM_CHAR: {
       HWND client = WinWindowFromID(window, FID_CLIENT);
       if (client) return WinSendMsg(client, message, param1, param2);
       return WinDefWindowProc(window, message, param1, param2);

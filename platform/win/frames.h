@@ -1,6 +1,6 @@
 // Standard windows: a frame with its frame controls (title bar, menu, borders, scroll bars)
-// and a client window inside it. The frame passes menu and accelerator commands and WM_CLOSE
-// on to its client.
+// and a client window inside it. The frame passes menu and accelerator commands, WM_CLOSE and
+// the keys that reach it as WM_CHAR on to its client.
 #pragma once
 
 #include "platform/types.h"

@@ -1,9 +1,10 @@
 #include "platform/win/host_input.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/win/file_dialog.h"
 #include "platform/win/file_drop.h"
-
-#include <cstdlib>
 
 #include "platform/win/message_box.h"
 #include "platform/win/message_loop.h"
@@ -127,6 +128,11 @@ class CoreInput : public HostInput {
     pointer.position = desktop;
     if (event.action == HostPointerAction::move) {
       if (window) PostPointer(window, WM_MOUSEMOVE, desktop, event.modifiers);
+      return;
+    }
+    if (event.action == HostPointerAction::wheel) {
+      const SHORT turn = static_cast<SHORT>(std::clamp(event.wheelDelta, -32768, 32767));
+      if (window && turn != 0) PostPointer(window, WM_MOUSEWHEEL, desktop, event.modifiers, turn);
       return;
     }
     if (event.button < 1 || event.button > 3) return;

@@ -3,6 +3,19 @@
 #include "platform/win/resource_templates.h"
 #include "platform/win/win_core.h"
 
+namespace {
+
+// The accelerators a key pressed in the window reaches first: those of the nearest window up
+// its parent chain that has any.
+const AcceleratorTableTemplate* AcceleratorsOver(const WindowRecord* window) {
+  for (; window; window = window->parent) {
+    if (window->accelerators) return window->accelerators;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 HWND WinLoadMenu(HWND owner, HMODULE module, ULONG id) {
   const MenuTemplate* menu = FindMenuTemplate(module, id);
   if (!menu) {
@@ -50,7 +63,7 @@ BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, ULONG, ULO
     popup.position = POINTL{origin.x + x, origin.y + y};
     popup.options = options;
     popup.items = HostMenuItems(menuRecord->menuTemplate->items, menuRecord->menuTemplate->count,
-                                menuRecord->itemTexts);
+                                AcceleratorsOver(ownerRecord), menuRecord->itemTexts);
   }
   if (HostUse host; host) host->popupMenu(popup);
   return 1;

@@ -154,7 +154,20 @@ MessageQueueRecord* CurrentQueue() {
   return queue && Core().queues.count(queue) ? queue : nullptr;
 }
 
+namespace {
+
+ULONG AcceleratorKeyFor(const AcceleratorTableTemplate* table, ULONG command) {
+  for (size_t i = 0; table && i < table->count; ++i) {
+    const AcceleratorTemplate& entry = table->entries[i];
+    if ((entry.flags & AF_VIRTUALKEY) && entry.command == command) return entry.key;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count,
+                                        const AcceleratorTableTemplate* accelerators,
                                         const std::map<ULONG, std::optional<std::string>>& texts) {
   std::vector<HostMenuItem> result;
   for (size_t i = 0; i < count; ++i) {
@@ -168,7 +181,9 @@ std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t co
       item.text = *changed->second;
     }
     if (items[i].submenu) {
-      item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount, texts);
+      item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount, accelerators, texts);
+    } else if (!item.separator) {
+      item.acceleratorKey = AcceleratorKeyFor(accelerators, item.id);
     }
     result.push_back(std::move(item));
   }
@@ -195,8 +210,10 @@ HostWindow Describe(WindowRecord& window) {
   described.modal = window.modal;
   described.menu = window.menuBar;
   if (window.menuTemplate) {
-    described.items =
-        HostMenuItems(window.menuTemplate->items, window.menuTemplate->count, window.itemTexts);
+    // A menu bar shows the keys of its frame's accelerators.
+    const AcceleratorTableTemplate* keys = window.parent ? window.parent->accelerators : nullptr;
+    described.items = HostMenuItems(window.menuTemplate->items, window.menuTemplate->count, keys,
+                                    window.itemTexts);
   }
   if (window.icon) {
     described.iconWidth = window.icon->width;

@@ -259,9 +259,11 @@ void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<s
 // Serves one message sent to the queue, releasing the lock while its procedure runs.
 bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard);
 
-// The menu items of a template as the host sees them.
-// The host's view of menu items, with the texts the program has changed (texts) applied.
+// The menu items of a template as the host sees them, each with the key of the first
+// virtual-key accelerator of the table (may be null) that sends its command, and with the texts
+// the program has changed (texts) applied.
 std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count,
+                                        const AcceleratorTableTemplate* accelerators,
                                         const std::map<ULONG, std::optional<std::string>>& texts = {});
 
 // Under the lock: the records a new window of the calling thread hangs from: its parent

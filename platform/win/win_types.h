@@ -51,6 +51,9 @@ constexpr ULONG WM_MOUSEMOVE = 0x0010;
 constexpr ULONG WM_BUTTON1CLICK = 0x0011;
 constexpr ULONG WM_BUTTON1DBLCLK = 0x0012;
 constexpr ULONG WM_CONTEXTMENU = 0x0013;
+// The mouse wheel turned over the window: param1 the pointer's x, y; param2 the turn in its
+// low 16 bits (signed, 120 a notch away from the person) and the keyboard state in the high 16.
+constexpr ULONG WM_MOUSEWHEEL = 0x0014;
 constexpr ULONG WM_INITDLG = 0x0020;         // param2: the creation parameters
 constexpr ULONG WM_REALIZEPALETTE = 0x0021;
 constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0022; // param1: SWP* about to be applied, may be changed

@@ -64,6 +64,7 @@ TEST(DialogsSession, LightingDialogShowsTheSettingsAndStoresClampedValues) {
         {"", "", 2.5f, 0xABC},  // empty fields keep the last values read
         {"nan", "123456789", 0.001f, 0x101010},
         {" 7.25kg", "0x1f", 7.25f, 0x1F},
+        {"7,5", "0x1f", 7.5f, 0x1F},  // a decimal comma reads as the point
         {std::string(120, '9'), std::string(90, 'f'), 255.0f, 0x101010},
     };
     for (const Typed& typed : cases) {
@@ -120,6 +121,21 @@ TEST(LightingDialogScan, BrightnessTextsReadAsFloats) {
   EXPECT_TRUE(std::isinf(*ScanBrightness("1e99")));
   EXPECT_FALSE(ScanBrightness("x1").has_value());
   EXPECT_FALSE(ScanBrightness("").has_value());
+}
+
+TEST(LightingDialogScan, BrightnessTakesACommaForTheDecimalPoint) {
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {
+      {"7,5", 7.5f}, {"2,5", 2.5f}, {" -0,25", -0.25f}, {"1,5e1", 15.0f}, {"3,5,7", 3.5f},
+      {"7.5", 7.5f}, {",5", 0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ScanBrightness(c.text), c.value);
+  }
+  EXPECT_FALSE(ScanBrightness(",").has_value());
 }
 
 }  // namespace

@@ -209,3 +209,26 @@ void BusyUser::run() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
+
+void PointerTo(Session& session, LONG x, LONG y) {
+  ASSERT_TRUE(session.host().movePointerTo(session.renderWindow(), POINTL{x, y}));
+  session.syncWindowThread();
+}
+
+// Button 2 asks for the tool menu at the pointer; the item is chosen from it.
+void ChooseTool(Session& session, ULONG item) {
+  session.host().clickButton2();
+  session.syncWindowThread();
+  ASSERT_TRUE(session.host().choosePopupItem(item)) << "no tool menu with item " << item;
+  session.syncWindowThread();
+}
+
+Mat4 RequestedView() {
+  std::lock_guard<std::mutex> guard(ViewLock());
+  return TheViewState.requestedMatrix;
+}
+
+Vec3 PivotOn(const Mat4& view) {
+  std::lock_guard<std::mutex> guard(ViewLock());
+  return TransformPoint(view, TheViewState.pivot);
+}

@@ -13,6 +13,8 @@
 
 #include "app/headless_session.h"
 #include "app/startup.h"
+#include "geom/matrix.h"
+#include "geom/vector.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/types.h"
 
@@ -89,3 +91,11 @@ class BusyUser {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+// Playing the mouse tools: the pointer to a point of the render window, and an item chosen
+// from the tool menu that button 2 asks for at the pointer; each waits for the window thread.
+void PointerTo(Session& session, LONG x, LONG y);
+void ChooseTool(Session& session, ULONG item);
+// The view the window thread asks for, and the pivot's window point in a view; under the view
+// lock.
+Mat4 RequestedView();
+Vec3 PivotOn(const Mat4& view);

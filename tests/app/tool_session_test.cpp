@@ -20,32 +20,9 @@
 
 namespace {
 
-void PointerTo(Session& session, LONG x, LONG y) {
-  ASSERT_TRUE(session.host().movePointerTo(session.renderWindow(), POINTL{x, y}));
-  session.syncWindowThread();
-}
-
-// Button 2 asks for the tool menu at the pointer; the item is chosen from it.
-void ChooseTool(Session& session, ULONG item) {
-  session.host().clickButton2();
-  session.syncWindowThread();
-  ASSERT_TRUE(session.host().choosePopupItem(item)) << "no tool menu with item " << item;
-  session.syncWindowThread();
-}
-
 void Click(Session& session) {
   session.host().clickButton1();
   session.syncWindowThread();
-}
-
-Mat4 Requested() {
-  std::lock_guard<std::mutex> guard(ViewLock());
-  return TheViewState.requestedMatrix;
-}
-
-Vec3 PivotOn(const Mat4& view) {
-  std::lock_guard<std::mutex> guard(ViewLock());
-  return TransformPoint(view, TheViewState.pivot);
 }
 
 // Render-window pixels that differ from the renderer's last picture; read while the drawing
@@ -58,7 +35,7 @@ TEST(ToolSession, ARotateDragTurnsAboutThePivotAndLeavesNoFeedbackOnceItEnds) {
   InChildProcess(TestDirectory(), [] {
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
-    const Mat4 before = Requested();
+    const Mat4 before = RequestedView();
     const Vec3 pivot = PivotOn(before);
     const LONG x = LONG(pivot.x);
     const LONG y = LONG(pivot.y);
@@ -72,7 +49,7 @@ TEST(ToolSession, ARotateDragTurnsAboutThePivotAndLeavesNoFeedbackOnceItEnds) {
     const DrawingRecord dragged = ReadDrawingRecord();
     EXPECT_EQ(dragged.passes, passes + 2) << "a preview and one refinement";
     EXPECT_FALSE(dragged.lastPassQuarter);
-    const Mat4 turned = Requested();
+    const Mat4 turned = RequestedView();
     EXPECT_FALSE(MatEquals(turned, before));
     const Vec3 stays = PivotOn(turned);
     EXPECT_NEAR(stays.x, pivot.x, 1e-3);
@@ -82,7 +59,7 @@ TEST(ToolSession, ARotateDragTurnsAboutThePivotAndLeavesNoFeedbackOnceItEnds) {
     Click(session);
     ASSERT_TRUE(WaitFor(DrawingIsIdle));
     EXPECT_EQ(session.field(0), "");
-    EXPECT_TRUE(MatEquals(Requested(), turned));
+    EXPECT_TRUE(MatEquals(RequestedView(), turned));
     EXPECT_EQ(CountPixelsOffThePicture(session.renderWindow()), 0) << "feedback left behind";
     EXPECT_EQ(session.quitWithF3(), 0);
   });

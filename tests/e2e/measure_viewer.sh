@@ -69,7 +69,7 @@ count=$(wc -l <"$work/latencies")
 median=$(awk -v n="$count" 'NR == int((n + 1) / 2) {print}' "$work/latencies")
 worst=$(tail -n 1 "$work/latencies")
 echo "drag frame, pointer event to the widget painted: median $median ms, worst $worst ms over $count moves"
-quit_viewer
+quit_with_f3_and_yes
 
 # Idle with nothing to redraw: the wall clock held.
 rm -f "$work/log"
@@ -77,4 +77,4 @@ start_viewer TZ=UTC FAKETIME="2024-01-15 10:08:30" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 wait_for_render_window
 echo "idle CPU, time held: $(idle_cpu)"
-quit_viewer
+quit_with_f3_and_yes

@@ -41,7 +41,7 @@ viewer_pid=$!
 wait_for_render_window
 read -r x y width height < <(render_window)
 expect_snapshot "opened from the command line"
-quit_viewer
+quit_with_f3_and_yes
 grep -qx "$work/box.vox" "$work/quorb.RECENT" || fail "quorb.RECENT does not hold the file"
 
 # Through File > Open...: the dialog, a file that cannot be read, then the model.
@@ -65,7 +65,7 @@ wait_for 30 logged "box .*short.vox" || fail "no box named the file that cannot 
 answer_box Return
 # Once the box has gone from over it, the window shows the model as before.
 wait_for 30 settled_on || fail "the model changed after a file that cannot be read"
-quit_viewer
+quit_with_f3_and_yes
 # Dropped on the window, as a file manager drops it.
 rm -f "$work/log"
 start_viewer
@@ -73,5 +73,5 @@ wait_for_render_window
 read -r x y width height < <(render_window)
 "$DROP" "$(frame_window)" "$work/box.vox" || fail "the drop was not taken"
 expect_snapshot "dropped on the window"
-quit_viewer
+quit_with_f3_and_yes
 echo "PASS: the viewer showed box.vox from its command line, from File > Open... and dropped, as quorb-snapshot --model does"

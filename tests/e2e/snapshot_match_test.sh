@@ -29,9 +29,5 @@ differing=$(differing_pixels "$work/viewer.png" "$work/snapshot.png")
   cp "$work/viewer.png" "$work/snapshot.png" "${TMPDIR:-/tmp}/" 2>/dev/null || true
   fail "$differing pixels of the ${width}x${height} render window differ from quorb-snapshot's picture"
 }
-press_key F3
-wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
-answer_box Return
-wait_for_exit 30
-[ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
+quit_with_f3_and_yes
 echo "PASS: the ${width}x${height} render window at $TIME equals quorb-snapshot's picture"

@@ -132,11 +132,75 @@ wait_for_exit() {
   viewer_pid=""
 }
 
-# F3, the question, Yes, and the end with exit code 0.
-quit_viewer() {
+# The sizes of the icons a window carries in _NET_WM_ICON, one a line ("32x32"), smallest first.
+icon_sizes() {
+  xprop -len 100000000 -id "$1" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' |
+    sed 's/Icon (\([0-9]*\) x \([0-9]*\))/\1x\2/' | sort -n
+}
+
+# A window's place on the screen: X Y WIDTH HEIGHT.
+window_geometry() {
+  xdotool getwindowgeometry --shell "$1" |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# The lighting dialog through the menu bar's mnemonics (View, Light, Brightness). On a loaded
+# machine a key can come before its menu is up; the menus are then closed and the keys sent
+# again. Prints the dialog's window id.
+lighting_dialog_id() { xdotool search --onlyvisible --name '^Освещение$' | head -n 1; }
+open_lighting_dialog() {
+  local attempt frame
+  frame=$(frame_window)
+  for attempt in 1 2 3; do
+    xdotool windowfocus "$frame" 2>/dev/null || true
+    xdotool key alt+v
+    sleep 0.5
+    xdotool key l
+    sleep 0.5
+    xdotool key b
+    if wait_for 10 lighting_dialog_id_shown; then
+      lighting_dialog_id
+      return 0
+    fi
+    xdotool key Escape
+    sleep 0.3
+    xdotool key Escape
+    sleep 0.3
+  done
+  return 1
+}
+lighting_dialog_id_shown() { [ -n "$(lighting_dialog_id)" ]; }
+
+# The text the host last showed in the control with that id ("text ID TEXT" lines of its log).
+control_text() {
+  grep " text $1 " "$work/log" | tail -n 1 | sed "s/^[0-9]* text $1 //"
+}
+
+# The box that bounds everything in the picture FILE that is not the background: X Y WIDTH
+# HEIGHT (ImageMagick's trim box, which starts from the corners' colour).
+clock_box() {
+  local box
+  box=$(convert "$1" -format '%@' info:)
+  echo "$box" | sed 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\3 \4 \1 \2/'
+}
+
+# Makes de_DE.UTF-8 loadable (the system's own, else one made with localedef into the work
+# folder, which LOCPATH then names) and prints the environment assignments that choose it.
+german_locale_environment() {
+  if LC_ALL=de_DE.UTF-8 locale 2>&1 | grep -q 'Cannot set'; then
+    mkdir -p "$work/locales"
+    localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" >/dev/null 2>&1 ||
+      [ -d "$work/locales/de_DE.UTF-8" ] || fail "localedef could not make de_DE.UTF-8"
+    echo "LOCPATH=$work/locales"
+  fi
+  echo "LC_ALL=de_DE.UTF-8"
+}
+
+# F3, the question, Yes: the viewer must end with exit code 0.
+quit_with_f3_and_yes() {
   press_key F3
-  wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask"
+  wait_for 20 logged 'box Are you sure you want to quit?' || fail "F3 did not ask the question"
   answer_box Return
   wait_for_exit 30
-  [ "$exit_code" = 0 ] || fail "the viewer ended with $exit_code"
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code after Yes"
 }

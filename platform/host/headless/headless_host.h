@@ -74,6 +74,8 @@ class HeadlessHost : public Host {
   // One press or release of a button at the pointer, soon after the input before it.
   void pressButton(int button);
   void releaseButton(int button);
+  // Turns the mouse wheel at the pointer by delta (120 a notch away from the person).
+  void turnWheel(int delta);
   void pressKey(HWND window, ULONG virtualKey);
   // Chooses an item of the frame's menu bar; false when the frame has no such command item.
   bool chooseMenuItem(HWND frame, ULONG id);

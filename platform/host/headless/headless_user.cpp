@@ -69,6 +69,16 @@ void HeadlessHost::releaseButton(int button) {
   if (HostInput* in = input()) in->pointerEvent(event);
 }
 
+void HeadlessHost::turnWheel(int delta) {
+  HostPointerEvent event;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    event = pointerEventLocked(HostPointerAction::wheel, 0);
+  }
+  event.wheelDelta = delta;
+  if (HostInput* in = input()) in->pointerEvent(event);
+}
+
 void HeadlessHost::clickButton1() {
   {
     std::lock_guard<std::mutex> guard(lock_);

@@ -1,5 +1,6 @@
 // Message boxes, the alarm and the help window.
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -52,6 +53,21 @@ ULONG EscapeAnswerOf(const HostMessageBox& box) {
   return answer;
 }
 
+// Places a box again whenever its size changes.
+class BoxPlacer : public QObject {
+ public:
+  BoxPlacer(QObject* box, std::function<void()> place) : QObject(box), place_(std::move(place)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) place_();
+    return false;
+  }
+
+ private:
+  std::function<void()> place_;
+};
+
 }  // namespace
 
 QMessageBox* MakeMessageBox(QtHost& host, const HostMessageBox& box, QWidget* parent) {
@@ -103,7 +119,16 @@ void QtHost::openBox(const HostMessageBox& box) {
   boxes_[box.ticket] = shown;
   QObject::connect(shown, &QObject::destroyed, this,
                    [this, ticket = box.ticket] { boxes_.erase(ticket); });
+  // A box takes its size as it is shown and may take another once its layout has settled;
+  // whenever its size changes it goes over its owner (or the active window) again. Boxes
+  // have no size border, so a person never changes their size.
+  QPointer<QWidget> over = OwnerWidgetFor(*this, box.owner, shown);
+  auto placeOver = [shown, over] {
+    if (over && over->isVisible()) shown->setGeometry(GeometryOver(*over, *shown));
+  };
+  shown->installEventFilter(new BoxPlacer(shown, placeOver));
   shown->show();
+  placeOver();
   shown->raise();
   shown->activateWindow();
 }

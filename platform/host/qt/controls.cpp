@@ -1,7 +1,9 @@
 // The dialog controls: static texts, static icons, entry fields and push buttons.
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/host/qt/mnemonics.h"
 #include "platform/host/qt/qt_host_impl.h"
@@ -36,6 +38,33 @@ QImage IconImage(const HostWindow& window) {
     }
   }
   return image;
+}
+
+void SelectOnOpeningFocus(QObject* watched, QFocusEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return;
+  QWidget* dialog = widget->window();
+  if (!dialog->property("quorb.selectOnFocus").toBool()) return;
+  // Only the first focus counts, whichever widget takes it.
+  dialog->setProperty("quorb.selectOnFocus", false);
+  auto* field = qobject_cast<QLineEdit*>(widget);
+  if (!field || event->reason() == Qt::MouseFocusReason) return;
+  // Queued: the field's own handling of this focus comes after the filter and would leave no
+  // selection.
+  QTimer::singleShot(0, field, [field] { field->selectAll(); });
+}
+
+QIcon WindowIcon(const HostWindow& window) {
+  const QImage artwork = IconImage(window);
+  QIcon icon;
+  for (const int size : {QUORB_ICON_SIZES}) {
+    if (artwork.width() <= 0 || size % artwork.width() != 0 || artwork.width() != artwork.height())
+      continue;
+    icon.addPixmap(QPixmap::fromImage(
+        artwork.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  }
+  if (icon.isNull()) icon.addPixmap(QPixmap::fromImage(artwork));
+  return icon;
 }
 
 QWidget* MakeControlWidget(QtHost& host, const HostWindow& control, QWidget* parent) {
@@ -83,8 +112,17 @@ QWidget* MakeControlWidget(QtHost& host, const HostWindow& control, QWidget* par
   return widget;
 }
 
-void ApplyControl(QtHost&, QWidget* widget, const HostWindow& control) {
+void ApplyControl(QtHost& host, QWidget* widget, const HostWindow& control) {
   const QString text = QString::fromStdString(control.text);
+  // The diagnostic log shows what each text control reads, by its id.
+  if (host.logging() && (control.kind == HostWindowKind::entryField ||
+                         control.kind == HostWindowKind::staticText)) {
+    const auto* field = qobject_cast<QLineEdit*>(widget);
+    const auto* label = qobject_cast<QLabel*>(widget);
+    if ((field && field->text() != text) || (label && label->text() != text)) {
+      host.log("text " + std::to_string(control.id) + " " + control.text);
+    }
+  }
   if (auto* field = dynamic_cast<QLineEdit*>(widget)) {
     // The person's own typing comes back from the services unchanged; leave the cursor be.
     if (field->text() != text) field->setText(text);

@@ -2,6 +2,7 @@
 // them from wherever the focus is inside a window of theirs; every other key stays with Qt
 // (typing, Tab, the menu bar's mnemonics).
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,7 +42,27 @@ bool VirtualKeyOf(int qtKey, ULONG* virtualKey) {
   }
 }
 
+QString KeyNameOf(ULONG virtualKey) {
+  int qtKey = 0;
+  if (virtualKey >= FirstFunctionKey && virtualKey < FirstFunctionKey + 24) {
+    qtKey = Qt::Key_F1 + static_cast<int>(virtualKey - FirstFunctionKey);
+  } else if (virtualKey == Enter) {
+    qtKey = Qt::Key_Return;
+  } else if (virtualKey == Escape) {
+    qtKey = Qt::Key_Escape;
+  } else if (virtualKey == ContextMenuKey) {
+    qtKey = Qt::Key_Menu;
+  } else {
+    return QString();
+  }
+  return QKeySequence(qtKey).toString(QKeySequence::NativeText);
+}
+
 bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    SelectOnOpeningFocus(watched, static_cast<QFocusEvent*>(event));
+    return false;
+  }
   if (event->type() != QEvent::KeyPress || !input_) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   // Menus and message boxes handle their own keys.
@@ -63,6 +84,7 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
   }
   HWND window = WindowOfWidget(widget);
   if (!window) return false;
+  if (logging()) log("key " + std::to_string(virtualKey));
   input_->keyPressed(window, virtualKey);
   return true;
 }

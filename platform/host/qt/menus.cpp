@@ -8,8 +8,13 @@
 
 namespace {
 
+// The item's text; a command with an accelerator shows its key in the menu's key column,
+// which Qt takes from the text after a tab.
 QString TextOf(const HostMenuItem& item) {
-  return QString::fromStdString(ToQtMnemonics(item.text));
+  QString text = QString::fromStdString(ToQtMnemonics(item.text));
+  const QString key = item.acceleratorKey ? KeyNameOf(item.acceleratorKey) : QString();
+  if (!key.isEmpty()) text += QLatin1Char('\t') + key;
+  return text;
 }
 
 QAction* CommandAction(QtHost& host, HWND menu, const HostMenuItem& item, QObject* parent) {

@@ -2,6 +2,7 @@
 // itself when its platform cannot start.
 #include <xcb/xcb.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,7 +50,13 @@ std::unique_ptr<Host> OpenQtHost(int& argc, char** argv, std::string* error) {
   // On a scaled screen the window pixels are scaled by a whole number, so that they stay sharp.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   QApplication::setApplicationName(QStringLiteral("Quorb"));
+  // Docks and task bars match the windows to the desktop entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quorb.Quorb"));
   auto application = std::make_unique<QApplication>(argc, argv);
+  // Qt sets the C library's locale from the environment. The program's own numbers are
+  // written and read with "%f" and its kin, always with a point; Qt's widgets keep the
+  // person's locale, which Qt holds apart from the C library's.
+  std::setlocale(LC_NUMERIC, "C");
   return std::make_unique<QtHost>(std::move(application));
 }
 

@@ -351,6 +351,9 @@ void QtHost::create(const HostWindow& description) {
                                       parentWidget ? Qt::Widget : TopLevelFlags(d));
       hosted->widget = widget;
       if (d.kind == HostWindowKind::plain) widget->setReportsPointer(true);
+      // A dialog inside another window (the status line) shows texts only: a click on it
+      // leaves the keys where they were, so that Esc does not cancel it away.
+      if (d.kind == HostWindowKind::dialog && parentWidget) widget->setFocusPolicy(Qt::NoFocus);
       // Frame creation flags FCF_HORZSCROLL 0x0080 and FCF_VERTSCROLL 0x0040: shown, no effect.
       if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0080)) {
         hosted->horizontalScrollBar = new QScrollBar(Qt::Horizontal, widget);
@@ -395,13 +398,13 @@ void QtHost::destroy(HWND window) {
 }
 
 void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
-  const HostWindow before = hosted.description;
+  const std::vector<HostMenuItem> itemsBefore = hosted.description.items;
   hosted.description = description;
   QWidget* widget = hosted.widget;
   if (description.kind == HostWindowKind::menu) {
     // A frame's menu bar is made again when the program changed its items.
     HostedWindow* frame = find(description.parent);
-    if (frame && frame->widget && !SameMenuItems(before.items, description.items)) {
+    if (frame && frame->widget && !SameMenuItems(itemsBefore, description.items)) {
       delete frame->menuBar.data();
       frame->menuBar = MakeMenuBar(*this, description.window, description.items, frame->widget);
       if (auto* framed = dynamic_cast<WindowWidget*>(frame->widget.data())) {
@@ -421,8 +424,12 @@ void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
   if (widget->isWindow()) {
     const QString title = QString::fromStdString(description.text);
     if (widget->windowTitle() != title) widget->setWindowTitle(title);
-    if (description.iconPixels && !before.iconPixels) {
-      widget->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(description))));
+    if (description.iconPixels && description.iconPixels != hosted.shownIcon) {
+      hosted.shownIcon = description.iconPixels;
+      const QIcon icon = WindowIcon(description);
+      widget->setWindowIcon(icon);
+      // Every other window of the program (dialogs, boxes, help) shows the frame's icon too.
+      QApplication::setWindowIcon(icon);
     }
     const Qt::WindowModality modality = description.modal ? Qt::WindowModal : Qt::NonModal;
     if (widget->windowModality() != modality) {
@@ -440,6 +447,11 @@ void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
   if (!widget->isWindow()) {
     widget->setVisible(description.visible);
     return;
+  }
+  if (description.kind == HostWindowKind::dialog && description.visible && !widget->isVisible()) {
+    placeOverOwner(hosted);
+    // The entry field that takes the focus as the dialog opens has its text selected.
+    widget->setProperty("quorb.selectOnFocus", true);
   }
   window->applying = true;
   if (!description.visible) {

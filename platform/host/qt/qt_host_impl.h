@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,6 +42,7 @@ struct HostedWindow {
   QPointer<QMenuBar> menuBar;  // frames with a menu: the bar, built from the menu window
   QPointer<QScrollBar> horizontalScrollBar;
   QPointer<QScrollBar> verticalScrollBar;
+  const uint32_t* shownIcon = nullptr;  // the artwork the widget's icon was made from
 };
 
 // The widget of a window that the services lay out: frames, dialogs and plain windows.
@@ -66,6 +68,7 @@ class WindowWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -155,6 +158,8 @@ class QtHost final : public QObject, public Host {
   // Applies the description to the window's widget (geometry, texts, visibility, menus).
   void apply(HostedWindow& window, const HostWindow& description);
   void place(HostedWindow& window);
+  // Moves a top-level dialog that opens to the middle of its owner's window.
+  void placeOverOwner(HostedWindow& window);
 
   std::unique_ptr<QApplication> application_;
   std::thread::id guiThread_;
@@ -190,6 +195,13 @@ class QtHost final : public QObject, public Host {
   std::FILE* log_ = nullptr;
 };
 
+// The top-level widget a dialog or box opens over: its owner's, else the active window; null
+// for none (or when that is the shown widget itself).
+QWidget* OwnerWidgetFor(QtHost& host, HWND owner, const QWidget* shown);
+// The geometry for the shown window, at its size, that puts its frame centred over the owner's
+// frame on the owner's screen.
+QRect GeometryOver(const QWidget& owner, const QWidget& shown);
+
 // Widgets of the controls and menus.
 QWidget* MakeControlWidget(QtHost& host, const HostWindow& control, QWidget* parent);
 void ApplyControl(QtHost& host, QWidget* widget, const HostWindow& control);
@@ -199,10 +211,19 @@ void FillMenu(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items, Q
 // The same items, texts and ids at every level.
 bool SameMenuItems(const std::vector<HostMenuItem>& a, const std::vector<HostMenuItem>& b);
 QMessageBox* MakeMessageBox(QtHost& host, const HostMessageBox& box, QWidget* parent);
+// An entry field that takes the focus as its dialog opens (the dialog carries the property
+// "quorb.selectOnFocus") has its text selected, as desktop entry fields do; a click into it
+// places the cursor instead.
+void SelectOnOpeningFocus(QObject* watched, QFocusEvent* event);
 // The icon artwork as an image with its transparent pixels clear.
 QImage IconImage(const HostWindow& window);
+// A window's icon: the artwork enlarged by whole factors to each size of the desktop's icon
+// files that is a multiple of it, pixel for pixel as those files are.
+QIcon WindowIcon(const HostWindow& window);
 // The key as the services' virtual key; false for keys they leave to Qt.
 bool VirtualKeyOf(int qtKey, ULONG* virtualKey);
+// The name a menu shows for a virtual key ("F3"); empty for a key without one.
+QString KeyNameOf(ULONG virtualKey);
 // The window a widget (or the nearest of its ancestors) shows; null for widgets of no window.
 HWND WindowOfWidget(const QWidget* widget);
 void MarkWidget(QWidget* widget, HWND window);

@@ -1,18 +1,23 @@
 #include "platform/host/qt/widget_readback.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMimeData>
 #include <QUrl>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "platform/host/qt/qt_host_impl.h"
 
@@ -36,7 +41,10 @@ void Collect(const QList<QAction*>& actions, const std::string& prefix,
   for (QAction* action : actions) {
     if (action->isSeparator()) continue;
     QtMenuEntry entry;
-    entry.text = action->text().toStdString();
+    // The accelerator's key follows a tab.
+    const QStringList parts = action->text().split(QLatin1Char('\t'));
+    entry.text = parts.front().toStdString();
+    if (parts.size() > 1) entry.key = parts.back().toStdString();
     entry.path = prefix.empty() ? entry.text : prefix + "/" + entry.text;
     entry.mnemonic = Mnemonic(action->text());
     if (!action->menu()) entry.id = action->data().toUInt();
@@ -85,6 +93,18 @@ std::optional<QtShownWindow> QtShown(Host& host, HWND window) {
   shown.width = geometry.width();
   shown.height = geometry.height();
   shown.fontHeight = QFontMetrics(widget->font()).height();
+  if (widget->isWindow()) {
+    const QRect frame = widget->frameGeometry();
+    shown.frameX = frame.x();
+    shown.frameY = frame.y();
+    shown.frameWidth = frame.width();
+    shown.frameHeight = frame.height();
+    for (const QSize& size : widget->windowIcon().availableSizes()) shown.iconSizes.push_back(size.width());
+    std::sort(shown.iconSizes.begin(), shown.iconSizes.end());
+  }
+  if (auto* field = qobject_cast<QLineEdit*>(widget)) shown.selectedText = field->selectedText().toStdString();
+  shown.focused = widget->window()->focusWidget() == widget;
+  shown.takesFocus = widget->focusPolicy() != Qt::NoFocus;
   return shown;
 }
 
@@ -151,6 +171,11 @@ std::vector<QtShownBox> QtMessageBoxes(Host& host) {
     QtShownBox shown;
     shown.title = box->windowTitle().toStdString();
     shown.text = box->text().toStdString();
+    const QRect geometry = box->geometry();
+    shown.x = geometry.x();
+    shown.y = geometry.y();
+    shown.width = geometry.width();
+    shown.height = geometry.height();
     for (QAbstractButton* button : box->buttons())
       shown.buttons.push_back(button->text().toStdString());
     if (box->defaultButton()) shown.defaultButton = box->defaultButton()->text().toStdString();
@@ -189,6 +214,16 @@ bool QtPressBoxButton(Host& host, size_t index, const std::string& text) {
     return true;
   }
   return false;
+}
+
+bool QtSendWheel(Host& host, HWND window, int x, int y, int delta) {
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget) return false;
+  const QPointF at(x, y);
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+  return true;
 }
 
 bool QtSendMouse(Host& host, HWND window, QtMouseAction action, int button, int x, int y,
@@ -337,4 +372,28 @@ bool QtAnswerFileDialog(Host&, const std::optional<std::string>& path) {
     return true;
   }
   return false;
+}
+
+std::string QtDesktopFileName() { return QGuiApplication::desktopFileName().toStdString(); }
+
+std::string QtDecimalPoint() { return QLocale().decimalPoint().toStdString(); }
+
+bool QtIsActiveWindow(Host& host, HWND window) {
+  QWidget* widget = WidgetOf(host, window);
+  return widget && QApplication::activeWindow() == widget->window();
+}
+
+std::vector<uint32_t> QtWindowIcon(Host& host, HWND window, int size) {
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget || !widget->isWindow()) return {};
+  const QIcon icon = widget->windowIcon();
+  if (!icon.availableSizes().contains(QSize(size, size))) return {};
+  const QImage image =
+      icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + image.width());
+  }
+  return pixels;
 }

@@ -19,7 +19,13 @@ struct QtShownWindow {
   std::string title;  // the window title at the top level
   std::string text;   // a control's text as Qt shows it
   int x = 0, y = 0, width = 0, height = 0;
+  // At the top level: the same with the window manager's frame around it.
+  int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
   int fontHeight = 0;  // the widget font's height in pixels
+  std::vector<int> iconSizes;  // top level: the sizes its icon comes in, smallest first
+  std::string selectedText;    // entry fields: the text selected in them
+  bool focused = false;        // the widget has the focus of its window
+  bool takesFocus = false;     // a click or Tab can give it the focus
 };
 std::optional<QtShownWindow> QtShown(Host& host, HWND window);
 
@@ -27,6 +33,7 @@ struct QtMenuEntry {
   std::string path;      // the Qt texts from the top, joined by "/"
   std::string text;      // Qt's text: "&" before the mnemonic, "&&" for a literal "&"
   std::string mnemonic;  // the key that chooses it, such as "Alt+X"; empty for none
+  std::string key;       // the accelerator shown beside it, such as "F3"; empty for none
   ULONG id = 0;          // command items only
 };
 // The frame's menu bar, depth first; and the popup menu that is open, if any.
@@ -48,6 +55,7 @@ struct QtShownBox {
   std::string icon;  // "question", "information", "warning", "critical" or ""
   bool applicationModal = false;
   bool windowModal = false;
+  int x = 0, y = 0, width = 0, height = 0;  // on the screen, y downwards
 };
 std::vector<QtShownBox> QtMessageBoxes(Host& host);
 // Clicks the button of the open box (in order of opening) with that Qt text.
@@ -60,6 +68,9 @@ bool QtSendMouse(Host& host, HWND window, QtMouseAction action, int button, int 
 // A key press and release, named as QKeySequence names it ("F3", "Return", "Esc", "Menu"),
 // sent to the widget that has the focus in the window's top level, or to the window's own.
 bool QtSendKey(Host& host, HWND window, const std::string& key);
+// A turn of the mouse wheel over the point of the window's widget, in Qt's angle delta (120 a
+// notch away from the person).
+bool QtSendWheel(Host& host, HWND window, int x, int y, int delta);
 // Types the text into an entry field, key by key.
 bool QtTypeText(Host& host, HWND entry, const std::string& text);
 // Clicks a push button with the mouse.
@@ -87,3 +98,12 @@ bool QtAnswerFileDialog(Host& host, const std::optional<std::string>& path);
 void QtProcessEvents(Host& host);
 // The help window's title and text, if it is open.
 std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host);
+// Whether the window's top level is Qt's active window.
+bool QtIsActiveWindow(Host& host, HWND window);
+// A top-level window's icon at a size (0x00RRGGBB with the alpha in the top byte, top row
+// first); empty when it has none of that size.
+std::vector<uint32_t> QtWindowIcon(Host& host, HWND window, int size);
+// The desktop entry's name the application gives for its windows.
+std::string QtDesktopFileName();
+// The decimal point of Qt's own default locale, as its widgets write numbers.
+std::string QtDecimalPoint();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 
@@ -143,6 +144,27 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
   reportPointer(event, HostPointerAction::release);
+}
+
+// Qt's angle delta is in eighths of a degree, 120 for a notch of a common wheel, as the
+// services count it; finer wheels and touchpads give smaller steps in proportion.
+void WindowWidget::wheelEvent(QWheelEvent* event) {
+  if (!reportsPointer_ || !host_.input()) {
+    event->ignore();
+    return;
+  }
+  const int turn = event->angleDelta().y();
+  if (turn == 0) return;
+  HostPointerEvent reported;
+  reported.action = HostPointerAction::wheel;
+  reported.window = window_;
+  const QPoint at = event->position().toPoint();
+  reported.position = FromTopDown(TopDownPoint{at.x(), at.y()}, height());
+  reported.modifiers = ModifiersOf(event->modifiers());
+  reported.time = static_cast<int64_t>(event->timestamp());
+  reported.wheelDelta = turn;
+  if (host_.logging()) host_.log("pointer wheel " + std::to_string(turn));
+  host_.input()->pointerEvent(reported);
 }
 
 void WindowWidget::layOutFrameControls() {

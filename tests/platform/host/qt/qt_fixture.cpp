@@ -41,6 +41,24 @@ MRESULT RecordedProc(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
   return WinDefWindowProc(window, message, param1, param2);
 }
 
+std::string LightingFirstText;
+std::string LightingTyped;
+
+MRESULT LightingStandInProc(HWND dialog, ULONG message, MPARAM param1, MPARAM param2) {
+  if (message == WM_INITDLG) {
+    WinSetDlgItemText(dialog, 100, LightingFirstText.c_str());
+    return 0;
+  }
+  if (message == WM_COMMAND && SHORT1FROMMP(param1) == 1) {
+    char text[80];
+    WinQueryDlgItemText(dialog, 100, sizeof text, text);
+    LightingTyped = text;
+    WinDismissDlg(dialog, 77);
+    return 0;
+  }
+  return WinDefDlgProc(dialog, message, param1, param2);
+}
+
 std::unique_ptr<Host> OpenOffscreenHost() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Qt keeps these for as long as the host lives.

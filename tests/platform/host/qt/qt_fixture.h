@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct Received {
 std::vector<Received> ReceivedMessages();
 void ClearReceived();
 MRESULT RecordedProc(HWND window, ULONG message, MPARAM param1, MPARAM param2);
+
+// Dialog 201's procedure in short: it fills the brightness field with LightingFirstText as the
+// dialog opens, and OK keeps the field's text in LightingTyped and ends the dialog with 77.
+extern std::string LightingFirstText;
+extern std::string LightingTyped;
+MRESULT LightingStandInProc(HWND dialog, ULONG message, MPARAM param1, MPARAM param2);
 
 // Opens a Qt host on Qt's offscreen platform for this thread; null (with a failure added) if
 // it cannot open. The test programs that need a host of their own call it once.

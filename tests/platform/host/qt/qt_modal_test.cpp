@@ -90,19 +90,6 @@ TEST_F(QtModal, ABoxOfTheDrawingThreadIsShownByTheWindowThreadSystemModalAndErro
   EXPECT_EQ(answer, MBID_OK);
 }
 
-// Dialog 201's procedure in short: OK reads the brightness field and ends with 77.
-std::string Typed;
-MRESULT LightingProc(HWND dialog, ULONG message, MPARAM param1, MPARAM param2) {
-  if (message == WM_COMMAND && SHORT1FROMMP(param1) == 1) {
-    char text[80];
-    WinQueryDlgItemText(dialog, 100, sizeof text, text);
-    Typed = text;
-    WinDismissDlg(dialog, 77);
-    return 0;
-  }
-  return WinDefDlgProc(dialog, message, param1, param2);
-}
-
 TEST_F(QtModal, TheLightingDialogIsLaidOutInTheFontsUnitsTypedIntoAndEndedByItsButton) {
   HWND client = nullptr;
   makeFrame(&client);
@@ -118,8 +105,9 @@ TEST_F(QtModal, TheLightingDialogIsLaidOutInTheFontsUnitsTypedIntoAndEndedByItsB
     sendFromAnotherThread();
     whenAnswered([&host = host(), shown] { QtClickButton(host, WinWindowFromID(shown, 1)); });
   });
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client, LightingProc, 0, 201, nullptr), 77u);
-  EXPECT_EQ(Typed, "2.5");
+  LightingFirstText.clear();
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client, LightingStandInProc, 0, 201, nullptr), 77u);
+  EXPECT_EQ(LightingTyped, "2.5");
   EXPECT_EQ(answer_, 42);
   ASSERT_TRUE(dialog.has_value());
   EXPECT_EQ(dialog->title, "Освещение");
