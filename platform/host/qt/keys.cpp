@@ -52,6 +52,8 @@ QString KeyNameOf(ULONG virtualKey) {
     qtKey = Qt::Key_Escape;
   } else if (virtualKey == ContextMenuKey) {
     qtKey = Qt::Key_Menu;
+  } else if (virtualKey >= FirstControlLetter && virtualKey < FirstControlLetter + 26) {
+    qtKey = Qt::CTRL | (Qt::Key_A + static_cast<int>(virtualKey - FirstControlLetter));
   } else {
     return QString();
   }

@@ -66,10 +66,19 @@ TEST_F(QtFiles, AFileDroppedOnTheFrameReachesItsClientWithItsPath) {
   (void)frame;
 }
 
-TEST_F(QtFiles, ControlOIsTheOpenAccelerator) {
+TEST_F(QtFiles, ControlOIsTheOpenAcceleratorAndShowsBesideItsItem) {
   HWND client = nullptr;
   HWND frame = makeFrame(&client);
   pump();
+  bool shown = false;
+  for (const QtMenuEntry& entry : QtMenuBarEntries(host(), frame)) {
+    if (entry.id == 401) {
+      EXPECT_EQ(entry.text, "&Open...");
+      EXPECT_EQ(entry.key, "Ctrl+O");
+      shown = true;
+    }
+  }
+  EXPECT_TRUE(shown);
   ClearReceived();
   EXPECT_TRUE(QtSendKey(host(), frame, "Ctrl+O"));
   pump();
