@@ -6,6 +6,7 @@
 
 #include "app/clock_pose.h"
 #include "geom/light.h"
+#include "scene/model_display.h"
 #include "shell/redraw_requests.h"
 #include "shell/status_line.h"
 
@@ -28,6 +29,12 @@ bool SameTime(const std::tm& a, const std::tm& b) {
   return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour &&
          a.tm_mday == b.tm_mday && a.tm_mon == b.tm_mon && a.tm_year == b.tm_year &&
          a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday && a.tm_isdst == b.tm_isdst;
+}
+
+void ShowDate(const std::tm& now) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02i/%02i/%02i", now.tm_mday, now.tm_mon + 1, now.tm_year);
+  SetStatusText(nullptr, text, 1);
 }
 
 void SetHands(const std::tm& now) {
@@ -64,6 +71,16 @@ void ClockTick() {
   std::snprintf(text, sizeof text, "%02i:%02i:%02i", now.tm_hour, now.tm_min, now.tm_sec);
   SetStatusText(nullptr, text, 0);
 
+  if (ModelSceneShown()) {
+    // A model's scene holds none of the clock's objects: the hands, the spin and the sweep
+    // rest, and the hands are set to the time once the clock is back.
+    if (now.tm_min != SavedTime.tm_min) ShowDate(now);
+    HandsPending = 1;
+    SweepCounter = 0;
+    SpinCounter = 0;
+    SavedTime = now;
+    return;
+  }
   if (HandsPending) {
     SetHands(now);
     HandsPending = 0;
@@ -75,9 +92,7 @@ void ClockTick() {
   if (minuteChanged) {
     SetHands(now);
     if (now.tm_min % 2 != 0) SpinCounter = 1;
-    std::snprintf(text, sizeof text, "%02i/%02i/%02i", now.tm_mday, now.tm_mon + 1,
-                  now.tm_year);
-    SetStatusText(nullptr, text, 1);
+    ShowDate(now);
   }
 
   if (minuteChanged && now.tm_min % 2 == 0) {

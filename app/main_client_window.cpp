@@ -1,12 +1,15 @@
 #include <cstdio>
 
 #include "app/drawing_thread.h"
+#include "app/file_menu.h"
+#include "app/model_loading.h"
 #include "app/program_windows.h"
 #include "app/startup_worker.h"
 #include "app/windows.h"
 #include "platform/dos/threads.h"
 #include "platform/win/win.h"
 #include "resources/resources.h"
+#include "scene/model_display.h"
 #include "shell/messages.h"
 #include "shell/status_line.h"
 
@@ -34,6 +37,9 @@ MRESULT Create(HWND window) {
     StatusLineWindow = WinLoadDlg(window, window, StatusDialogProc, 0, ID_STATUS_DIALOG, nullptr);
   }
   TheProgram.toolMenu = WinLoadMenu(window, 0, ID_TOOL_MENU);
+  // The loads of model files report here; the first report brings the File menu up to date.
+  SetModelOutcomeWindow(window);
+  WinPostMsg(window, WM_MODEL_LOADED, 0, 0);
   // A worker that cannot be started is not examined: the program then shows no scene.
   BeginThread(StartupWorker, WorkerStackSize, nullptr);
   return WinDefWindowProc(window, WM_CREATE, 0, 0);
@@ -93,12 +99,20 @@ MRESULT MainClientProc(HWND window, ULONG message, MPARAM param1, MPARAM param2)
           WinPostMsg(window, WM_CLOSE, 0, 0);
           return 0;
         case CommandRebuildScene:
-          StartSceneRebuild();
+          // The clock's objects are rebuilt into the clock's list, not into a model's.
+          if (!ModelSceneShown()) StartSceneRebuild();
           return 0;
         default:
+          if (FileMenuCommand(window, static_cast<USHORT>(SHORT1FROMMP(param1)))) return 0;
           break;
       }
       return CommonWindowProc(window, message, param1, param2);
+    case WM_MODEL_LOADED:
+      TakeModelOutcomes(window);
+      return 0;
+    case WM_DROPFILE:
+      OpenDroppedFile(param1);
+      return 0;
     default:
       return CommonWindowProc(window, message, param1, param2);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/drawing_thread.h"
+#include "app/file_menu.h"
 #include "app/help_library.h"
 #include "app/program_end.h"
 #include "app/program_windows.h"
@@ -179,6 +180,7 @@ int QuorbMain(int argc, char** argv, const SessionOptions& options) {
                                                      : ShowMemoryError);
   SetLocalTimeSource(options.localTime);
   for (int i = 0; i < 3; ++i) StartupViewAngles[i] = options.startupAngles[i];
+  StartModelSession(programPath, options.configurationFile, options.modelFile);
 
   UseSettingsFile(options.configurationFile);
   if (options.configurationFile) LoadConfiguration();

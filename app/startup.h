@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "app/clock.h"
 #include "platform/dos/memory_failure.h"
@@ -18,6 +19,8 @@ struct SessionOptions {
   // How running out of memory for a window's pixels or the render buffers is told before the
   // process ends with exit code 1; null: the memory error box.
   MemoryFailureReport memoryFailureReport = nullptr;
+  // A model file shown at start instead of the clock; empty: none.
+  std::string modelFile;
 };
 
 // Runs the whole program on the calling thread, which becomes the window thread; the caller

@@ -1,6 +1,7 @@
 #include "app/startup_worker.h"
 
 #include "app/drawing_thread.h"
+#include "app/model_loading.h"
 #include "app/program_windows.h"
 #include "geom/view_composition.h"
 #include "platform/dos/threads.h"
@@ -42,6 +43,7 @@ void StartupWorker(void*) {
         BuildStartupScene();
         SetStatusText(nullptr, "", 0);
         ComposeView(RenderWindow(), StartupViewAngles);
+        LoadStartupModel();
       },
       window);
   WinStartTimer(TheProgram.anchor, window, ClockTimer, ClockPeriod);

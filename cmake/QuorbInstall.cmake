@@ -9,6 +9,24 @@ set(QUORB_APP_ID org.quorb.Quorb)
 install(TARGETS quorb-snapshot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/MARLOX.HLP DESTINATION ${CMAKE_INSTALL_DATADIR}/quorb)
 install(FILES data/quorb-snapshot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The type of .vox files, and the thumbnailer that draws them with quorb-snapshot by its
+# absolute path, written when installing as the launcher is below.
+install(FILES data/${QUORB_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+  RENAME ${QUORB_APP_ID}.xml)
+install(CODE "
+  set(bindir [[${CMAKE_INSTALL_BINDIR}]])
+  set(datadir [[${CMAKE_INSTALL_DATADIR}]])
+  foreach(dir bindir datadir)
+    cmake_path(ABSOLUTE_PATH \${dir} BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\" NORMALIZE)
+  endforeach()
+  set(QUORB_SNAPSHOT \"\${bindir}/quorb-snapshot\")
+  string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(staging \"${CMAKE_CURRENT_BINARY_DIR}/install-time/\${destination}\")
+  configure_file([[${PROJECT_SOURCE_DIR}/data/${QUORB_APP_ID}.thumbnailer.in]]
+                 \"\${staging}/${QUORB_APP_ID}.thumbnailer\" @ONLY)
+  file(INSTALL DESTINATION \"\${datadir}/thumbnailers\" TYPE FILE
+       FILES \"\${staging}/${QUORB_APP_ID}.thumbnailer\")
+")
 
 if(TARGET quorb)
   install(TARGETS quorb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

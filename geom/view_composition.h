@@ -16,6 +16,10 @@ double ViewZoom(const Mat4& view);
 // first, then y, then z, and fitted to a client rectangle. A current view of zoom 0 or of no
 // finite zoom is composed at zoom 1. Takes the view lock.
 void ComposeViewForRect(const RECTL& rect, const float angles[3]);
-// The same for the window's client rectangle. Returns 0, or 1 (and changes nothing) when the
+// The same at the given zoom instead of the current view's (0 keeps the current view's, and a
+// negative or not finite one gives 1), turned last by turn degrees about the screen's
+// vertical axis: how a model's fit is set when it opens, and how a turntable turns.
+void ComposeViewAtZoom(const RECTL& rect, const float angles[3], float zoom, float turn = 0.0f);
+// The same as ComposeViewForRect for the window's client rectangle. Returns 0, or 1 (and changes nothing) when the
 // window's rectangle cannot be queried.
 int ComposeView(HWND window, const float angles[3]);

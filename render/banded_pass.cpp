@@ -238,7 +238,7 @@ void MakeChecks(Job& job, int32_t last) {
       job.stopped.store(true, std::memory_order_release);
       return;
     }
-    if (check.plane < 0 && entry.drawable) MarkDrawnId(entry.object->id);
+    if (check.plane < 0 && entry.drawable) MarkDrawnIds(*entry.object);
     job.passedChecks.store(made + 1, std::memory_order_release);
   }
 }

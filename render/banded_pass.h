@@ -10,13 +10,15 @@
 #include "geom/view_state.h"
 #include "platform/types.h"
 #include "render/shading_rows.h"
+#include "scene/voxel_object.h"
 
 // The shade tables a pass recomputes, each with the inputs in force when its object came in
-// list order.
+// list order: the objects' own, and the tables of the colours their voxels carry.
+inline constexpr int32_t ShadeWorkCapacity = SceneCapacity + MaxVoxelColours;
 struct ShadeWork {
   int32_t count = 0;
-  ShadeInputs inputs[SceneCapacity];
-  ShadeTable* tables[SceneCapacity];
+  ShadeInputs inputs[ShadeWorkCapacity];
+  ShadeTable* tables[ShadeWorkCapacity];
 };
 
 // What comes after the buffer set-up and the objects' preparation, on the given number of

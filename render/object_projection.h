@@ -29,6 +29,8 @@ void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom);
 // Marks the id in FrameBufferIds: the buffer may now hold its tags. Done for an object once its
 // drawing begins.
 void MarkDrawnId(int32_t id);
+// The same for every id the object's voxels may carry: its own, or those of its colours.
+void MarkDrawnIds(const VoxelObject& object);
 
 // Widens FrameBufferCoverage by the splats anchored inside the bounds, clipped to the buffer.
 void CoverAnchors(const AnchorBounds& bounds, SplatSize splat);

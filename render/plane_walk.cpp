@@ -50,7 +50,9 @@ inline void Step(const PlaneWalk& walk, const Vec3& origin, const SurfaceVoxel& 
   s.box.maxX = std::max(s.box.maxX, sx);
   s.box.minY = std::min(s.box.minY, sy);
   s.box.maxY = std::max(s.box.maxY, sy);
-  const uint32_t tag = static_cast<uint32_t>(normal) | walk.tagBase;
+  // A voxel of a model carries its colour's id in spare (tagBase is then 0); others carry 0.
+  const uint32_t tag = static_cast<uint32_t>(normal) | walk.tagBase |
+                       uint32_t{static_cast<uint8_t>(voxel.spare)} << 24;
   *s.out++ = SplatAnchor{sx, sy, uint64_t{tag} << 32 | std::bit_cast<uint32_t>(s.p.z)};
 }
 

@@ -10,7 +10,7 @@
 // What the walk over one object's planes needs, set up once per object and pass.
 struct PlaneWalk {
   const ShadeTable* shade;
-  uint32_t tagBase;  // the object's id << 24
+  uint32_t tagBase;  // the object's id << 24; 0 when its voxels carry the ids of their colours
   const Vec3* xTable;
   const Vec3* yTable;
   Vec3 r2;

@@ -94,14 +94,26 @@ bool SetUpObjectProjection(const VoxelObject& object, ObjectProjection* projecti
 
   projection->slices = slices;
   projection->walk =
-      PlaneWalk{object.shadeTable, static_cast<uint32_t>(object.id) << 24, nullptr, nullptr, r2,
-                r3, object.sizeX, object.sizeY};
+      PlaneWalk{object.shadeTable,
+                object.voxelColours ? 0u : static_cast<uint32_t>(object.id) << 24, nullptr,
+                nullptr, r2, r3, object.sizeX, object.sizeY};
   projection->target = SplatTarget{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
   projection->draw = ChooseAnchorDrawer(splat);
   return true;
 }
 
 void MarkDrawnId(int32_t id) { FrameBufferIds[id / 64] |= uint64_t{1} << (id % 64); }
+
+void MarkDrawnIds(const VoxelObject& object) {
+  if (!object.voxelColours) {
+    MarkDrawnId(object.id);
+    return;
+  }
+  const VoxelColours& colours = *object.voxelColours;
+  for (int32_t i = 0; i < colours.count && i < MaxVoxelColours; ++i) {
+    if (colours.ids[i] >= 0 && colours.ids[i] < 255) MarkDrawnId(colours.ids[i]);
+  }
+}
 
 void CoverAnchors(const AnchorBounds& bounds, SplatSize splat) {
   if (bounds.minX > bounds.maxX) return;
@@ -138,7 +150,7 @@ int ProjectVoxelObject(const VoxelObject& object) {
   FillPositionTables(object, xTable, yTable);
   projection.walk.xTable = xTable;
   projection.walk.yTable = yTable;
-  MarkDrawnId(object.id);
+  MarkDrawnIds(object);
 
   AnchorBounds bounds;
   int result = 0;

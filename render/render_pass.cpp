@@ -52,6 +52,18 @@ void SetUpBuffers(const RECTL& rect, uint32_t background) {
   if (AllocateFrameBuffer() != 0) FailForMemory();
 }
 
+// The tables of the colours a model's voxels carry. Every colour of a model gets the highlight
+// that the clock's first three objects have, so that no colour looks duller than its
+// neighbour where two meet.
+void AddColourTables(const VoxelColours& colours, Vec3 light, float brightness, ShadeWork* shade) {
+  for (int32_t c = 0; c < colours.count && c < MaxVoxelColours; ++c) {
+    if (!colours.tables[c] || shade->count >= ShadeWorkCapacity) continue;
+    shade->inputs[shade->count] =
+        ShadeInputs{TheShadeRotation, light, brightness, colours.colours[c], true};
+    shade->tables[shade->count++] = colours.tables[c];
+  }
+}
+
 // objectToView for every voxel object, then the shade rotation and (with RF_RESHADE) what each
 // shade table is computed from, in list order. The model matrices are read under the view
 // lock, since the clock rewrites them on the window thread.
@@ -68,6 +80,9 @@ void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness
   }
   const bool reshade = (PassFlags & RF_RESHADE) && DirectionCount() > 0;
   shade->count = 0;
+  // The pieces of one model share their colours (and their rotation): each colour's table is
+  // computed once, with the first piece's rotation.
+  const VoxelColours* colourSet = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     VoxelObject* object = view.scene.items[i];
     const int32_t kind = view.scene.kinds[i];
@@ -78,6 +93,10 @@ void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness
     shade->inputs[shade->count] =
         ShadeInputs{TheShadeRotation, light, brightness, object->colour, i >= 0 && i <= 2};
     shade->tables[shade->count++] = object->shadeTable;
+    if (object->voxelColours && object->voxelColours != colourSet) {
+      colourSet = object->voxelColours;
+      AddColourTables(*colourSet, light, brightness, shade);
+    }
   }
 }
 

@@ -37,7 +37,25 @@ const MenuItemTemplate HelpMenu[] = {
     {.id = 263, .text = "~Product Information"},
 };
 
+// The recent files' items are left out of the menu until a file was opened.
+const MenuItemTemplate FileMenu[] = {
+    {.id = 401, .text = "~Open..."},
+    Separator,
+    {.id = 411, .text = "~1"},
+    {.id = 412, .text = "~2"},
+    {.id = 413, .text = "~3"},
+    {.id = 414, .text = "~4"},
+    {.id = 415, .text = "~5"},
+    {.id = 416, .text = "~6"},
+    {.id = 417, .text = "~7"},
+    {.id = 418, .text = "~8"},
+    Separator,
+    {.id = 402, .text = "Back to the ~clock"},
+};
+
 const MenuItemTemplate MenuBar[] = {
+    {.id = 400, .text = "~File", .style = MIS_TEXT | MIS_SUBMENU, .submenu = FileMenu,
+     .submenuCount = std::size(FileMenu)},
     {.id = 300, .text = "~View", .style = MIS_TEXT | MIS_SUBMENU, .submenu = ViewMenu,
      .submenuCount = std::size(ViewMenu)},
     {.id = 257, .text = "E~xit"},
@@ -55,6 +73,7 @@ const MenuItemTemplate ToolMenu[] = {
 const AcceleratorTemplate MainAccelerators[] = {
     {.flags = AF_VIRTUALKEY, .key = VK_F1, .command = 262},
     {.flags = AF_VIRTUALKEY, .key = VK_F3, .command = 258},
+    {.flags = AF_VIRTUALKEY, .key = VK_CTRL_O, .command = 401},
 };
 
 }  // namespace

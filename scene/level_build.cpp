@@ -107,6 +107,16 @@ size_t WorkBytes(const VoxelImageLayout& layout) {
          static_cast<size_t>(3 * int64_t{layout.sizeY} + 7 * layout.planeBytes);
 }
 
+void ResetSlice(VoxelSlice& slice, int32_t plane) {
+  slice.count = 0;
+  slice.plane = plane;
+  slice.planeAgain = plane;
+  slice.reservedA = 0.0f;
+  slice.reservedB = 0.0f;
+  slice.planeZ = static_cast<float>(plane);
+  slice.voxels = nullptr;
+}
+
 bool StartLevelBuild(LevelBuild& build, FILE* file, const VoxelImageLayout& layout, int32_t threshold) {
   build.file = file;
   build.layout = layout;
@@ -161,13 +171,7 @@ bool BuildLevel(LevelBuild& build, int32_t levelIndex, VoxelSlice* slices) {
     const int32_t n = FindSurfaceVoxels(previous.marks, current.marks, next.marks, current.rowSolid, level.sizeX,
                                         level.sizeY, surface, rowSurface);
     VoxelSlice& slice = slices[k];
-    slice.count = 0;
-    slice.plane = k;
-    slice.planeAgain = k;
-    slice.reservedA = 0.0f;
-    slice.reservedB = 0.0f;
-    slice.planeZ = static_cast<float>(k);
-    slice.voxels = nullptr;
+    ResetSlice(slice, k);
     if (n > 0) {
       // Room for one entry more than listed; the spare entry is cleared.
       slice.voxels = static_cast<SurfaceVoxel*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(SurfaceVoxel)));

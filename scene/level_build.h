@@ -28,6 +28,9 @@ bool StartLevelBuild(LevelBuild& build, FILE* file, const VoxelImageLayout& layo
 // Releases the work planes; the file stays open.
 void EndLevelBuild(LevelBuild& build);
 
+// The record of plane number plane with no voxels yet (its list is not released).
+void ResetSlice(VoxelSlice& slice, int32_t plane);
+
 // Fills slices[0 .. Z - 1] for level 0 (every voxel) or 1 (every fourth voxel in x and y,
 // listed at full-level coordinates), reading the image's planes from its data offset. Only
 // three planes are held at any time. Returns false when a read or an allocation fails; the

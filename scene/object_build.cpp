@@ -12,8 +12,10 @@ namespace {
 
 constexpr int BuildStatusField = 3;
 
+}  // namespace
+
 // Bounds and centre from the full level's surface voxels.
-void SetBounds(VoxelObject& object) {
+void SetObjectBounds(VoxelObject& object) {
   Vec3 low{static_cast<float>(object.sizeX), static_cast<float>(object.sizeY), static_cast<float>(object.sizeZ)};
   Vec3 high{0.0f, 0.0f, 0.0f};
   for (int32_t k = 0; k < object.sizeZ; ++k) {
@@ -35,8 +37,6 @@ void SetBounds(VoxelObject& object) {
   object.centre = Vec3{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
 }
 
-}  // namespace
-
 VoxelObject* ReadVoxelImage(const char* name, int32_t id, int32_t colour, int32_t threshold) {
   FILE* file = nullptr;
   VoxelImageLayout layout{};
@@ -52,7 +52,7 @@ VoxelObject* ReadVoxelImage(const char* name, int32_t id, int32_t colour, int32_
                object->shadeTable != nullptr;
   built = built && BuildLevel(build, 0, object->fullSlices);
   built = built && BuildLevel(build, 1, object->quarterSlices);
-  if (built) SetBounds(*object);
+  if (built) SetObjectBounds(*object);
 
   std::fclose(file);
   EndLevelBuild(build);

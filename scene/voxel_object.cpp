@@ -62,6 +62,7 @@ VoxelObject::VoxelObject(int32_t id, int32_t colour, int32_t sizeX, int32_t size
   quarterSlices = AllocateSlices(sizeZ);
   spareInt = 0;
   quarterStep = 4.0f;
+  voxelColours = nullptr;
 }
 
 VoxelObject::~VoxelObject() {
@@ -79,5 +80,6 @@ void MoveVoxelObject(VoxelObject& target, VoxelObject* source, bool releaseHeld)
   target.quarterSlices = source->quarterSlices;
   target.spareInt = source->spareInt;
   target.quarterStep = source->quarterStep;
+  target.voxelColours = source->voxelColours;
   ::operator delete(static_cast<void*>(source));
 }

@@ -42,6 +42,17 @@ struct SceneObject {
   ShadeTable* shadeTable;  // DirectionCount() entries at construction; owned
 };
 
+// The colours of an object whose surface voxels carry their own: a voxel's spare member holds
+// the id (0..254) under which ObjectShadeTables finds its colour's shade table. The colour
+// tables are filled by the render pass like the objects' own, with the object's rotation.
+constexpr int32_t MaxVoxelColours = 255;
+struct VoxelColours {
+  int32_t count = 0;
+  int32_t ids[MaxVoxelColours] = {};
+  int32_t colours[MaxVoxelColours] = {};  // 0x00RRGGBB
+  ShadeTable* tables[MaxVoxelColours] = {};  // DirectionCount() entries each; not owned here
+};
+
 struct VoxelObject : SceneObject {
   // id 0 asks for the next automatic id (the number of live scene objects). Builds the
   // normal direction table with 64 bands if none exists, allocates a shade table of
@@ -63,6 +74,10 @@ struct VoxelObject : SceneObject {
   VoxelSlice* quarterSlices;  // sizeZ records; owned
   int32_t spareInt;
   float quarterStep;          // 4.0: the quarter level's voxel spacing in full-level units
+  // Null: every voxel shows in the object's own colour under its id. Otherwise the voxels
+  // carry the ids of these colours, and the object's own table serves only to tell which
+  // directions face the viewer. Not owned.
+  const VoxelColours* voxelColours;
 };
 
 // The number of live scene objects; the next automatic id.

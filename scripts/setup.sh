@@ -13,7 +13,7 @@ QUORB_PACKAGES=(
   libsm-dev  # the session test's own session manager
   clang libclang-rt-dev
   # the install tests
-  desktop-file-utils appstream groff-base inotify-tools
+  desktop-file-utils appstream groff-base inotify-tools shared-mime-info
   # the German locale of the number tests (made with localedef when missing), and a window
   # manager that maximises windows for the X server tests
   locales openbox wmctrl

@@ -1,13 +1,18 @@
 // quorb-snapshot: renders the start-up clock as a fresh start of the viewer shows it right
-// after its first clock tick at a given local time, and writes the render window as a PNG.
+// after its first clock tick at a given local time, or a model file as the viewer opens it,
+// and writes the render window as a PNG (or one for each turntable picture).
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "app/model_loading.h"
 #include "app/snapshot/png_writer.h"
 #include "app/snapshot/snapshot_options.h"
 #include "app/snapshot/snapshot_render.h"
+#include "scene/voxel_model.h"
 #include "shell/config_record.h"
 
 int main(int argc, char** argv) {
@@ -34,16 +39,43 @@ int main(int argc, char** argv) {
     options.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second shows as 59
   }
 
-  std::vector<uint32_t> pixels;
-  if (RenderSnapshot(options, &pixels, &error) != 0) {
+  if (!options.model.empty()) {
+    // Read here, so that a file that cannot be read ends the program before anything starts;
+    // the session then takes the model read.
+    auto model = std::make_shared<VoxelModel>();
+    std::string reason;
+    if (!ReadModelFile(options.model, ModelReadOptions{}, *model, reason)) {
+      std::fprintf(stderr, "quorb-snapshot: %s\n", reason.c_str());
+      return 2;
+    }
+    SetModelFileReader([model](const std::string&, VoxelModel& read, std::string&) {
+      read = std::move(*model);
+      return true;
+    });
+  }
+
+  std::vector<std::vector<uint32_t>> pictures;
+  if (RenderSnapshot(options, &pictures, &error) != 0) {
     std::fprintf(stderr, "quorb-snapshot: %s\n", error.c_str());
     return 1;
   }
-  if (WritePng(options.out, options.width, options.height, pixels, &error) != 0) {
-    std::fprintf(stderr, "quorb-snapshot: %s\n", error.c_str());
-    return 1;
+  const std::optional<uint32_t> transparent =
+      options.transparent ? std::optional<uint32_t>(TransparentPixel) : std::nullopt;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const std::string name =
+        options.turntable > 0 ? TurntableFrameName(options.out, static_cast<int32_t>(i)) : options.out;
+    if (WritePng(name, options.width, options.height, pictures[i], &error, transparent) != 0) {
+      std::fprintf(stderr, "quorb-snapshot: %s\n", error.c_str());
+      return 1;
+    }
+    if (!options.model.empty()) {
+      std::printf("quorb-snapshot: wrote the %dx%d picture of %s to %s\n", options.width,
+                  options.height, options.model.c_str(), name.c_str());
+    } else {
+      std::printf("quorb-snapshot: wrote the %dx%d picture at %02d:%02d:%02d to %s\n",
+                  options.width, options.height, options.hour, options.minute, options.second,
+                  name.c_str());
+    }
   }
-  std::printf("quorb-snapshot: wrote the %dx%d picture at %02d:%02d:%02d to %s\n", options.width,
-              options.height, options.hour, options.minute, options.second, options.out.c_str());
   return 0;
 }

@@ -9,18 +9,20 @@
 
 const char* const SnapshotUsage =
     "usage: quorb-snapshot [--size WxH] [--time HH:MM:SS] [--view AX,AY,AZ] "
-    "[--level full|quarter] [--out FILE] [--help] [--version]";
+    "[--level full|quarter] [--model FILE] [--background RRGGBB|transparent] "
+    "[--turntable N] [--out FILE] [--help] [--version]";
 
 std::string SnapshotHelp() {
   // The defaults and limits are those of the code, so that the text cannot drift from them.
   const SnapshotOptions defaults;
-  char text[2048];
+  char text[3072];
   std::snprintf(
       text, sizeof text,
       "%s\n"
       "\n"
       "Renders the clock of the Quorb viewer as a fresh start shows it right after its first\n"
-      "clock tick, and writes the render window as a PNG file. Needs no display.\n"
+      "clock tick, or a model file as the viewer opens it, and writes the render window as a\n"
+      "PNG file. Needs no display.\n"
       "\n"
       "  --size WxH          render window width and height in pixels; W 1..%d, H 1..%d\n"
       "                      (default %dx%d)\n"
@@ -31,16 +33,24 @@ std::string SnapshotHelp() {
       "  --level full|quarter\n"
       "                      level of detail: every surface voxel, or every fourth in x and\n"
       "                      y as the viewer draws while a tool moves (default %s)\n"
+      "  --model FILE        a .vox file or a voxel image to render instead of the clock,\n"
+      "                      fitted to two thirds of the smaller side\n"
+      "  --background RRGGBB|transparent\n"
+      "                      the background colour as six hexadecimal digits, or transparent\n"
+      "                      (alpha 0 where no voxel is drawn) (default: the viewer's 807060)\n"
+      "  --turntable N       N pictures, 1..%d, turning the view once about the vertical\n"
+      "                      screen axis; the frame number goes into the name (turn.png gives\n"
+      "                      turn-000.png, turn-001.png, ...)\n"
       "  --out FILE          the PNG file to write; a relative name starts in the current\n"
       "                      directory (default %s)\n"
       "  -h, --help          print this help and exit\n"
       "  --version           print the version and exit\n"
       "\n"
       "Exit codes: 0 the picture was written, 1 it could not be rendered or written,\n"
-      "2 a bad argument.\n",
+      "2 a bad argument or a model file that cannot be read.\n",
       SnapshotUsage, MaxSnapshotWidth, MaxSnapshotHeight, defaults.width, defaults.height,
       defaults.angles[0], defaults.angles[1], defaults.angles[2],
-      defaults.quarter ? "quarter" : "full", defaults.out.c_str());
+      defaults.quarter ? "quarter" : "full", MaxTurntableFrames, defaults.out.c_str());
   return text;
 }
 
@@ -106,7 +116,46 @@ bool ParseAngles(const char* text, SnapshotOptions* options) {
   return true;
 }
 
+bool ParseBackground(const char* text, SnapshotOptions* options) {
+  if (std::strcmp(text, "transparent") == 0) {
+    options->backgroundGiven = true;
+    options->transparent = true;
+    return true;
+  }
+  if (std::strlen(text) != 6) return false;
+  uint32_t colour = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    colour = colour * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  options->backgroundGiven = true;
+  options->transparent = false;
+  options->background = colour;
+  return true;
+}
+
+bool ParseTurntable(const char* text, SnapshotOptions* options) {
+  long frames = 0;
+  if (!ParseDigits(text, std::strlen(text), 3, &frames)) return false;
+  if (frames < 1 || frames > MaxTurntableFrames) return false;
+  options->turntable = static_cast<int32_t>(frames);
+  return true;
+}
+
 }  // namespace
+
+std::string TurntableFrameName(const std::string& out, int32_t frame) {
+  char number[16];
+  std::snprintf(number, sizeof number, "-%03d", static_cast<int>(frame));
+  const size_t slash = out.find_last_of('/');
+  const size_t dot = out.find_last_of('.');
+  // A dot that starts the file name (".png") or lies in a folder's name is no extension.
+  const bool extension = dot != std::string::npos && dot > 0 &&
+                         (slash == std::string::npos || dot > slash + 1);
+  if (!extension) return out + number;
+  return out.substr(0, dot) + number + out.substr(dot);
+}
 
 bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* options,
                           std::string* error) {
@@ -121,7 +170,8 @@ bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* op
       continue;
     }
     const bool known = name == "--size" || name == "--time" || name == "--view" ||
-                       name == "--level" || name == "--out";
+                       name == "--level" || name == "--out" || name == "--model" ||
+                       name == "--background" || name == "--turntable";
     if (!known) {
       *error = "unknown argument \"" + name + "\"";
       return false;
@@ -141,6 +191,13 @@ bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* op
     } else if (name == "--level") {
       good = std::strcmp(value, "full") == 0 || std::strcmp(value, "quarter") == 0;
       if (good) options->quarter = std::strcmp(value, "quarter") == 0;
+    } else if (name == "--background") {
+      good = ParseBackground(value, options);
+    } else if (name == "--turntable") {
+      good = ParseTurntable(value, options);
+    } else if (name == "--model") {
+      good = value[0] != '\0';
+      if (good) options->model = value;
     } else {
       good = value[0] != '\0';
       if (good) options->out = value;
@@ -151,6 +208,7 @@ bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* op
         *error += " (W 1.." + std::to_string(MaxSnapshotWidth) + ", H 1.." +
                   std::to_string(MaxSnapshotHeight) + ")";
       }
+      if (name == "--turntable") *error += " (1.." + std::to_string(MaxTurntableFrames) + ")";
       return false;
     }
   }

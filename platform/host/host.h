@@ -86,6 +86,14 @@ struct HostMessageBox {
   std::vector<HostButton> buttons;  // left to right; the first is the default
 };
 
+// A native dialog that asks for a file to open.
+struct HostFileDialog {
+  uint64_t ticket = 0;  // names the dialog in fileDialogAnswered
+  HWND owner = nullptr;
+  std::string title;
+  std::string filter;  // patterns separated by blanks, such as "*.vox *.img"; empty: every file
+};
+
 struct HostPopupMenu {
   HWND menu = nullptr;
   HWND owner = nullptr;
@@ -164,6 +172,10 @@ class HostInput {
   virtual void buttonPressed(HWND control) = 0;
   // The box of showMessageBox was answered (one of its buttons' answers).
   virtual void messageBoxAnswered(uint64_t ticket, ULONG answer) = 0;
+  // The person dropped a file (its path) on the window.
+  virtual void fileDropped(HWND /*window*/, const std::string& /*path*/) {}
+  // The dialog of showFileDialog was answered: chosen with the file's path, or cancelled.
+  virtual void fileDialogAnswered(uint64_t /*ticket*/, bool /*chosen*/, const std::string& /*path*/) {}
   // Takes the window's pixel changes since pixelsChanged said there were some: true, with
   // their union in surface coordinates, when there were any.
   virtual bool takePixelChanges(HWND window, RECTL* changed) = 0;
@@ -191,6 +203,9 @@ class Host {
   // (its asker gave up), without an answer.
   virtual void showMessageBox(const HostMessageBox& box) = 0;
   virtual void closeMessageBox(uint64_t ticket) = 0;
+  // Shows a dialog for choosing a file and returns at once; the answer comes back later
+  // through HostInput::fileDialogAnswered.
+  virtual void showFileDialog(const HostFileDialog& dialog) = 0;
   // Shows a popup menu; the choice comes back later as menuItemChosen.
   virtual void popupMenu(const HostPopupMenu& popup) = 0;
   virtual void showHelp(const HostHelpPanel& panel) = 0;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/win/file_dialog.h"
+#include "platform/win/file_drop.h"
+
 #include "platform/win/message_box.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/resource_templates.h"
@@ -200,6 +203,9 @@ class CoreInput : public HostInput {
     if (!record || !record->menuTemplate || !record->owner) return;
     const MenuTemplate& tree = *record->menuTemplate;
     if (!FindItem(tree.items, tree.count, id)) return;
+    // An item left out of the menu cannot be chosen.
+    const auto changed = record->itemTexts.find(id);
+    if (changed != record->itemTexts.end() && !changed->second) return;
     PostInput(record->owner, WM_COMMAND, id, CMDSRC_MENU);
   }
 
@@ -227,6 +233,18 @@ class CoreInput : public HostInput {
     if (!record || record->hostKind != HostWindowKind::pushButton) return;
     PostInput(record->owner ? record->owner : record->parent, WM_COMMAND, record->id,
               CMDSRC_PUSHBUTTON);
+  }
+
+  void fileDropped(HWND window, const std::string& path) override {
+    const uint64_t ticket = KeepDroppedFile(path);
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (record && record->kind == WindowKind::frame && record->client) record = record->client;
+    PostInput(record, WM_DROPFILE, static_cast<MPARAM>(ticket), 0);
+  }
+
+  void fileDialogAnswered(uint64_t ticket, bool chosen, const std::string& path) override {
+    AnswerFileDialog(ticket, chosen, path);
   }
 
   void messageBoxAnswered(uint64_t ticket, ULONG answer) override {

@@ -63,8 +63,41 @@ BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, ULONG, ULO
     popup.position = POINTL{origin.x + x, origin.y + y};
     popup.options = options;
     popup.items = HostMenuItems(menuRecord->menuTemplate->items, menuRecord->menuTemplate->count,
-                                AcceleratorsOver(ownerRecord));
+                                AcceleratorsOver(ownerRecord), menuRecord->itemTexts);
   }
   if (HostUse host; host) host->popupMenu(popup);
+  return 1;
+}
+
+namespace {
+
+bool HoldsItem(const MenuItemTemplate* items, size_t count, ULONG id) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!(items[i].style & MIS_SEPARATOR) && items[i].id == id) return true;
+    if (items[i].submenu && HoldsItem(items[i].submenu, items[i].submenuCount, id)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BOOL WinSetMenuItemText(HWND menu, ULONG id, const char* text) {
+  HostWindow described;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(menu);
+    if (!record || !record->menuTemplate ||
+        !HoldsItem(record->menuTemplate->items, record->menuTemplate->count, id)) {
+      SetLastError(WINERR_INVALID_PARAMETER);
+      return 0;
+    }
+    if (text) {
+      record->itemTexts[id] = std::string(text);
+    } else {
+      record->itemTexts[id] = std::nullopt;
+    }
+    described = Describe(*record);
+  }
+  if (HostUse host; host) host->windowChanged(described);
   return 1;
 }

@@ -17,3 +17,8 @@ HWND WinLoadMenu(HWND owner, HMODULE module, ULONG id);
 // WM_COMMAND. Returns at once. item (0: none) is the item to preselect.
 BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, ULONG item,
                   ULONG options);
+
+// Changes the text of item id (in any submenu) of a menu: a frame's menu bar (WinWindowFromID
+// of the frame with FID_MENU) or a loaded menu. A null text leaves the item out of the menu
+// until it gets a text again. False for a window that is no menu or an id it does not hold.
+BOOL WinSetMenuItemText(HWND menu, ULONG id, const char* text);

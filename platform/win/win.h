@@ -3,6 +3,8 @@
 
 #include "platform/types.h"
 #include "platform/win/dialogs.h"
+#include "platform/win/file_dialog.h"
+#include "platform/win/file_drop.h"
 #include "platform/win/frames.h"
 #include "platform/win/help.h"
 #include "platform/win/menus.h"

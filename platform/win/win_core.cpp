@@ -168,15 +168,21 @@ ULONG AcceleratorKeyFor(const AcceleratorTableTemplate* table, ULONG command) {
 }  // namespace
 
 std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count,
-                                        const AcceleratorTableTemplate* accelerators) {
+                                        const AcceleratorTableTemplate* accelerators,
+                                        const std::map<ULONG, std::optional<std::string>>& texts) {
   std::vector<HostMenuItem> result;
   for (size_t i = 0; i < count; ++i) {
     HostMenuItem item;
     item.id = items[i].id;
     item.separator = (items[i].style & MIS_SEPARATOR) != 0;
     item.text = item.separator || !items[i].text ? "" : items[i].text;
+    const auto changed = item.separator ? texts.end() : texts.find(item.id);
+    if (changed != texts.end()) {
+      if (!changed->second) continue;
+      item.text = *changed->second;
+    }
     if (items[i].submenu) {
-      item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount, accelerators);
+      item.submenu = HostMenuItems(items[i].submenu, items[i].submenuCount, accelerators, texts);
     } else if (!item.separator) {
       item.acceleratorKey = AcceleratorKeyFor(accelerators, item.id);
     }
@@ -207,8 +213,8 @@ HostWindow Describe(WindowRecord& window) {
   if (window.menuTemplate) {
     // A menu bar shows the keys of its frame's accelerators.
     const AcceleratorTableTemplate* keys = window.parent ? window.parent->accelerators : nullptr;
-    described.items =
-        HostMenuItems(window.menuTemplate->items, window.menuTemplate->count, keys);
+    described.items = HostMenuItems(window.menuTemplate->items, window.menuTemplate->count, keys,
+                                    window.itemTexts);
   }
   if (window.icon) {
     described.iconWidth = window.icon->width;

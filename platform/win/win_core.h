@@ -6,6 +6,9 @@
 // way round.
 #pragma once
 
+#include <map>
+#include <optional>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -103,6 +106,8 @@ struct WindowRecord {
   ULONG result = 0;
   // Menus.
   const MenuTemplate* menuTemplate = nullptr;
+  // Items whose text the program has changed; a null text leaves the item out.
+  std::map<ULONG, std::optional<std::string>> itemTexts;
   // Help instances.
   std::unique_ptr<HelpInstanceData> help;
 };
@@ -257,9 +262,11 @@ void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<s
 bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard);
 
 // The menu items of a template as the host sees them, each with the key of the first
-// virtual-key accelerator of the table (may be null) that sends its command.
+// virtual-key accelerator of the table (may be null) that sends its command, and with the texts
+// the program has changed (texts) applied.
 std::vector<HostMenuItem> HostMenuItems(const MenuItemTemplate* items, size_t count,
-                                        const AcceleratorTableTemplate* accelerators);
+                                        const AcceleratorTableTemplate* accelerators,
+                                        const std::map<ULONG, std::optional<std::string>>& texts = {});
 
 // Under the lock: the records a new window of the calling thread hangs from: its parent
 // (HWND_DESKTOP: the desktop) and its owner (null or HWND_DESKTOP: none). False, with the

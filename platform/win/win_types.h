@@ -89,6 +89,9 @@ constexpr ULONG VK_F4 = 0x23;
 constexpr ULONG VK_ENTER = 0x10;
 constexpr ULONG VK_ESC = 0x11;
 constexpr ULONG VK_CONTEXTMENU = 0x12;
+// A letter with the control key: VK_CTRL_A for Ctrl+A up to VK_CTRL_A + 25 for Ctrl+Z.
+constexpr ULONG VK_CTRL_A = 0x40;
+constexpr ULONG VK_CTRL_O = VK_CTRL_A + ('O' - 'A');
 
 // Keyboard state in pointer messages.
 constexpr ULONG KC_SHIFT = 0x0001;

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "app/snapshot/snapshot_options.h"
 #include "tests/platform/dos/address_space_limit.h"
+#include "scene/vox_writer.h"
 
 extern char** environ;
 
@@ -182,6 +185,14 @@ TEST_F(SnapshotTest, BadArgumentsGiveOneUsageLineAndExitCodeTwo) {
       {"--size"},
       {"--out"},
       {"--time", "10:08:30", "--level"},
+      {"--background", "12345"},
+      {"--background", "12345g"},
+      {"--background", "opaque"},
+      {"--turntable", "0"},
+      {"--turntable", "361"},
+      {"--turntable", "x"},
+      {"--model", ""},
+      {"--model"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -251,6 +262,191 @@ TEST_F(SnapshotTest, UnwritableOutputFailsWithCodeOne) {
   ProgramRun run = RunSnapshot({"--size", "64x48", "--out", "missing-folder/x.png"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("missing-folder/x.png"), std::string::npos) << run.err;
+}
+
+// A picture read back: RGBA bytes, top row first.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  uint32_t Colour(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &rgba[4 * (static_cast<size_t>(y) * width + x)];
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+  uint8_t Alpha(uint32_t x, uint32_t y) const {
+    return rgba[4 * (static_cast<size_t>(y) * width + x) + 3];
+  }
+};
+
+Picture ReadPng(const fs::path& path) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGBA;
+  picture.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) return Picture{};
+  picture.width = image.width;
+  picture.height = image.height;
+  return picture;
+}
+
+constexpr uint32_t Background = 0x807060;
+constexpr uint32_t Red = 0xC03020;
+constexpr uint32_t Blue = 0x2050C0;
+
+// The box around the pixels that are not the background (or, with alpha, not transparent).
+struct Covered {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+Covered CoveredBy(const Picture& picture, bool byAlpha = false) {
+  Covered box;
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const bool drawn = byAlpha ? picture.Alpha(x, y) != 0 : picture.Colour(x, y) != Background;
+      if (!drawn) continue;
+      box.left = std::min(box.left, int(x));
+      box.right = std::max(box.right, int(x));
+      box.top = std::min(box.top, int(y));
+      box.bottom = std::max(box.bottom, int(y));
+    }
+  }
+  return box;
+}
+
+class SnapshotModelTest : public SnapshotTest {
+ protected:
+  // A box 24 wide (x), 10 deep (y) and 16 high (z): red where x < 12, blue from there on.
+  void SetUp() override {
+    SnapshotTest::SetUp();
+    VoxWriterScene scene;
+    VoxWriterModel model;
+    model.size = {24, 10, 16};
+    for (uint8_t z = 0; z < 16; ++z)
+      for (uint8_t y = 0; y < 10; ++y)
+        for (uint8_t x = 0; x < 24; ++x) model.voxels.push_back({x, y, z, uint8_t(x < 12 ? 1 : 2)});
+    scene.models.push_back(model);
+    scene.hasPalette = true;
+    scene.palette[1] = Red;
+    scene.palette[2] = Blue;
+    ASSERT_TRUE(WriteVoxFile((dir_ / "box.vox").string(), scene));
+  }
+
+  Picture Render(std::vector<std::string> args, const std::string& name) {
+    args.insert(args.end(), {"--model", "box.vox", "--size", "300x240", "--out", name});
+    ProgramRun run = RunSnapshot(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return ReadPng(dir_ / name);
+  }
+};
+
+// Which of the two colours a pixel leans to.
+char Hue(uint32_t colour) {
+  const int red = colour >> 16 & 0xFF, blue = colour & 0xFF;
+  return red > blue + 40 ? 'r' : blue > red + 40 ? 'b' : '?';
+}
+
+TEST_F(SnapshotModelTest, FrontSideAndTopShowTheBoxsSilhouetteFittedToTwoThirds) {
+  // 240 is the smaller side: the largest extent, 24, spans 160 pixels at the fit's zoom.
+  const double zoom = 160.0 / 24.0;
+  const struct {
+    const char* view;
+    double width, height;  // in voxels
+  } cases[] = {{"0,0,0", 24, 16}, {"0,90,0", 10, 16}, {"90,0,0", 24, 10}};
+  for (const auto& c : cases) {
+    const Picture picture = Render({"--view", c.view}, std::string("view") + c.view + ".png");
+    ASSERT_EQ(picture.width, 300u) << c.view;
+    const Covered box = CoveredBy(picture);
+    EXPECT_NEAR(box.Width(), c.width * zoom, 4.0) << c.view;
+    EXPECT_NEAR(box.Height(), c.height * zoom, 4.0) << c.view;
+    // The model's centre is the pivot, in the middle of the window; each voxel's splat reaches
+    // one zoom to the right of and above its place, which moves the picture by half of it.
+    EXPECT_NEAR((box.left + box.right) / 2.0, 150.0, zoom / 2 + 1.5) << c.view;
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, 120.0, zoom / 2 + 1.5) << c.view;
+  }
+}
+
+TEST_F(SnapshotModelTest, TheColoursMeetAtTheirBorderWithoutAShadeBetween) {
+  // From the front, x to the right: red on the left, blue on the right, one change per row.
+  const Picture picture = Render({"--view", "0,0,0"}, "front.png");
+  const Covered box = CoveredBy(picture);
+  for (int y = box.top + 8; y <= box.bottom - 8; y += 7) {
+    std::string hues;
+    for (int x = box.left + 8; x <= box.right - 8; ++x) {
+      const char hue = Hue(picture.Colour(x, y));
+      if (hues.empty() || hues.back() != hue) hues += hue;
+    }
+    EXPECT_EQ(hues, "rb") << "row " << y;
+  }
+  // The two faces are lit alike: the same light on both sides of the border.
+  const uint32_t left = picture.Colour(box.left + 20, (box.top + box.bottom) / 2);
+  const uint32_t right = picture.Colour(box.right - 20, (box.top + box.bottom) / 2);
+  EXPECT_EQ(left >> 16 & 0xFF, right & 0xFF);
+  EXPECT_EQ(left & 0xFF, right >> 16 & 0xFF);
+}
+
+TEST_F(SnapshotModelTest, ATransparentTurntableTurnsOnceAboutTheVerticalAxis) {
+  const Picture plain = Render({"--view", "0,0,0"}, "plain.png");
+  ProgramRun run = RunSnapshot({"--model", "box.vox", "--size", "300x240", "--view", "0,0,0",
+                                "--background", "transparent", "--turntable", "4", "--out",
+                                "turn.png"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << run.out;
+  std::vector<Picture> frames;
+  for (const char* name : {"turn-000.png", "turn-001.png", "turn-002.png", "turn-003.png"}) {
+    frames.push_back(ReadPng(dir_ / name));
+    ASSERT_EQ(frames.back().width, 300u) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "turn.png"));
+  // Frame 0 is the plain picture where a voxel is drawn, and clear elsewhere.
+  for (uint32_t y = 0; y < 240; ++y) {
+    for (uint32_t x = 0; x < 300; ++x) {
+      const bool drawn = plain.Colour(x, y) != Background;
+      ASSERT_EQ(frames[0].Alpha(x, y), drawn ? 255 : 0) << x << "," << y;
+      if (drawn) ASSERT_EQ(frames[0].Colour(x, y), plain.Colour(x, y)) << x << "," << y;
+    }
+  }
+  // A quarter turn shows the side, 10 deep; half a turn the back, blue now on the left.
+  EXPECT_NEAR(CoveredBy(frames[1], true).Width(), 10 * 160.0 / 24.0, 4.0);
+  const Covered back = CoveredBy(frames[2], true);
+  EXPECT_NEAR(back.Width(), 160.0, 4.0);
+  const int middle = (back.top + back.bottom) / 2;
+  EXPECT_EQ(Hue(frames[2].Colour(back.left + 20, middle)), 'b');
+  EXPECT_EQ(Hue(frames[2].Colour(back.right - 20, middle)), 'r');
+}
+
+TEST_F(SnapshotModelTest, AModelThatCannotBeReadGivesExitCodeTwoAndOneLineNamingIt) {
+  std::ofstream(dir_ / "short.vox", std::ios::binary) << "VOX ";
+  std::ofstream(dir_ / "other.vox", std::ios::binary) << "not a voxel model at all";
+  for (const char* name : {"short.vox", "other.vox", "missing.vox"}) {
+    ProgramRun run = RunSnapshot({"--model", name, "--out", "bad.png"});
+    EXPECT_EQ(run.exitCode, 2) << name;
+    EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "bad.png")) << name;
+  }
+}
+
+TEST_F(SnapshotTest, TheClockTakesABackgroundColour) {
+  ProgramRun run = RunSnapshot({"--size", "160x120", "--time", "10:08:30", "--background",
+                                "1A2b3C", "--out", "clock.png"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Picture picture = ReadPng(dir_ / "clock.png");
+  ASSERT_EQ(picture.width, 160u);
+  EXPECT_EQ(picture.Colour(0, 0), 0x1A2B3Cu);
+  EXPECT_EQ(picture.Colour(159, 119), 0x1A2B3Cu);
+}
+
+TEST(TurntableFrameName, PutsTheNumberBeforeTheExtension) {
+  const struct {
+    const char* out;
+    int frame;
+    const char* name;
+  } cases[] = {{"turn.png", 0, "turn-000.png"},      {"a/b.c/turn.png", 7, "a/b.c/turn-007.png"},
+               {"turn", 12, "turn-012"},             {"a.b/turn", 1, "a.b/turn-001"},
+               {".png", 359, ".png-359"},            {"dir/.hidden", 2, "dir/.hidden-002"}};
+  for (const auto& c : cases) EXPECT_EQ(TurntableFrameName(c.out, c.frame), c.name) << c.out;
 }
 
 }  // namespace

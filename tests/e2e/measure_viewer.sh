@@ -23,7 +23,6 @@ idle_cpu() {
   awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f%% of one core (%d ticks of 1/%d s)", 100 * t / hz / 10, t, hz}'
 }
 
-
 # First frame: screenshots as fast as they come until the render window shows the clock; the
 # frame is the last paint of the whole render window the host logged before that screenshot
 # was taken. (The earlier ones show the window's first, black pixels.)

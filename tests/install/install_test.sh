@@ -16,7 +16,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # Exactly these files, and nothing else.
-expected=(bin/quorb-snapshot share/quorb/MARLOX.HLP share/man/man1/quorb-snapshot.1)
+expected=(bin/quorb-snapshot share/quorb/MARLOX.HLP share/man/man1/quorb-snapshot.1
+  share/mime/packages/$id.xml share/thumbnailers/$id.thumbnailer)
 if [ "$with_viewer" = 1 ]; then
   expected+=(bin/quorb share/man/man1/quorb.1 libexec/quorb/quorb-launch
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml)
@@ -38,6 +39,42 @@ done
 [ "$(identify -format '%m %wx%h' "$scratch/clock.png" 2>&1)" = "PNG 64x48" ] ||
   fail "the installed quorb-snapshot wrote no 64x48 PNG"
 
+# A .vox file of one model, a 4 x 4 x 4 cube in two colours of the default palette.
+source "$source/tests/write_vox.sh"
+write_box_vox "$scratch/cube.vox" 4 4 4
+
+# The MIME database made from the package knows .vox files by their name and their magic.
+cp -r "$prefix/share/mime" "$scratch/mime"
+update-mime-database "$scratch/mime" || fail "update-mime-database refused the package"
+grep -qx "model/x-vox" "$scratch/mime/types" || fail "the MIME database has no model/x-vox"
+grep -q "^50:model/x-vox:\*\.vox$" "$scratch/mime/globs2" || fail "the MIME database does not glob *.vox"
+grep -aq "VOX " "$scratch/mime/magic" || fail "the MIME database has no \"VOX \" magic"
+
+# The thumbnailer as a file manager runs it: its Exec line with %i, %o and %s put in.
+thumbnailer=$prefix/share/thumbnailers/$id.thumbnailer
+grep -qx "MimeType=model/x-vox;" "$thumbnailer" || fail "the thumbnailer is not for model/x-vox"
+exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
+command=${exec_line//%i/$scratch/cube.vox}
+command=${command//%o/$scratch/thumb.png}
+command=${command//%s/128}
+(cd "$scratch" && eval "$command" >/dev/null) || fail "the thumbnailer's command failed: $command"
+[ "$(identify -format '%m %wx%h %A' "$scratch/thumb.png" 2>&1)" = "PNG 128x128 True" ] ||
+  fail "the thumbnail is no 128x128 PNG with an alpha channel"
+corner=$(convert "$scratch/thumb.png" -format '%[pixel:p{0,0}]' info: 2>&1)
+centre=$(convert "$scratch/thumb.png" -format '%[fx:p{64,64}.a]' info: 2>&1)
+[ "$(convert "$scratch/thumb.png" -format '%[fx:p{0,0}.a]' info: 2>&1)" = 0 ] ||
+  fail "the thumbnail's corner is not transparent: $corner"
+[ "$centre" = 1 ] || fail "the thumbnail's middle shows no voxel (alpha $centre)"
+# A file that is no model gives no thumbnail and exit code 2.
+printf 'not a model' >"$scratch/bad.vox"
+command=${exec_line//%i/$scratch/bad.vox}
+command=${command//%o/$scratch/bad.png}
+command=${command//%s/128}
+(cd "$scratch" && eval "$command" >/dev/null 2>"$scratch/err") && status=0 || status=$?
+[ "$status" = 2 ] || fail "the thumbnailer on a bad file: exit code $status, not 2"
+[ ! -e "$scratch/bad.png" ] || fail "the thumbnailer wrote a picture of a bad file"
+grep -q "bad.vox" "$scratch/err" || fail "the thumbnailer's message does not name the file: $(cat "$scratch/err")"
+
 cmp -s "$source/resources/MARLOX.HLP" "$prefix/share/quorb/MARLOX.HLP" ||
   fail "share/quorb/MARLOX.HLP is not the help library"
 
@@ -55,7 +92,8 @@ if [ "$with_viewer" = 1 ]; then
   output=$(desktop-file-validate "$entry" 2>&1) && [ -z "$output" ] ||
     fail "desktop-file-validate $id.desktop: $output"
   launcher=$prefix/libexec/quorb/quorb-launch
-  grep -qx "Exec=\"$launcher\"" "$entry" || fail "$id.desktop does not run $launcher"
+  grep -qx "Exec=\"$launcher\" %f" "$entry" || fail "$id.desktop does not run $launcher with the file"
+  grep -qx "MimeType=model/x-vox;" "$entry" || fail "$id.desktop does not open model/x-vox"
   grep -qx "TryExec=$launcher" "$entry" || fail "$id.desktop does not try $launcher"
   grep -qx "Icon=$id" "$entry" || fail "$id.desktop does not show the icon $id"
 
@@ -63,6 +101,7 @@ if [ "$with_viewer" = 1 ]; then
   output=$(appstreamcli validate --no-net "$metainfo" 2>&1) ||
     fail "appstreamcli validate --no-net $id.metainfo.xml: $output"
   grep -q "<id>$id</id>" "$metainfo" || fail "the metadata's id is not $id"
+  grep -q "<mediatype>model/x-vox</mediatype>" "$metainfo" || fail "the metadata does not provide model/x-vox"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metadata does not launch $id.desktop"
 

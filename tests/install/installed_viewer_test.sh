@@ -33,8 +33,8 @@ wait_until() {
   done
 }
 
-# The desktop entry's command, without its quotes.
-command=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "$prefix/share/applications/org.quorb.Quorb.desktop")
+# The desktop entry's command, without its quotes and the file it passes on.
+command=$(sed -n 's/^Exec="\(.*\)" %f$/\1/p' "$prefix/share/applications/org.quorb.Quorb.desktop")
 [ -x "$command" ] || fail "the desktop entry's command \"$command\" cannot be run"
 
 # The help instance reads the library while the viewer starts; the kernel reports each open
@@ -46,14 +46,21 @@ wait_until 10 grep -q 'Watches established' "$scratch/watch.log" || fail "inotif
 
 quorb_start_xvfb "$scratch"
 mkdir "$scratch/started-here" "$scratch/home"
+# The file, named relative to the folder the entry is started from, as %f may give it.
+source "$source/tests/write_vox.sh"
+write_box_vox "$scratch/started-here/box.vox" 12 6 8
 (cd "$scratch/started-here" &&
   exec env -u QT_QPA_PLATFORM HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
-    "$command" >"$scratch/viewer.log" 2>&1) &
+    "$command" box.vox >"$scratch/viewer.log" 2>&1) &
 viewer=$!
 
 window=$(quorb_wait_for_window Quorb 60) || fail "no window titled Quorb"
 wait_until 30 grep -qx 'MARLOX.HLP ACCESS' "$scratch/library-events" ||
   fail "the viewer did not read $prefix/share/quorb/MARLOX.HLP"
+
+# The model shown is added to the recent files once it is loaded, which a slow start may take
+# a while for.
+wait_until 60 test -s "$scratch/config/quorb/quorb.RECENT" || fail "the file passed on was not opened"
 
 # F3 asks "Are you sure you want to quit?"; Enter gives the default answer, Yes. A slow start
 # (a sanitizer build on a loaded machine) may not take the first key yet: F3 is pressed again
@@ -79,5 +86,8 @@ settings=$scratch/config/quorb/quorb.CFG
 [ -f "$settings" ] || fail "no settings file in $scratch/config/quorb"
 [ "$(stat -c %s "$settings")" = 52 ] || fail "the settings file has $(stat -c %s "$settings") bytes"
 [ "$(head -c 6 "$settings")" = 1.00.3 ] || fail "the settings file does not begin with 1.00.3"
-[ -z "$(ls -A "$scratch/started-here")" ] || fail "the viewer wrote into the folder it was started from"
-echo "the installed viewer started from its desktop entry, read its help panels and kept its settings"
+[ "$(ls -A "$scratch/started-here")" = box.vox ] || fail "the viewer wrote into the folder it was started from"
+# The model opened: it heads the recent files, by its whole path.
+[ "$(head -n 1 "$scratch/config/quorb/quorb.RECENT" 2>/dev/null)" = "$scratch/started-here/box.vox" ] ||
+  fail "the file passed on was not opened (quorb.RECENT: $(cat "$scratch/config/quorb/quorb.RECENT" 2>&1))"
+echo "the installed viewer started from its desktop entry with a file, read its help panels and kept its settings"

@@ -2,11 +2,13 @@
 
 #include <mutex>
 
+#include "geom/light.h"
 #include "platform/gpi/gpi.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
 #include "render/frame_buffer.h"
+#include "shell/redraw_requests.h"
 
 namespace {
 
@@ -130,4 +132,12 @@ void HeadlessRenderWindow::Scribble(uint32_t colour) {
   RECTL rect = Rect();
   WinFillRect(ps, &rect, static_cast<LONG>(colour));
   WinReleasePS(ps);
+}
+
+void UseStraightLight(uint32_t background) {
+  SetLightDirection(0, 0, 1);
+  StoreBackgroundColour(background);
+  StoreLampBrightness(1.0f);
+  RedrawFlags.store(0);
+  RefinePending = 0;
 }

@@ -37,6 +37,10 @@ class HandBuiltObject {
   std::vector<std::vector<SurfaceVoxel>> quarter_;
 };
 
+// The settings a pass is drawn with in the pass tests: the light (0, 0, 1) straight from the
+// viewer, lamp brightness 1, the background colour, no request pending, the full level.
+void UseStraightLight(uint32_t background);
+
 // Sizes the buffers for a window of width x height (without a display surface), allocates
 // the frame buffer and clears it.
 void UseFrameBuffer(int32_t width, int32_t height);

@@ -34,11 +34,7 @@ class RenderPassTest : public testing::Test {
   static void SetUpTestSuite() { BuildDirectionTable(32); }
 
   void SetUp() override {
-    SetLightDirection(0, 0, 1);
-    StoreBackgroundColour(kBackground);
-    StoreLampBrightness(1.0f);
-    RedrawFlags.store(0);
-    RefinePending = 0;
+    UseStraightLight(kBackground);
     const int16_t facing = static_cast<int16_t>(DirectionIndex(Vec3{0, 0, 1}));
     for (auto [x, y] : kVoxels) object_.AddFull(0, x, y, facing);
   }

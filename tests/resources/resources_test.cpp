@@ -55,7 +55,12 @@ const MenuItemTemplate* Item(const MenuTemplate& menu, ULONG id) {
 TEST_F(ProgramResourcesTest, TheMenuBarHoldsEveryCommandWithItsText) {
   const MenuTemplate* bar = FindMenuTemplate(0, 256);
   ASSERT_NE(bar, nullptr);
-  ExpectItems(bar->items, bar->count, {{300, "~View"}, {257, "E~xit"}, {261, "~Help"}});
+  ExpectItems(bar->items, bar->count,
+              {{400, "~File"}, {300, "~View"}, {257, "E~xit"}, {261, "~Help"}});
+  const MenuItemTemplate* file = Item(*bar, 400);
+  ExpectItems(file->submenu, file->submenuCount,
+              {{401, "~Open..."}, {411, "~1"}, {412, "~2"}, {413, "~3"}, {414, "~4"}, {415, "~5"},
+               {416, "~6"}, {417, "~7"}, {418, "~8"}, {402, "Back to the ~clock"}});
   const MenuItemTemplate* view = Item(*bar, 300);
   ExpectItems(view->submenu, view->submenuCount,
               {{310, "~Standart"}, {330, "~Light"}, {341, "Zoom&Pan"}, {342, "~Options"}});
@@ -89,14 +94,16 @@ TEST_F(ProgramResourcesTest, TheMenuBarHoldsEveryCommandWithItsText) {
               {{3001, "~Rotate"}, {3002, "~Pan"}, {3003, "~Zoom"}, {3004, "~Light"}});
 }
 
-TEST_F(ProgramResourcesTest, TheAcceleratorsSendHelpAndQuitCommands) {
+TEST_F(ProgramResourcesTest, TheAcceleratorsSendHelpQuitAndOpenCommands) {
   const AcceleratorTableTemplate* table = FindAcceleratorTable(0, 256);
   ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->count, 2u);
+  ASSERT_EQ(table->count, 3u);
   EXPECT_EQ(table->entries[0].key, VK_F1);
   EXPECT_EQ(table->entries[0].command, 262u);
   EXPECT_EQ(table->entries[1].key, VK_F3);
   EXPECT_EQ(table->entries[1].command, 258u);
+  EXPECT_EQ(table->entries[2].key, VK_CTRL_O);
+  EXPECT_EQ(table->entries[2].command, 401u);
 }
 
 struct ControlRow {

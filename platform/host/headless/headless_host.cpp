@@ -80,6 +80,19 @@ void HeadlessHost::deferPixelChanges(bool deferred) {
   for (HWND window : waiting) takePixelChanges(window);
 }
 
+void HeadlessHost::showFileDialog(const HostFileDialog& dialog) {
+  std::optional<std::string> answer;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    fileDialogs_.push_back(dialog);
+    if (!fileAnswers_.empty()) {
+      answer = fileAnswers_.front();
+      fileAnswers_.pop_front();
+    }
+  }
+  if (HostInput* in = input()) in->fileDialogAnswered(dialog.ticket, answer.has_value(), answer.value_or(""));
+}
+
 void HeadlessHost::showMessageBox(const HostMessageBox& box) {
   ULONG answer = 0;
   {

@@ -47,6 +47,7 @@ class HeadlessHost : public Host {
   void pixelsChanged(HWND window) override;
   void showMessageBox(const HostMessageBox& box) override;
   void closeMessageBox(uint64_t ticket) override;
+  void showFileDialog(const HostFileDialog& dialog) override;
   void popupMenu(const HostPopupMenu& popup) override;
   void showHelp(const HostHelpPanel& panel) override;
   void alarm(ULONG kind) override;
@@ -96,6 +97,12 @@ class HeadlessHost : public Host {
   // Answers the newest open box; false when none is open.
   bool answerOpenMessageBox(ULONG answer);
   std::vector<HostMessageBox> openMessageBoxes() const;
+  // The person drops the file on the window.
+  void dropFile(HWND window, const std::string& path);
+  // Answers for the next file dialogs, in order: a path is chosen, nullopt cancels. Without
+  // one, a dialog is cancelled.
+  void answerFileDialog(std::optional<std::string> path);
+  std::vector<HostFileDialog> fileDialogs() const;
   void whenWaiting(std::function<void()> action);
   // Moves the clock forward: WinGetCurrentTime grows by the amount and due timers fire.
   void advanceClock(int64_t milliseconds);
@@ -147,6 +154,8 @@ class HeadlessHost : public Host {
   std::vector<HostMessageBox> openBoxes_;
   bool holdBoxes_ = false;
   std::deque<ULONG> answers_;
+  std::deque<std::optional<std::string>> fileAnswers_;
+  std::vector<HostFileDialog> fileDialogs_;
   std::vector<ULONG> alarms_;
   std::vector<HostPopupMenu> popups_;
   std::optional<HostPopupMenu> openPopup_;

@@ -178,6 +178,20 @@ void HeadlessHost::answerMessageBox(ULONG answer) {
   answers_.push_back(answer);
 }
 
+void HeadlessHost::dropFile(HWND window, const std::string& path) {
+  if (HostInput* in = input()) in->fileDropped(window, path);
+}
+
+void HeadlessHost::answerFileDialog(std::optional<std::string> path) {
+  std::lock_guard<std::mutex> guard(lock_);
+  fileAnswers_.push_back(std::move(path));
+}
+
+std::vector<HostFileDialog> HeadlessHost::fileDialogs() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return fileDialogs_;
+}
+
 void HeadlessHost::holdMessageBoxes(bool held) {
   std::lock_guard<std::mutex> guard(lock_);
   holdBoxes_ = held;
@@ -327,4 +341,6 @@ void HeadlessHost::clearRecords() {
   help_.clear();
   actions_.clear();
   openBoxes_.clear();
+  fileDialogs_.clear();
+  fileAnswers_.clear();
 }

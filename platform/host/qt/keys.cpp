@@ -3,6 +3,7 @@
 // (typing, Tab, the menu bar's mnemonics).
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,6 +17,7 @@ constexpr ULONG Enter = 0x10;
 constexpr ULONG Escape = 0x11;
 constexpr ULONG ContextMenuKey = 0x12;
 constexpr ULONG FirstFunctionKey = 0x20;
+constexpr ULONG FirstControlLetter = 0x40;  // VK_CTRL_A
 
 }  // namespace
 
@@ -50,6 +52,8 @@ QString KeyNameOf(ULONG virtualKey) {
     qtKey = Qt::Key_Escape;
   } else if (virtualKey == ContextMenuKey) {
     qtKey = Qt::Key_Menu;
+  } else if (virtualKey >= FirstControlLetter && virtualKey < FirstControlLetter + 26) {
+    qtKey = Qt::CTRL | (Qt::Key_A + static_cast<int>(virtualKey - FirstControlLetter));
   } else {
     return QString();
   }
@@ -70,7 +74,16 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
   }
   ULONG virtualKey = 0;
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (!VirtualKeyOf(key->key(), &virtualKey)) return false;
+  const bool controlLetter = (key->modifiers() & Qt::ControlModifier) &&
+                             !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) &&
+                             key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+  // An entry field keeps its own control keys (copy, paste, select all).
+  if (controlLetter && qobject_cast<QLineEdit*>(widget)) return false;
+  if (controlLetter) {
+    virtualKey = FirstControlLetter + static_cast<ULONG>(key->key() - Qt::Key_A);
+  } else if (!VirtualKeyOf(key->key(), &virtualKey)) {
+    return false;
+  }
   HWND window = WindowOfWidget(widget);
   if (!window) return false;
   if (logging()) log("key " + std::to_string(virtualKey));

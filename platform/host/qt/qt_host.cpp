@@ -398,10 +398,22 @@ void QtHost::destroy(HWND window) {
 }
 
 void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
+  const std::vector<HostMenuItem> itemsBefore = hosted.description.items;
   hosted.description = description;
   QWidget* widget = hosted.widget;
-  // A menu's items never change once it is made.
-  if (description.kind == HostWindowKind::menu || !widget) return;
+  if (description.kind == HostWindowKind::menu) {
+    // A frame's menu bar is made again when the program changed its items.
+    HostedWindow* frame = find(description.parent);
+    if (frame && frame->widget && !SameMenuItems(itemsBefore, description.items)) {
+      delete frame->menuBar.data();
+      frame->menuBar = MakeMenuBar(*this, description.window, description.items, frame->widget);
+      if (auto* framed = dynamic_cast<WindowWidget*>(frame->widget.data())) {
+        framed->layOutFrameControls();
+      }
+    }
+    return;
+  }
+  if (!widget) return;
   auto* window = dynamic_cast<WindowWidget*>(widget);
   if (!window) {
     ApplyControl(*this, widget, description);

@@ -73,6 +73,8 @@ class WindowWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void reportPointer(QMouseEvent* event, HostPointerAction action);
@@ -101,6 +103,7 @@ class QtHost final : public QObject, public Host {
   void pixelsChanged(HWND window) override;
   void showMessageBox(const HostMessageBox& box) override;
   void closeMessageBox(uint64_t ticket) override;
+  void showFileDialog(const HostFileDialog& dialog) override;
   void popupMenu(const HostPopupMenu& popup) override;
   void showHelp(const HostHelpPanel& panel) override;
   void alarm(ULONG kind) override;
@@ -153,6 +156,7 @@ class QtHost final : public QObject, public Host {
   void openBox(const HostMessageBox& box);
   void closeBox(uint64_t ticket);
   void openPopupMenu(const HostPopupMenu& popup);
+  void openFileDialog(const HostFileDialog& dialog);
   void openHelp(const HostHelpPanel& panel);
   // Applies the description to the window's widget (geometry, texts, visibility, menus).
   void apply(HostedWindow& window, const HostWindow& description);
@@ -207,6 +211,8 @@ void ApplyControl(QtHost& host, QWidget* widget, const HostWindow& control);
 QMenuBar* MakeMenuBar(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items,
                       QWidget* frame);
 void FillMenu(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items, QMenu* into);
+// The same items, texts and ids at every level.
+bool SameMenuItems(const std::vector<HostMenuItem>& a, const std::vector<HostMenuItem>& b);
 QMessageBox* MakeMessageBox(QtHost& host, const HostMessageBox& box, QWidget* parent);
 // An entry field that takes the focus as its dialog opens (the dialog carries the property
 // "quorb.selectOnFocus") has its text selected, as desktop entry fields do; a click into it

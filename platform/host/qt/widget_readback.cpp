@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QIcon>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,10 +265,11 @@ bool QtSendKey(Host& host, HWND window, const std::string& name) {
   const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(name));
   if (sequence.isEmpty()) return false;
   const int key = sequence[0].key();
+  const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
   QWidget* target = widget->window()->focusWidget() ? widget->window()->focusWidget() : widget;
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
   QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
   QApplication::sendEvent(target, &release);
   return true;
 }
@@ -324,6 +331,47 @@ std::optional<std::pair<std::string, std::string>> QtHelpWindow(Host& host) {
   if (!qt || !qt->helpWindow() || !qt->helpWindow()->isVisible()) return std::nullopt;
   return std::make_pair(qt->helpWindow()->windowTitle().toStdString(),
                         qt->helpWindow()->toPlainText().toStdString());
+}
+
+bool QtDropFile(Host& host, HWND window, const std::string& path) {
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget) return false;
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  const QPoint at(widget->width() / 2, widget->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  return drop.isAccepted();
+}
+
+std::optional<std::string> QtFileDialogTitle(Host&) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+      return dialog->windowTitle().toStdString();
+    }
+  }
+  return std::nullopt;
+}
+
+bool QtAnswerFileDialog(Host&, const std::optional<std::string>& path) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    if (!dialog || !dialog->isVisible()) continue;
+    if (!path) {
+      dialog->reject();
+      return true;
+    }
+    // Typed into its file name field and taken with its Open button, as a person does.
+    const QString name = QString::fromStdString(*path);
+    dialog->selectFile(name);
+    if (auto* field = dialog->findChild<QLineEdit*>()) field->setText(name);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    return true;
+  }
+  return false;
 }
 
 std::string QtDesktopFileName() { return QGuiApplication::desktopFileName().toStdString(); }

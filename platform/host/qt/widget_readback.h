@@ -86,6 +86,14 @@ std::optional<std::vector<int>> QtLastPaintedArea(Host& host, HWND window);
 // modal loop, say).
 void QtLater(Host& host, int milliseconds, std::function<void()> action);
 
+// Drops the file on the window's widget as a file manager's drag does; false when the widget
+// would not take it.
+bool QtDropFile(Host& host, HWND window, const std::string& path);
+// The title of the file dialog that is open, if one is.
+std::optional<std::string> QtFileDialogTitle(Host& host);
+// Chooses the file in the open file dialog (nullopt: cancels it); false when none is open.
+bool QtAnswerFileDialog(Host& host, const std::optional<std::string>& path);
+
 // Applies what other threads reported and runs the events that are waiting.
 void QtProcessEvents(Host& host);
 // The help window's title and text, if it is open.

@@ -65,6 +65,8 @@ WindowWidget::WindowWidget(QtHost& host, HWND window, QWidget* parent, Qt::Windo
   MarkWidget(this, window);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);
+  // Files dropped on a child come up to its top-level window.
+  if (isWindow()) setAcceptDrops(true);
 }
 
 void WindowWidget::setReportsPointer(bool reports) {

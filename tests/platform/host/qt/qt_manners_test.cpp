@@ -235,12 +235,12 @@ TEST_F(QtManners, MenusShowTheKeyOfEachCommandThatHasAnAccelerator) {
   EXPECT_EQ(popped[2].key, "");
   WinDestroyWindow(popup);
 
-  // The program's own menu has no command that an accelerator sends.
+  // In the program's own menu only File > Open... has a command that an accelerator sends.
   HWND programClient = nullptr;
   HWND program = makeFrame(&programClient);
   pump();
   for (const QtMenuEntry& entry : QtMenuBarEntries(host(), program)) {
-    EXPECT_EQ(entry.key, "") << entry.path;
+    EXPECT_EQ(entry.key, entry.id == 401 ? "Ctrl+O" : "") << entry.path;
   }
 }
 
