@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/dos/large_pages.h"
 #include "platform/files/file_store.h"
 #include "scene/vox_reader.h"
 #include "scene/voxel_image_model.h"
@@ -36,6 +37,7 @@ bool ReadVoxFile(FILE* file, VoxelModel& model, std::string& problem) {
   // Left uninitialised: fread fills it all or the file is refused.
   const size_t size = static_cast<size_t>(length);
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+  AdviseLargePages(bytes.get(), size);
   if (std::fread(bytes.get(), 1, size, file) != size) {
     problem = "cannot be read to its end";
     return false;

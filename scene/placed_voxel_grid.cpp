@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/dos/large_pages.h"
 #include "scene/placed_voxels.h"
 
 void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std::array<int32_t, 3>& boxMin,
@@ -9,7 +10,9 @@ void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std
   const int64_t stride[3] = {1, boxSize[0], boxSize[0] * boxSize[1]};
   const size_t cells = static_cast<size_t>(stride[2] * boxSize[2]);
   // Colour index by cell, 0 for empty; written in placement order, so the last voxel wins.
-  std::unique_ptr<uint8_t[]> grid(new uint8_t[cells + 8]());
+  std::unique_ptr<uint8_t[]> grid(new uint8_t[cells + 8]);
+  AdviseLargePages(grid.get(), cells + 8);
+  std::memset(grid.get(), 0, cells + 8);
   size_t distinct = 0;
   for (const PlacedEntries& placed : models) {
     // The cell of entry (e0, e1, e2) is base + along[0] e0 + along[1] e1 + along[2] e2.
@@ -30,6 +33,7 @@ void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std
 
   std::vector<ModelVoxel> voxels;
   voxels.reserve(distinct);
+  AdviseLargePages(voxels.data(), distinct * sizeof(ModelVoxel));
   int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
   const uint8_t* cell = grid.get();
   for (int64_t z = 0; z < boxSize[2]; ++z)
