@@ -158,6 +158,126 @@ void DrawAnchorsWindowed(const SplatTarget& target, const SplatAnchor* anchors, 
   store();
 }
 
+// A window of the two-window drawer: two chunks of Height rows from base on, in registers.
+template <int Height>
+struct Window {
+  FramePixel* base = nullptr;
+  int32_t x = 0;  // base's column and row
+  int32_t y = 0;
+  __m512 low[Height] = {};
+  __m512 high[Height] = {};
+};
+
+template <int Height>
+__attribute__((always_inline)) inline void StoreWindow(Window<Height>& w, int32_t stride) {
+  if (!w.base) return;
+  for (int r = 0; r < Height; ++r) {
+    _mm512_store_ps(reinterpret_cast<float*>(w.base + r * stride), w.low[r]);
+    _mm512_store_ps(reinterpret_cast<float*>(w.base + r * stride + ChunkPixels), w.high[r]);
+  }
+  w.base = nullptr;
+}
+
+// Whether the window holds any pixel of the two chunks of Height rows at column x, row y.
+template <int Height>
+__attribute__((always_inline)) inline bool Overlaps(const Window<Height>& w, int32_t x,
+                                                    int32_t y) {
+  return w.base && x - w.x < 2 * ChunkPixels && w.x - x < 2 * ChunkPixels && y - w.y < Height &&
+         w.y - y < Height;
+}
+
+// Makes w hold the chunks at (x, y), at: the one chunk it keeps when the new place is one
+// chunk further along its row, or none. The other window gives back first what it holds of
+// the new place, so that every pixel has one copy, in a window or in the buffer.
+template <int Height>
+__attribute__((always_inline)) inline void MoveWindow(Window<Height>& w, Window<Height>& other,
+                                                      FramePixel* at, int32_t x, int32_t y,
+                                                      int32_t stride) {
+  if (Overlaps(other, x, y)) StoreWindow(other, stride);
+  if (w.base && at == w.base + ChunkPixels) {
+    for (int r = 0; r < Height; ++r) {
+      _mm512_store_ps(reinterpret_cast<float*>(w.base + r * stride), w.low[r]);
+      w.low[r] = w.high[r];
+      w.high[r] = _mm512_load_ps(reinterpret_cast<const float*>(at + r * stride + ChunkPixels));
+    }
+  } else {
+    StoreWindow(w, stride);
+    for (int r = 0; r < Height; ++r) {
+      w.low[r] = _mm512_load_ps(reinterpret_cast<const float*>(at + r * stride));
+      w.high[r] = _mm512_load_ps(reinterpret_cast<const float*>(at + r * stride + ChunkPixels));
+    }
+  }
+  w.base = at;
+  w.x = x;
+  w.y = y;
+}
+
+template <int Height>
+__attribute__((always_inline)) inline void TestWindow(Window<Height>& w, __mmask16 lowLanes,
+                                                      __mmask16 highLanes, __m512 splat) {
+  for (int r = 0; r < Height; ++r) {
+    w.low[r] = Tested(w.low[r], lowLanes, splat);
+    w.high[r] = Tested(w.high[r], highLanes, splat);
+  }
+}
+
+// The windowed drawing with two windows, for splats of up to four rows: the voxels of a plane
+// shaped like a ring come by rows, each row near both of the ring's ends, and a single window
+// would be given back and loaded again at each jump from one end to the other. The window
+// used less recently makes room for a new place.
+template <int Height>
+void DrawAnchorsTwoWindows(const SplatTarget& target, const SplatAnchor* anchors, int32_t count,
+                           int32_t bandBottom, int32_t bandTop) {
+  const RectangleSplat<Avx512Rows> clipped = RectangleSplat<Avx512Rows>::For(target);
+  const int32_t width = target.splat.width;
+  const int32_t stride = target.bufferWidth;
+  Window<Height> first, second;
+  bool firstLast = false;  // whether the last splat fell in the first window
+  for (int32_t i = 0; i < count; ++i) {
+    const SplatAnchor& a = anchors[i];
+    const int32_t chunkX = a.x & ~(ChunkPixels - 1);
+    if (!(a.x >= 0 && chunkX + 2 * ChunkPixels <= stride && a.y >= bandBottom &&
+          a.y <= bandTop - Height)) {
+      StoreWindow(first, stride);
+      StoreWindow(second, stride);
+      clipped(a, bandBottom, bandTop);
+      continue;
+    }
+    FramePixel* at = target.frame + static_cast<size_t>(a.y) * stride + chunkX;
+    MarkTiles(target.tiles, a.x, a.y, a.x + width, a.y + Height);
+    const __m512 splat = _mm512_castsi512_ps(_mm512_set1_epi64(static_cast<long long>(a.packed)));
+    const uint64_t lanes = RunLanes(a.x - chunkX, width);
+    const __mmask16 lowLanes = static_cast<__mmask16>(lanes);
+    const __mmask16 highLanes = static_cast<__mmask16>(lanes >> 16);
+    bool useFirst;
+    if (at == first.base) {
+      useFirst = true;
+    } else if (at == second.base) {
+      useFirst = false;
+    } else if (first.base && at == first.base + ChunkPixels) {
+      MoveWindow(first, second, at, chunkX, a.y, stride);
+      useFirst = true;
+    } else if (second.base && at == second.base + ChunkPixels) {
+      MoveWindow(second, first, at, chunkX, a.y, stride);
+      useFirst = false;
+    } else if (!first.base || (second.base && !firstLast)) {
+      MoveWindow(first, second, at, chunkX, a.y, stride);
+      useFirst = true;
+    } else {
+      MoveWindow(second, first, at, chunkX, a.y, stride);
+      useFirst = false;
+    }
+    if (useFirst) {
+      TestWindow(first, lowLanes, highLanes, splat);
+    } else {
+      TestWindow(second, lowLanes, highLanes, splat);
+    }
+    firstLast = useFirst;
+  }
+  StoreWindow(first, stride);
+  StoreWindow(second, stride);
+}
+
 }  // namespace
 
 #if defined(__clang__)
@@ -171,11 +291,11 @@ AnchorDrawer Avx512AnchorDrawer(const SplatSize& splat) {
   if (splat.width <= MaxWindowWidth) {
     switch (splat.height) {
       case 2:
-        return DrawAnchorsWindowed<2>;
+        return DrawAnchorsTwoWindows<2>;
       case 3:
-        return DrawAnchorsWindowed<3>;
+        return DrawAnchorsTwoWindows<3>;
       case 4:
-        return DrawAnchorsWindowed<4>;
+        return DrawAnchorsTwoWindows<4>;
       case 5:
         return DrawAnchorsWindowed<5>;
       case 6:

@@ -52,6 +52,34 @@ std::vector<SplatAnchor> RowAnchors(uint32_t seed, int count) {
   return anchors;
 }
 
+// Anchors of ring-shaped planes: each row of voxels gives one near each of the ring's two
+// ends, and the next row comes back near both; the ends lie far apart, close together (the
+// splats of the two ends then share chunks) or on the same place.
+std::vector<SplatAnchor> RingAnchors(uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const float depths[] = {-5.0f, 0.0f, 1.5f, 1.5f, 7.25f, 100.0f};
+  std::vector<SplatAnchor> anchors;
+  int32_t left = 0, gap = 0, y = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i % 30 == 0) {
+      left = uniform(-12, 60);
+      gap = uniform(0, 40);
+      y = uniform(-12, 98);
+    }
+    if (i % 2 == 0) {
+      left += uniform(-2, 2);
+      gap += uniform(-3, 3);
+      y += uniform(-1, 1);
+    }
+    const uint32_t tag = 0x0C000000u | static_cast<uint32_t>(i);
+    anchors.push_back(SplatAnchor{i % 2 == 0 ? left : left + gap, y + uniform(0, 1) * (i % 2),
+                                  uint64_t{tag} << 32 |
+                                      std::bit_cast<uint32_t>(depths[uniform(0, 5)])});
+  }
+  return anchors;
+}
+
 // The pixels a drawer leaves after drawing the anchors within the band.
 std::vector<FramePixel> Drawn(AnchorDrawer draw, SplatSize splat,
                               const std::vector<SplatAnchor>& anchors, int32_t bottom,
@@ -97,7 +125,8 @@ TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
       SCOPED_TRACE(testing::Message() << "splat " << splat.width << " x " << splat.height
                                       << ", rows " << bottom << ".." << top);
       for (const auto& anchors : {RandomAnchors(splat.width * 131u + splat.height, 400, splat),
-                                  RowAnchors(splat.width * 17u + splat.height, 600)}) {
+                                  RowAnchors(splat.width * 17u + splat.height, 600),
+                                  RingAnchors(splat.width * 29u + splat.height, 600)}) {
         const auto expected = Expected(splat, anchors, bottom, top);
         EXPECT_TRUE(
             SamePixels(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected));
