@@ -64,14 +64,20 @@ void SaveSettingsNow() {
   WriteSettings();
 }
 
+bool ParkDrawing() { return ParkRendering(ParkLimit); }
+
+void WriteSettingsAndExit(int codeIfWritten) {
+  const int written = WriteSettings();
+  std::fflush(nullptr);
+  std::_Exit(written != 0 ? written : codeIfWritten);
+}
+
 void EndAfterDisplayLost() {
   if (!Running.exchange(false)) return;
   StoreFramePlacement();
   // The process ends without destroying anything; the drawing thread must not be in the
   // middle of a pass meanwhile. When it cannot be stopped in time the settings are written
   // all the same, since nothing the write reads is the drawing thread's.
-  ParkRendering(ParkLimit);
-  const int written = WriteSettings();
-  std::fflush(nullptr);
-  std::_Exit(written != 0 ? written : DisplayLostExitCode);
+  ParkDrawing();
+  WriteSettingsAndExit(DisplayLostExitCode);
 }

@@ -16,6 +16,11 @@ void StoreFramePlacement();
 // Writes the settings: the write's result (0 written, 1 not opened, 2 short), or 0 when the
 // session keeps no file.
 int WriteSettings();
+// Stops the drawing for good, waiting at most 10 s: whether it stopped.
+bool ParkDrawing();
+// Writes the settings and ends the process here, destroying nothing a running thread may use:
+// with codeIfWritten, or the write's failure code.
+[[noreturn]] void WriteSettingsAndExit(int codeIfWritten);
 
 // From here on, ends from outside reach the program: the signals of end_signals.h (when the
 // caller of QuorbMain blocked them) and the requests below. Window thread, once the windows

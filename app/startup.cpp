@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +35,6 @@ constexpr ULONG FrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBOR
 static_assert(FrameFlags == 0xC43F);
 constexpr LONG QueueSize = 32;
 constexpr int DirectionBands = 32;
-constexpr auto ParkLimit = std::chrono::seconds(10);
 constexpr int32_t MemoryErrorCode = 40;
 
 // The viewer's memory-error path: the error box, then the end without saving anything.
@@ -115,11 +113,7 @@ int ShutDown() {
   // static objects that go away from here on: it is stopped for good first. When that cannot
   // be done in time the settings are still written, and the process ends at once, destroying
   // nothing a running thread may use.
-  if (!ParkRendering(ParkLimit)) {
-    const int code = WriteSettings();
-    std::fflush(nullptr);
-    std::_Exit(code);
-  }
+  if (!ParkDrawing()) WriteSettingsAndExit(0);
 
   ReleaseDirectionTable();
   if (TheProgram.help) {

@@ -51,9 +51,10 @@ Mat4 PieceTransform(const ModelPieceBox& box) {
 
 }  // namespace
 
-bool BuildModelScene(const VoxelModel& model, ModelScene* scene, std::string* reason,
-                     ModelBuildProgress progress, void* context) {
-  *scene = ModelScene{};
+namespace {
+
+bool BuildModelSceneOrThrow(const VoxelModel& model, ModelScene* scene, std::string* reason,
+                            ModelBuildProgress progress, void* context) {
   if (model.voxels.empty()) return Fail(reason, "the model has no voxels");
   const int64_t width = int64_t{model.maxX} - model.minX + 1;
   const int64_t height = int64_t{model.maxY} - model.minY + 1;
@@ -143,6 +144,21 @@ bool BuildModelScene(const VoxelModel& model, ModelScene* scene, std::string* re
                        static_cast<float>(-(height - 1) * 0.5)};
   scene->extent = static_cast<float>(std::max({width, height, depth}));
   return true;
+}
+
+}  // namespace
+
+bool BuildModelScene(const VoxelModel& model, ModelScene* scene, std::string* reason,
+                     ModelBuildProgress progress, void* context) {
+  *scene = ModelScene{};
+  // The build's working lists are standard containers: running out of memory for one of them
+  // is the same refusal as for the pieces themselves.
+  try {
+    return BuildModelSceneOrThrow(model, scene, reason, progress, context);
+  } catch (const std::bad_alloc&) {
+    ReleaseModelScene(scene);
+    return Fail(reason, "there is not enough memory for the model");
+  }
 }
 
 void ReleaseModelScene(ModelScene* scene) {

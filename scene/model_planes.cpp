@@ -64,7 +64,6 @@ bool SetUp(Sweep& s) {
   const size_t perPlane = raw + 3 * plane + s.sizeY + 3 * quarter + s.quarterY + quarter;
   const size_t total = perPlane * (Ring + 1) + static_cast<size_t>(s.sizeX) * s.rawY + plane;
   s.room.assign(total, 0);
-  if (s.room.size() != total) return false;
   uint8_t* next = s.room.data();
   auto take = [&next](size_t bytes) {
     uint8_t* taken = next;

@@ -112,10 +112,9 @@ bool BeginFileReplacement(const std::string& name, FileReplacement* replacement,
   if (descriptor < 0) return false;
   if (kept.kept) {
     // The owner first: a change of owner clears set-id bits that the mode then restores.
-    const bool ownerKept = fchown(descriptor, kept.owner, kept.group) == 0;
     // Only a process that may give files away keeps the owner; for any other the new file is
-    // its own, as a new file would be.
-    static_cast<void>(ownerKept);
+    // its own, as a new file would be, so a refusal is no failure.
+    static_cast<void>(fchown(descriptor, kept.owner, kept.group));
     fchmod(descriptor, kept.mode);
   }
   replacement->stream = fdopen(descriptor, "wb");

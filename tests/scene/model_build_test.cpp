@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "scene/model_scene.h"
+#include "tests/platform/dos/address_space_limit.h"
 #include "tests/scene/model_maker.h"
 
 namespace {
@@ -174,6 +176,24 @@ TEST_F(ModelBuild, BadModelsAreRefusedWithAReasonAndLeaveNothing) {
     EXPECT_EQ(scene.pieceCount, 0) << c.name;
     EXPECT_EQ(scene.colours.count, 0) << c.name;
   }
+}
+
+// The build's working room for a model that spans four pieces is tens of megabytes; with only
+// a few to spare the build says so and leaves nothing, instead of ending the process.
+TEST_F(ModelBuild, RunningOutOfMemoryIsARefusalWithAReason) {
+  if (AddressSpaceIsReserved) GTEST_SKIP() << "the sanitizers reserve the address space up front";
+  const VoxelModel corners =
+      ModelMaker().voxel(0, 0, 0, 1).voxel(1999, 1999, 1, 2).colour(1, 0xFF0000).colour(2, 0xFF).make();
+  EXPECT_EXIT(
+      {
+        if (!LimitAddressSpace(8 << 20)) std::_Exit(3);
+        const bool built = build(corners);
+        std::_Exit(!built && reason == "there is not enough memory for the model" &&
+                           scene.pieceCount == 0
+                       ? 0
+                       : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
