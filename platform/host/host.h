@@ -35,6 +35,9 @@ struct HostMenuItem {
   bool separator = false;
   std::vector<HostMenuItem> submenu;
   ULONG acceleratorKey = 0;  // the virtual key of an accelerator that sends id; 0 for none
+
+  // Every member counts: each one shows in the menu.
+  bool operator==(const HostMenuItem&) const = default;
 };
 
 // What a host needs to show one window. Geometry is in pixels relative to the parent's

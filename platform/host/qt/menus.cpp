@@ -29,17 +29,6 @@ QAction* CommandAction(QtHost& host, HWND menu, const HostMenuItem& item, QObjec
 
 }  // namespace
 
-bool SameMenuItems(const std::vector<HostMenuItem>& a, const std::vector<HostMenuItem>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].id != b[i].id || a[i].text != b[i].text || a[i].separator != b[i].separator ||
-        !SameMenuItems(a[i].submenu, b[i].submenu)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void FillMenu(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items, QMenu* into) {
   for (const HostMenuItem& item : items) {
     if (item.separator) {

@@ -404,7 +404,7 @@ void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
   if (description.kind == HostWindowKind::menu) {
     // A frame's menu bar is made again when the program changed its items.
     HostedWindow* frame = find(description.parent);
-    if (frame && frame->widget && !SameMenuItems(itemsBefore, description.items)) {
+    if (frame && frame->widget && itemsBefore != description.items) {
       delete frame->menuBar.data();
       frame->menuBar = MakeMenuBar(*this, description.window, description.items, frame->widget);
       if (auto* framed = dynamic_cast<WindowWidget*>(frame->widget.data())) {

@@ -211,8 +211,6 @@ void ApplyControl(QtHost& host, QWidget* widget, const HostWindow& control);
 QMenuBar* MakeMenuBar(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items,
                       QWidget* frame);
 void FillMenu(QtHost& host, HWND menu, const std::vector<HostMenuItem>& items, QMenu* into);
-// The same items, texts and ids at every level.
-bool SameMenuItems(const std::vector<HostMenuItem>& a, const std::vector<HostMenuItem>& b);
 QMessageBox* MakeMessageBox(QtHost& host, const HostMessageBox& box, QWidget* parent);
 // An entry field that takes the focus as its dialog opens (the dialog carries the property
 // "quorb.selectOnFocus") has its text selected, as desktop entry fields do; a click into it
