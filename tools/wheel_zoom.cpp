@@ -9,6 +9,7 @@
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "shell/redraw_requests.h"
+#include "tools/zoom_tool.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ Mat4 ScaledAboutPivot(const Mat4& view, double factor) {
                                    std::max(zoom, MostWheelZoom));
   const double kept = wanted / zoom;
   if (kept == 1.0) return view;
-  const Vec3 p = TransformPoint(view, TheViewState.pivot);
-  const float f = static_cast<float>(kept);
-  const Mat4 toPivot = MatMultiply(view, MatTranslate(VecNegate(p)));
-  return MatMultiply(MatMultiply(toPivot, MatScale(Vec3{f, f, f})), MatTranslate(p));
+  return ScaleAboutPivot(view, static_cast<float>(kept));
 }
 
 }  // namespace

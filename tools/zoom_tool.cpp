@@ -21,12 +21,16 @@ LONG FeedbackRadius(double distance) { return TruncateToInt32(distance < 1.0 ? 1
 
 }  // namespace
 
-void ApplyZoom(double s) {
-  const Vec3 p = TransformPoint(TheViewState.toolStartMatrix, TheViewState.pivot);
-  const float factor = static_cast<float>(s);
-  const Mat4 toPivot = MatMultiply(TheViewState.toolStartMatrix, MatTranslate(VecNegate(p)));
+Mat4 ScaleAboutPivot(const Mat4& view, float factor) {
+  const Vec3 p = TransformPoint(view, TheViewState.pivot);
+  const Mat4 toPivot = MatMultiply(view, MatTranslate(VecNegate(p)));
   const Mat4 scaled = MatMultiply(toPivot, MatScale(Vec3{factor, factor, factor}));
-  TheViewState.requestedMatrix = MatMultiply(scaled, MatTranslate(p));
+  return MatMultiply(scaled, MatTranslate(p));
+}
+
+void ApplyZoom(double s) {
+  TheViewState.requestedMatrix =
+      ScaleAboutPivot(TheViewState.toolStartMatrix, static_cast<float>(s));
 }
 
 ZoomTool::ZoomTool(HWND window, int32_t x, int32_t y) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geom/matrix.h"
 #include "platform/types.h"
 #include "tools/mouse_tool.h"
 
@@ -30,6 +31,9 @@ class ZoomTool : public MouseTool {
   void end();
 };
 
+// The view scaled by factor in all three window axes about the pivot's window point in it.
+// The caller holds the view lock.
+Mat4 ScaleAboutPivot(const Mat4& view, float factor);
 // TheViewState.requestedMatrix := toolStartMatrix scaled by s in all three window axes about
 // the pivot's window point. The caller holds the view lock.
 void ApplyZoom(double s);
