@@ -4,7 +4,7 @@
 
 #include "geom/view_lock.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 #include "tools/feedback_drawing.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_stack.h"
