@@ -15,7 +15,7 @@
 #include "render/frame/display_surface.h"
 #include "render/pass/render_pass.h"
 #include "shell/redraw_requests.h"
-#include "tools/mouse_dispatch.h"
+#include "mouse_tools/mouse_dispatch.h"
 
 RECTL LastWindowRect{0, 0, 0, 0};
 
