@@ -12,8 +12,8 @@
 #include "platform/dos/semaphores.h"
 #include "platform/dos/threads.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
-#include "render/render_pass.h"
+#include "render/frame/display_surface.h"
+#include "render/pass/render_pass.h"
 #include "shell/redraw_requests.h"
 #include "mouse_tools/mouse_dispatch.h"
 

@@ -4,7 +4,7 @@
 
 #include "geom/view_lock.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 #include "mouse_tools/feedback_drawing.h"
 #include "mouse_tools/tool_commands.h"
 #include "mouse_tools/tool_stack.h"

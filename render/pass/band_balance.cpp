@@ -1,4 +1,4 @@
-#include "render/band_balance.h"
+#include "render/pass/band_balance.h"
 
 #include <vector>
 

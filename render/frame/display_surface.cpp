@@ -1,4 +1,4 @@
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,12 +9,12 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/dos/memory_failure.h"
 #include "platform/gpi/bit_blt.h"
 #include "platform/gpi/bitmaps.h"
 #include "platform/gpi/gpi.h"
-#include "render/conversion.h"
-#include "render/pixel_region.h"
-#include "platform/dos/memory_failure.h"
+#include "render/conversion/conversion.h"
+#include "render/frame/pixel_region.h"
 
 int32_t BufferWidth = 0;
 int32_t BufferHeight = 0;

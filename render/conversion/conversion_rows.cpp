@@ -1,4 +1,4 @@
-#include "render/conversion_rows.h"
+#include "render/conversion/conversion_rows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,19 +1,19 @@
-#include "render/banded_pass.h"
+#include "render/pass/banded_pass.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
 
-#include "render/band_balance.h"
-#include "render/conversion.h"
-#include "render/display_surface.h"
-#include "render/frame_buffer.h"
-#include "render/frame_tiles.h"
-#include "render/object_projection.h"
-#include "render/pass_presentation.h"
-#include "render/pass_workers.h"
-#include "render/projection.h"
+#include "render/conversion/conversion.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/frame_tiles.h"
+#include "render/pass/band_balance.h"
+#include "render/pass/pass_presentation.h"
+#include "render/pass/pass_workers.h"
+#include "render/projection/object_projection.h"
+#include "render/projection/projection.h"
 #include "shell/redraw_requests.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "render/frame_tiles.h"
+#include "render/frame/frame_tiles.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "render/display_surface.h"
 #include "platform/dos/memory_failure.h"
+#include "render/frame/display_surface.h"
 
 TileMarks FrameTiles;
 

@@ -1,6 +1,6 @@
 // The AVX-512 way of converting a row: sixteen pixels at a time, their colours gathered from
 // the flat copy of the tables.
-#include "render/conversion_rows.h"
+#include "render/conversion/conversion_rows.h"
 #include "render/vector_way.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -1,4 +1,4 @@
-#include "render/render_pass.h"
+#include "render/pass/render_pass.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,15 +9,15 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "geom/view_lock.h"
+#include "platform/dos/memory_failure.h"
 #include "platform/gpi/gpi.h"
 #include "platform/win/win.h"
-#include "render/banded_pass.h"
-#include "render/display_surface.h"
-#include "render/frame_buffer.h"
-#include "render/pass_workers.h"
-#include "platform/dos/memory_failure.h"
-#include "render/shading.h"
-#include "render/shading_rows.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/pass/banded_pass.h"
+#include "render/pass/pass_workers.h"
+#include "render/shading/shading.h"
+#include "render/shading/shading_rows.h"
 #include "scene/voxel_object.h"
 #include "shell/redraw_requests.h"
 #include "shell/status_line.h"

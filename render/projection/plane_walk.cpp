@@ -1,4 +1,4 @@
-#include "render/plane_walk.h"
+#include "render/projection/plane_walk.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "render/direction_columns.h"
+#include "render/shading/direction_columns.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render/splat_drawers.h"
+#include "render/projection/splat_drawers.h"
 
 namespace {
 

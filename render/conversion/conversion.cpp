@@ -1,4 +1,4 @@
-#include "render/conversion.h"
+#include "render/conversion/conversion.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "geom/normal_directions.h"
-#include "render/conversion_rows.h"
-#include "render/display_surface.h"
-#include "render/frame_buffer.h"
-#include "render/frame_tiles.h"
-#include "render/pass_workers.h"
-#include "render/pixel_region.h"
 #include "platform/dos/memory_failure.h"
+#include "render/conversion/conversion_rows.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/frame_tiles.h"
+#include "render/frame/pixel_region.h"
+#include "render/pass/pass_workers.h"
 
 // The conversion stores the low three bytes of a colour in memory order as blue, green, red.
 static_assert(std::endian::native == std::endian::little);

@@ -1,5 +1,5 @@
 // The plain way of drawing splats, for every machine.
-#include "render/splat_drawing.h"
+#include "render/projection/splat_drawing.h"
 
 AnchorDrawer PlainAnchorDrawer(const SplatSize& splat) {
   if (splat.onePixel) return DrawAnchors<OnePixelSplat>;

@@ -1,15 +1,15 @@
-#include "render/projection.h"
+#include "render/projection/projection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
-#include "render/display_surface.h"
-#include "render/frame_buffer.h"
-#include "render/object_projection.h"
-#include "render/pixel_region.h"
 #include "platform/dos/memory_failure.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/pixel_region.h"
+#include "render/projection/object_projection.h"
 #include "shell/redraw_requests.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The AVX-512 way of drawing splats: each row of a splat is one or a few chunks of eight
 // pixels, each depth-tested with one compare and one blend.
-#include "render/splat_drawers.h"
+#include "render/projection/splat_drawers.h"
 #include "render/vector_way.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -22,7 +22,7 @@
 #pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq")
 #endif
 
-#include "render/splat_drawing.h"
+#include "render/projection/splat_drawing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The AVX-512 way of computing shade entries: sixteen normal indices at a time, with the same
 // single- and double-precision operations in the same order as ShadeEntry, so that every
 // entry is the same bit for bit.
-#include "render/shading_rows.h"
+#include "render/shading/shading_rows.h"
 #include "render/vector_way.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -1,13 +1,13 @@
-#include "render/frame_buffer.h"
+#include "render/frame/frame_buffer.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
-#include "render/display_surface.h"
-#include "render/frame_tiles.h"
-#include "render/pixel_region.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_tiles.h"
+#include "render/frame/pixel_region.h"
 
 FramePixel* FrameBuffer = nullptr;
 size_t FrameBufferBytes = 0;

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "render/plane_walk.h"
-#include "render/splat_drawers.h"
+#include "render/projection/plane_walk.h"
+#include "render/projection/splat_drawers.h"
 #include "scene/voxel_object.h"
 
 struct ObjectProjection {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/types.h"
-#include "render/conversion.h"
-#include "render/display_surface.h"
+#include "render/conversion/conversion.h"
+#include "render/frame/display_surface.h"
 
 struct PassPresentation {
   bool recreate = false;        // the bitmap must be made afresh

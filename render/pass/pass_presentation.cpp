@@ -1,7 +1,7 @@
-#include "render/pass_presentation.h"
+#include "render/pass/pass_presentation.h"
 
-#include "render/display_surface.h"
-#include "render/pixel_region.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/pixel_region.h"
 
 namespace {
 

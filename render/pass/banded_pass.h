@@ -9,7 +9,7 @@
 
 #include "geom/view_state.h"
 #include "platform/types.h"
-#include "render/shading_rows.h"
+#include "render/shading/shading_rows.h"
 #include "scene/voxel_object.h"
 
 // The shade tables a pass recomputes, each with the inputs in force when its object came in

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "render/conversion.h"
-#include "render/frame_buffer.h"
+#include "render/conversion/conversion.h"
+#include "render/frame/frame_buffer.h"
 
 // Converts count pixels (count > 0) from source into picture (3 bytes each: exactly 3 x count
 // bytes are written) and the first windowCount of them (0 <= windowCount <= count) into window

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "render/frame_buffer.h"
-#include "render/frame_tiles.h"
-#include "render/plane_walk.h"
-#include "render/projection.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/frame_tiles.h"
+#include "render/projection/plane_walk.h"
+#include "render/projection/projection.h"
 
 // The buffer and the splat size of one object's projection.
 struct SplatTarget {

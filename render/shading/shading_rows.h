@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "geom/vector.h"
-#include "render/direction_columns.h"
-#include "render/shading.h"
+#include "render/shading/direction_columns.h"
+#include "render/shading/shading.h"
 
 // What one object's shade entries depend on.
 struct ShadeInputs {

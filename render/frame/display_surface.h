@@ -9,7 +9,7 @@
 
 #include "platform/gpi/pixel_surface.h"
 #include "platform/types.h"
-#include "render/conversion.h"
+#include "render/conversion/conversion.h"
 
 // Size of the frame buffer and the picture: the window's size rounded to a multiple of 32
 // plus 32 (RoundedBufferExtent), the height as BufferHeightFor gives it. Drawing thread only.

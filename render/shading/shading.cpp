@@ -1,11 +1,11 @@
-#include "render/shading.h"
+#include "render/shading/shading.h"
 
 #include <cmath>
 
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "render/rounding.h"
-#include "render/shading_rows.h"
+#include "render/shading/shading_rows.h"
 
 ShadeRotation TheShadeRotation{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
 
