@@ -29,9 +29,10 @@ namespace {
 
 constexpr int64_t CoordinateMin = std::numeric_limits<int16_t>::min();
 constexpr int64_t CoordinateMax = std::numeric_limits<int16_t>::max();
-// The grid takes one byte per cell of the scene's box, the sort twice eight bytes per voxel
-// placed; the grid is chosen while it takes no more than the sort's second array, and always
-// for a box of up to 16 Mi cells (a whole model of 256 a side).
+// The grid, which the model then keeps, takes one byte per cell of the scene's box; the list
+// eight bytes per voxel placed, and twice that while it is sorted. The grid is chosen while it
+// takes no more than the list, and always for a box of up to 16 Mi cells (a whole model of 256
+// a side).
 constexpr int64_t GridCellsAlways = int64_t{1} << 24;
 constexpr int64_t GridCellsPerVoxel = sizeof(ModelVoxel);
 

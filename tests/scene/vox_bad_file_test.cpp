@@ -186,12 +186,14 @@ TEST(VoxBadFile, EachGivesItsReasonNamingTheFileAndLeavesTheModelEmpty) {
     const std::string name = std::string("bad-") + c.name + ".vox";
     VoxelModel model;
     model.voxels.push_back({1, 2, 3, 4, 0});
+    model.grid.cells.reset(new uint8_t[1]{4});
+    model.grid.size = {1, 1, 1};
     model.maxX = 5;
     ASSERT_TRUE(WriteBytesFile(name, c.bytes, "wb, type= memory"));
     std::string reason = "stale";
     EXPECT_FALSE(ReadModelFile(name, {}, model, reason)) << name;
     EXPECT_EQ(reason, "\"" + name + "\" " + c.reason + ".") << name;
-    EXPECT_TRUE(model.voxels.empty()) << name;
+    EXPECT_TRUE(ModelIsEmpty(model)) << name;
     EXPECT_EQ(BoxOf(model), (ModelBox{0, 0, 0, -1, -1, -1})) << name;
   }
 }
@@ -236,7 +238,7 @@ TEST(VoxBadFile, EveryCutOfAGoodFileIsRefusedWithAReason) {
     const ModelRead read = ReadModelBytes("cut.vox", Bytes(good.begin(), good.begin() + length));
     ASSERT_FALSE(read.read) << length;
     EXPECT_EQ(read.reason.rfind("\"cut.vox\" ", 0), 0u) << read.reason;
-    EXPECT_TRUE(read.model.voxels.empty());
+    EXPECT_TRUE(ModelIsEmpty(read.model));
   }
   EXPECT_TRUE(ReadModelBytes("cut.vox", good).read);
 }
