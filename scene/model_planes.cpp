@@ -260,30 +260,34 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
   slice.voxels = static_cast<SurfaceVoxel*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(SurfaceVoxel)));
   if (!slice.voxels) return false;
   int32_t listed = 0;
-  for (int32_t y = std::max(1, l.firstY); y < std::min(l.sizeY - 1, l.endY); ++y) {
-    if (s.rowSurface[y] == 0) continue;
-    const int32_t last = std::min(l.sizeX - 1, l.endX);
-    for (int32_t x = std::max(1, l.firstX); x < last; ++x) {
-      const size_t i = static_cast<size_t>(y) * l.sizeX + x;
+  SurfaceVoxel* const list = slice.voxels;
+  const uint8_t* const surface = s.surface;
+  const int32_t* const rowSurface = s.rowSurface.data();
+  const uint8_t* const colourIds = s.index.colourIds;
+  const int32_t firstX = std::max(1, l.firstX), endX = std::min(l.sizeX - 1, l.endX);
+  const int32_t endY = std::min(l.sizeY - 1, l.endY);
+  for (int32_t y = std::max(1, l.firstY); y < endY; ++y) {
+    if (rowSurface[y] == 0) continue;
+    const size_t row = static_cast<size_t>(y) * l.sizeX;
+    for (int32_t x = firstX; x < endX; ++x) {
+      const size_t i = row + x;
       // Surface voxels are few in a row: eight cells that hold none are one look.
-      uint64_t eight;
-      if (x + 8 <= last) {
-        std::memcpy(&eight, s.surface + i, 8);
+      if (x + 8 <= endX) {
+        uint64_t eight;
+        std::memcpy(&eight, surface + i, 8);
         if (eight == 0) {
           x += 7;
           continue;
         }
       }
-      if (!s.surface[i]) continue;
+      if (!surface[i]) continue;
       const DensityGradient g = SurfaceGradient(
           GradientAt(l.smooth[0], l.smooth[1], l.smooth[2], l.sizeX, x, y), l.marks[0],
           l.marks[1], l.marks[2], i, l.sizeX);
-      const uint8_t colour =
-          l.colours[l.colourStart + static_cast<size_t>(y) * l.colourPitch + x];
-      slice.voxels[listed++] = SurfaceVoxel{
-          static_cast<int16_t>(x * l.scale), static_cast<int16_t>(y * l.scale),
-          static_cast<int16_t>(OutwardNormalIndex(normals, g, l.zScale)),
-          static_cast<int16_t>(s.index.colourIds[colour])};
+      const uint8_t colour = l.colours[l.colourStart + static_cast<size_t>(y) * l.colourPitch + x];
+      list[listed++] = SurfaceVoxel{static_cast<int16_t>(x * l.scale), static_cast<int16_t>(y * l.scale),
+                                    static_cast<int16_t>(OutwardNormalIndex(normals, g, l.zScale)),
+                                    static_cast<int16_t>(colourIds[colour])};
     }
   }
   slice.count = listed;

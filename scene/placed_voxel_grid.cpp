@@ -38,10 +38,14 @@ void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std
       base += stride[axis] * (placed.offset[axis] - boxMin[axis]);
       along[placed.source[axis]] = stride[axis] * placed.step[axis];
     }
+    // In locals: a store through a byte pointer might change anything the loop reads from memory.
+    uint8_t* const origin = grid.get() + base;
+    const int64_t along0 = along[0], along1 = along[1], along2 = along[2];
     const uint8_t* entry = placed.entries;
-    for (uint32_t i = 0; i < placed.count; ++i, entry += 4) {
+    const uint8_t* const end = entry + size_t{placed.count} * 4;
+    for (; entry != end; entry += 4) {
       if (entry[3] == 0) continue;
-      grid[static_cast<size_t>(base + along[0] * entry[0] + along[1] * entry[1] + along[2] * entry[2])] = entry[3];
+      origin[along0 * entry[0] + along1 * entry[1] + along2 * entry[2]] = entry[3];
     }
   }
 
