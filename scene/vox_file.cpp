@@ -140,7 +140,13 @@ class Parser {
     if (entries > (content.end - content.at) / 4)
       return Fail("has " + ChunkAt(chunk) + " that claims " + std::to_string(entries) + " voxels but holds room for " +
                   std::to_string((content.end - content.at) / 4));
-    VoxModelRecord model{pendingModelSize_, content.at, static_cast<uint32_t>(entries), 0};
+    VoxModelRecord model{pendingModelSize_, content.at, static_cast<uint32_t>(entries), -1};
+    // An entry's coordinates are bytes: none lies outside a model of 256 a side, whose entries
+    // are then left to be counted when they are placed.
+    if (model.size[0] == VoxModelMaxSide && model.size[1] == VoxModelMaxSide && model.size[2] == VoxModelMaxSide) {
+      contents_.models.push_back(model);
+      return true;
+    }
     // One pass without branches over every entry, and a second one only to name a voxel outside.
     // Each entry as one little-endian word, x in its lowest byte, so that the loop runs on
     // several entries at once.
