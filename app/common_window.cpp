@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 #include "app/program_windows.h"
+#include "app/window_views.h"
 #include "app/windows.h"
 #include "geom/light.h"
 #include "geom/standard_views.h"

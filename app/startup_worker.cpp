@@ -3,7 +3,7 @@
 #include "app/drawing_thread.h"
 #include "app/model_loading.h"
 #include "app/program_windows.h"
-#include "geom/view_composition.h"
+#include "app/window_views.h"
 #include "platform/dos/threads.h"
 #include "platform/win/win.h"
 #include "scene/startup_scene.h"

@@ -24,6 +24,3 @@ extern float StandardViewAngles[3];
 // rectangle. Returns 0, or 1 (and changes nothing) for any other command. The caller
 // requests the redraw.
 int SetStandardViewForRect(const RECTL& rect, int command);
-// The same for the client rectangle of the window that received the menu command (the main
-// client window). Returns 1 and changes nothing when the window's rectangle cannot be queried.
-int SetStandardView(HWND window, int command);
