@@ -6,6 +6,7 @@
 #include "geom/view_state.h"
 #include "scene/density_generators.h"
 #include "scene/object_creation.h"
+#include "scene/object_kind.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"
 
@@ -20,7 +21,6 @@ VoxelObject StartupObjects[4] = {
 
 namespace {
 
-constexpr int32_t VoxelKind = 2;
 constexpr int32_t Side = 240;
 constexpr int32_t Planes = 50;
 
@@ -55,7 +55,7 @@ int32_t BuildStartupScene() {
       object.centre = recipe.pivot;
       if (i == 0) TheViewState.pivot = recipe.pivot;
     }
-    AddToScene(&TheViewState.scene, &object, VoxelKind);
+    AddToScene(&TheViewState.scene, &object, KindVoxel);
   }
   RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
   return 0;
