@@ -6,7 +6,6 @@
 
 #include "platform/win/host_input.h"
 #include "platform/win/message_box.h"
-#include "platform/win/message_loop.h"
 
 WinCore& Core() {
   static WinCore* core = [] {
@@ -200,7 +199,7 @@ HostWindow Describe(WindowRecord& window) {
   described.kind = window.hostKind;
   described.id = window.id;
   described.style = window.style;
-  described.frameFlags = window.frameFlags;
+  described.frameControls = window.frameControls;
   described.className = window.className;
   described.text = window.text;
   described.font = window.font;
@@ -309,36 +308,6 @@ void PostLocked(MessageQueueRecord* queue, const QMSG& message) {
   }
   queue->posted.push_back(message);
   WakeQueue(queue);
-}
-
-MRESULT CallProcedure(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
-  PFNWP procedure = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    WindowRecord* record = FindWindow(window);
-    if (!record) return 0;
-    procedure = record->procedure;
-  }
-  if (!procedure) return WinDefWindowProc(window, message, param1, param2);
-  return procedure(window, message, param1, param2);
-}
-
-bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard) {
-  if (!queue || queue->sent.empty()) return false;
-  std::shared_ptr<SentMessage> sent = queue->sent.front();
-  queue->sent.pop_front();
-  guard.unlock();
-  const MRESULT result = CallProcedure(sent->window, sent->message, sent->param1, sent->param2);
-  guard.lock();
-  sent->result = result;
-  sent->done = true;
-  WinCore& core = Core();
-  if (sent->sender && core.queues.count(sent->sender)) {
-    WakeQueue(sent->sender);
-  } else {
-    core.queuelessWakeUp.notify_all();
-  }
-  return true;
 }
 
 bool ResolveRelativesLocked(HWND parent, HWND owner, WindowRecord** parentRecord,
