@@ -42,7 +42,8 @@ void StartupWorker(void*) {
       [] {
         BuildStartupScene();
         SetStatusText(nullptr, "", 0);
-        ComposeView(RenderWindow(), StartupViewAngles);
+        // The render window is gone only when the program is ending: no view is shown then.
+        static_cast<void>(ComposeView(RenderWindow(), StartupViewAngles));
         LoadStartupModel();
       },
       window);

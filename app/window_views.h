@@ -6,8 +6,8 @@
 
 // ComposeViewForRect for the window's client rectangle. Returns 0, or 1 (and changes nothing)
 // when the window's rectangle cannot be queried.
-int ComposeView(HWND window, const float angles[3]);
+[[nodiscard]] int ComposeView(HWND window, const float angles[3]);
 // SetStandardViewForRect for the client rectangle of the window that received the menu
 // command (the main client window). Returns 1 and changes nothing when the window's rectangle
 // cannot be queried.
-int SetStandardView(HWND window, int command);
+[[nodiscard]] int SetStandardView(HWND window, int command);

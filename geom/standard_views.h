@@ -23,4 +23,4 @@ extern float StandardViewAngles[3];
 // Updates StandardViewAngles for a command 311..320 and composes the view for the client
 // rectangle. Returns 0, or 1 (and changes nothing) for any other command. The caller
 // requests the redraw.
-int SetStandardViewForRect(const RECTL& rect, int command);
+[[nodiscard]] int SetStandardViewForRect(const RECTL& rect, int command);

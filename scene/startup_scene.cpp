@@ -47,7 +47,10 @@ int32_t BuildStartupScene() {
   for (int i = 0; i < 4; ++i) {
     const StartupRecipe& recipe = Recipes[i];
     VoxelObject& object = StartupObjects[i];
-    CreateVoxelObject(&object, recipe.colour, Side, Side, Planes, recipe.generator, recipe.threshold);
+    // An object that cannot be made stays as it was (empty at the first build) and is listed all
+    // the same: it draws nothing, and the others still show.
+    static_cast<void>(
+        CreateVoxelObject(&object, recipe.colour, Side, Side, Planes, recipe.generator, recipe.threshold));
     {
       // The clock turns the objects about their centres and the view about the pivot, both
       // under the view lock; each pivot is set before the object is published in the list.

@@ -147,7 +147,7 @@ TEST_F(ViewComposition, StandardViewsSetTheirAngles) {
     EXPECT_EQ(StandardViews[314 - StandardViewFirst].angles[i], back[i]);
   }
   // The bottom view looks from below: a point above the pivot lies behind it.
-  SetStandardViewForRect(Client400x300, 312);
+  EXPECT_EQ(SetStandardViewForRect(Client400x300, 312), 0);
   ExpectNear(Image({0, 0, 1}), {200, 150, -1});
 }
 
@@ -168,7 +168,9 @@ TEST_F(ViewComposition, TurnOverFlipsTheXAngleOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < 3; ++i) StandardViewAngles[i] = c.start[i];
-    if (c.first != 0) SetStandardViewForRect(Client400x300, c.first);
+    if (c.first != 0) {
+      EXPECT_EQ(SetStandardViewForRect(Client400x300, c.first), 0);
+    }
     float y = StandardViewAngles[1];
     float z = StandardViewAngles[2];
     for (float x : c.sequence) {
@@ -188,7 +190,7 @@ TEST_F(ViewComposition, IgnoresOtherCommands) {
     EXPECT_TRUE(MatEquals(TheViewState.requestedMatrix, MatIdentity())) << command;
   }
   StandardViewAngles[0] = INFINITY;
-  SetStandardViewForRect(Client400x300, StandardViewTurnOver);
+  EXPECT_EQ(SetStandardViewForRect(Client400x300, StandardViewTurnOver), 0);
   EXPECT_EQ(StandardViewAngles[0], 180) << "an angle no int holds counts as 0";
 }
 

@@ -169,7 +169,7 @@ TEST_F(QtWindows, TheInnerFramesScrollBarsAreShownInTheStripsTheServicesLeaveOut
   // The inner frame sits 20 pixels above the bottom of its parent.
   const auto frame = QtShown(host(), inner);
   RECTL parent{};
-  WinQueryWindowRect(client, &parent);
+  ASSERT_TRUE(WinQueryWindowRect(client, &parent));
   EXPECT_EQ(frame->y, parent.yTop - 220);
 }
 
