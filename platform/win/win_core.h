@@ -197,6 +197,9 @@ class HostUse {
  private:
   Host* host_;
 };
+// How many HostUse objects the calling thread holds, so that removing the host from inside a
+// call into it does not wait for itself.
+int HostUsesOfThisThread();
 // The installed host's clock, or 0 without a host.
 int64_t HostTime();
 
