@@ -1,4 +1,4 @@
-#include "render/render_pass.h"
+#include "render/pass/render_pass.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"
 #include "shell/status_line.h"
