@@ -12,6 +12,7 @@ QUORB_PACKAGES=(
   xvfb xdotool x11-utils imagemagick faketime
   libsm-dev  # the session test's own session manager
   clang libclang-rt-dev
+  clang-tidy  # scripts/tidy.sh
   # the install tests
   desktop-file-utils appstream groff-base inotify-tools shared-mime-info
   # the German locale of the number tests (made with localedef when missing), and a window

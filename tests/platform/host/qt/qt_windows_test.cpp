@@ -48,7 +48,7 @@ TEST_F(QtWindows, TheMenuBarShowsTheMenuWithTildeMnemonicsAndLiteralAmpersands) 
   auto entry = [&](const std::string& path) {
     auto found = std::find_if(entries.begin(), entries.end(),
                               [&](const QtMenuEntry& e) { return e.path == path; });
-    return found == entries.end() ? QtMenuEntry{"(missing) " + path, "", "", 0} : *found;
+    return found == entries.end() ? QtMenuEntry{"(missing) " + path, "", "", "", 0} : *found;
   };
   EXPECT_EQ(entry("&View").mnemonic, "Alt+V");
   EXPECT_EQ(entry("E&xit").id, 257u);
