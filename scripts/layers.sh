@@ -23,8 +23,9 @@ platform/host/headless        : platform platform/gpi platform/host
 platform/host/qt              : platform platform/dos platform/gpi platform/host <Qt>
 platform/host/qt/test_support : platform platform/gpi platform/host platform/host/qt <Qt>
 platform/win                  : platform platform/dos platform/files platform/gpi platform/host
+png                           : platform platform/files
 resources                     : platform platform/win
-resources/icon_export         : platform platform/win resources
+resources/icon_export         : platform platform/win resources png
 shell                         : $services
 geom                          : platform shell
 scene                         : $services shell geom
@@ -32,7 +33,7 @@ render/**                     : $services shell geom scene
 mouse_tools                   : $services shell geom scene render
 app                           : $services shell geom scene render mouse_tools resources
 app/viewer                    : $program platform/host platform/host/qt
-app/snapshot                  : $program $hosts
+app/snapshot                  : $program $hosts png
 app/test_support              : $program $hosts
 storm                         : $program app/test_support $hosts
 bench/**                      : $program app/test_support $hosts
@@ -40,21 +41,11 @@ fuzz                          : $program app/snapshot
 tests/**                      : *
 '
 
-# KNOWN EXCEPTIONS, to be removed by the lead when the changes that end them are merged:
-# geom takes rectangles rather than windows, and the PNG writer moves to a library of its own
-# (which then needs an entry above, and resources/icon_export may include it). Each line is
-# "file include"; each must still occur, so that a mended one is taken out of the list.
-exceptions='
-geom/view_composition.cpp platform/win/win.h
-geom/standard_views.cpp platform/win/win.h
-resources/icon_export/icon_export.cpp app/snapshot/png_writer.h
-'
-
 cd "$root"
 files=$(find . \( -path './build*' -o -path ./.git \) -prune -o -type f -print | sed 's#^\./##' | sort)
 grep -E '\.(h|cpp)$' <<<"$files" | tr '\n' '\0' |
   xargs -0 grep -Hn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' /dev/null |
-  awk -v table="$table" -v exceptions="$exceptions" -v files="$files" '
+  awk -v table="$table" -v files="$files" '
     function parent(folder) { return folder ~ /\// ? substr(folder, 1, match(folder, /\/[^\/]*$/) - 1) : "" }
     function folderOf(path) { return parent(path) }
     # The layer of a folder: its own entry, else the nearest folder above it with /**.
@@ -106,8 +97,6 @@ grep -E '\.(h|cpp)$' <<<"$files" | tr '\n' '\0' |
           }
         }
       }
-      n = split(exceptions, lines, "\n")
-      for (i = 1; i <= n; i++) if (split(lines[i], pair, " ") == 2) exception[pair[1], pair[2]] = 1
     }
     {
       # file:line:text
@@ -137,14 +126,9 @@ grep -E '\.(h|cpp)$' <<<"$files" | tr '\n' '\0' |
       }
       ++includes
       if (to == from || ((from, to) in allowed) || (from in anyLayer && to != "<Qt>")) next
-      if ((file, name) in exception) { used[file, name] = 1; next }
       fail(file ":" number ": " text ": " from " may not include " to)
     }
     END {
-      for (key in exception) if (!(key in used)) {
-        split(key, pair, SUBSEP)
-        fail("scripts/layers.sh: the known exception " pair[1] " -> " pair[2] " no longer occurs: remove it")
-      }
       if (failed) exit 1
       print "layers: " includes " includes keep the table"
     }'

@@ -26,6 +26,7 @@ bash "$scratch/tree/scripts/layers.sh" >/dev/null || fail "an untouched copy doe
 # file|line put in at its top|what the failure must say besides file:1
 cases=(
   'geom/matrix.cpp|#include "render/frame/frame_buffer.h"|geom may not include render'
+  'geom/standard_views.cpp|#include "platform/win/win.h"|geom may not include platform/win'
   'platform/win/message_loop.cpp|#include "app/startup.h"|platform/win may not include app'
   'shell/redraw_requests.cpp|#include "platform/host/headless/headless_host.h"|shell may not include platform/host/headless'
   'app/drawing_thread.cpp|#include "app/test_support/headless_session.h"|app may not include app/test_support'
