@@ -9,18 +9,18 @@
 
 #include "app/drawing_thread.h"
 #include "app/model_loading.h"
-#include "app/headless_session.h"
 #include "app/program_windows.h"
 #include "app/startup.h"
+#include "app/wait_until.h"
 #include "geom/light.h"
 #include "geom/view_composition.h"
-#include "render/frame/display_surface.h"
-#include "render/frame/frame_buffer.h"
-#include "scene/model_display.h"
-#include "shell/redraw_requests.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
 #include "resources/resources.h"
+#include "scene/model_display.h"
+#include "shell/redraw_requests.h"
 
 namespace {
 

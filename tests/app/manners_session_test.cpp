@@ -7,14 +7,14 @@
 #include <mutex>
 
 #include "app/drawing_thread.h"
-#include "app/picture_readback.h"
+#include "app/test_support/picture_readback.h"
 #include "geom/matrix.h"
 #include "geom/view_composition.h"
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
+#include "mouse_tools/tool_stack.h"
 #include "platform/win/win.h"
 #include "tests/app/session_fixture.h"
-#include "mouse_tools/tool_stack.h"
 
 namespace {
 

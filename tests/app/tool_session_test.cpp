@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "app/drawing_thread.h"
-#include "app/picture_readback.h"
+#include "app/test_support/picture_readback.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/view_lock.h"
