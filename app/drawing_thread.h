@@ -8,9 +8,6 @@
 
 #include "platform/types.h"
 
-// The render window's rectangle at the last cycle that drew or re-blitted; all zero at start.
-extern RECTL LastWindowRect;
-
 // One render cycle: re-blits for a bare paint request, else adopts the requested view and runs
 // render passes until no request arrived during the last one. Returns 1 when there was
 // nothing to do, 0 when at least one blit or pass was done. Cycles of different threads never
@@ -48,6 +45,8 @@ DrawingRecord ReadDrawingRecord();
 // True when no cycle runs, no request, refinement or change of the render window's size is
 // pending and every worker has ended.
 bool DrawingIsIdle();
+// The render window's rectangle at the last cycle that drew or re-blitted; all zero at start.
+RECTL LastDrawnWindowRect();
 
 // While held, every pass draws the quarter level and no refinement follows it: the picture a
 // drag shows, kept still. quorb-snapshot uses it for its preview level.

@@ -92,7 +92,6 @@ void DragBench(benchmark::State& state, LONG width, LONG height) {
   // Clicked off, so that the next size starts with no tool.
   DispatchMouseEvent(w.window, nullptr, ToolEventClick, 0, cx, cy);
   RedrawFlags.store(0);
-  RefinePending = 0;
   if (TheToolStack.count != 0) state.SkipWithError("the rotate tool did not end");
 }
 

@@ -167,15 +167,10 @@ void ModelPassBench(benchmark::State& state, std::string name, int threads, bool
     TheViewState.viewMatrix = TheViewState.requestedMatrix;
   }
   RedrawFlags.store(0);
-  RefinePending = 0;
-  PassFlags = RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
-  RenderPass(TheViewState, w.window, rect);
+  BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
   const uint32_t flags = reshadeOnly ? RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER
                                      : RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
-  for (auto _ : state) {
-    PassFlags = flags;
-    benchmark::DoNotOptimize(RenderPass(TheViewState, w.window, rect));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(BenchPass(rect, flags, false));
   state.counters["surfaceVoxels"] = static_cast<double>(scene.surfaceVoxels);
 }
 

@@ -13,7 +13,6 @@ FramePixel* FrameBuffer = nullptr;
 size_t FrameBufferBytes = 0;
 RECTL FrameBufferCoverage = EmptyRegion;
 uint64_t FrameBufferIds[4] = {0, 0, 0, uint64_t{1} << 63};
-int FirstPass = 1;
 
 namespace {
 

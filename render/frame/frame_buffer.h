@@ -32,8 +32,6 @@ extern RECTL FrameBufferCoverage;
 // clear value's 255 always): the conversion looks up the shade tables of these ids only. The
 // projection sets the bits, the clear resets them.
 extern uint64_t FrameBufferIds[4];
-// 1 until the first render pass has set the buffers up.
-extern int FirstPass;
 
 // Makes the buffer fit BufferWidth x BufferHeight: ((BufferWidth + 1) x BufferHeight) x 8 + 4
 // bytes, allocated afresh only when that size changes. Returns 0, or 1 when the allocation

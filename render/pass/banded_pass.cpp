@@ -84,17 +84,17 @@ std::vector<PlaneWalk> bandWalks[MaxRenderThreads];
 std::vector<Vec3> bandTables[MaxRenderThreads];
 
 // The objects and the order of the checks. Returns the most voxels a plane holds.
-size_t ListProjection(const ViewState& view, int32_t count) {
+size_t ListProjection(const ViewState& view, int32_t count, const PassPlan& plan) {
   objectList.clear();
   checkList.clear();
-  if (PassFlags & RF_KEEP_BUFFER) return 0;
+  if (plan.keepBuffer) return 0;
   size_t largestPlane = 0;
   for (int32_t i = 0; i < count; ++i) {
     const VoxelObject* object = view.scene.items[i];
     if (!object || view.scene.kinds[i] != KindVoxel) continue;
     const int32_t o = static_cast<int32_t>(objectList.size());
     ObjectEntry entry{i, object, false, {}};
-    entry.drawable = SetUpObjectProjection(*object, &entry.projection);
+    entry.drawable = SetUpObjectProjection(*object, plan.quarter, &entry.projection);
     objectList.push_back(entry);
     checkList.push_back(Check{o, -1});
     if (!entry.drawable) continue;
@@ -344,8 +344,9 @@ void RunBand(void* context, int band) {
 
 }  // namespace
 
-int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool clear,
+int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, const PassPlan& plan,
                   const ShadeWork& shade, uint32_t background, int bands) {
+  const bool clear = plan.setUpBuffers;
   Job job(bands);
   job.clear = clear;
   if (clear) job.clearWhole = BeginClear();
@@ -354,7 +355,7 @@ int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool 
     job.directions = TakeDirectionColumns();
     job.computeShade = ChooseShadeRangeComputer();
   }
-  const size_t largestPlane = ListProjection(view, count);
+  const size_t largestPlane = ListProjection(view, count, plan);
   job.objects = &objectList;
   job.checks = &checkList;
   // The rows are split before the clear forgets what the last pass covered.

@@ -9,6 +9,7 @@
 
 #include "geom/view_state.h"
 #include "platform/types.h"
+#include "render/pass/pass_plan.h"
 #include "render/shading/shading_rows.h"
 #include "scene/voxel_object.h"
 
@@ -22,9 +23,10 @@ struct ShadeWork {
 };
 
 // What comes after the buffer set-up and the objects' preparation, on the given number of
-// bands: the clear (when clear is set), the shade tables, the projection of the view's first
-// count scene entries and, unless the first entry was abandoned early, the conversion and the
+// bands: the clear (when the plan sets the buffers up), the shade tables, the projection of the
+// view's first count scene entries at the plan's level (none when it keeps the buffer) and,
+// unless the first entry was abandoned early, the conversion and the
 // presentation in the window of the rectangle. Returns 1 when the first entry was abandoned
 // early (the window keeps its picture), else 0. Drawing thread.
-int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool clear,
+int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, const PassPlan& plan,
                   const ShadeWork& shade, uint32_t background, int bands);

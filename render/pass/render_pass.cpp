@@ -30,16 +30,6 @@ constexpr int32_t KindVoxel = 2;
 // Room of the background's table; only entry 0 is read.
 constexpr int BackgroundTableSize = 16;
 
-bool KeepBufferAllowed(const RECTL& rect) {
-  // A kept buffer of another size than the window needs would show a stale-sized picture; such
-  // a pass rebuilds the buffers instead.
-  int64_t width = static_cast<int64_t>(rect.xRight) - rect.xLeft;
-  int64_t height = static_cast<int64_t>(rect.yTop) - rect.yBottom;
-  int64_t needWidth = RoundedBufferExtent(width);
-  int64_t needHeight = BufferHeightFor(height);
-  return needWidth == BufferWidth && needHeight == BufferHeight;
-}
-
 // Sizes the buffers and sets the background's table; the frame buffer is cleared later.
 void SetUpBuffers(const RECTL& rect, uint32_t background) {
   SizeDisplaySurface(rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
@@ -67,8 +57,8 @@ void AddColourTables(const VoxelColours& colours, Vec3 light, float brightness, 
 // objectToView for every voxel object, then the shade rotation and (with RF_RESHADE) what each
 // shade table is computed from, in list order. The model matrices are read under the view
 // lock, since the clock rewrites them on the window thread.
-void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness,
-                    ShadeWork* shade) {
+void PrepareObjects(ViewState& view, int32_t count, bool reshadeAsked, Vec3 light,
+                    float brightness, ShadeWork* shade) {
   {
     std::lock_guard<std::mutex> guard(ViewLock());
     for (int32_t i = 0; i < count; ++i) {
@@ -78,7 +68,7 @@ void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness
       }
     }
   }
-  const bool reshade = (PassFlags & RF_RESHADE) && DirectionCount() > 0;
+  const bool reshade = reshadeAsked && DirectionCount() > 0;
   shade->count = 0;
   // The pieces of one model share their colours (and their rotation): each colour's table is
   // computed once, with the first piece's rotation.
@@ -102,7 +92,7 @@ void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness
 
 }  // namespace
 
-int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
+int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const RECTL& rect) {
   const Vec3 light = CopyLightDirection();
   const int32_t count = std::min(view.scene.count.load(std::memory_order_acquire), SceneCapacity);
   const uint32_t background = LoadBackgroundColour();
@@ -118,17 +108,15 @@ int RenderPass(ViewState& view, HWND /*window*/, const RECTL& rect) {
   const int threads = RenderThreads();
   WakeHelpers(threads);
 
-  if ((PassFlags & RF_KEEP_BUFFER) && !FirstPass && !KeepBufferAllowed(rect)) {
-    PassFlags &= ~RF_KEEP_BUFFER;
-  }
-  const bool setUp = FirstPass || !(PassFlags & RF_KEEP_BUFFER);
-  if (setUp) SetUpBuffers(rect, background);
-  FirstPass = 0;
+  if (plan.setUpBuffers) SetUpBuffers(rect, background);
+  renderer.buffersSetUp = true;
 
-  static ShadeWork shade;
-  PrepareObjects(view, count, light, LoadLampBrightness(), &shade);
+  PrepareObjects(view, count, plan.flags & RF_RESHADE, light, LoadLampBrightness(),
+                 &renderer.shade);
   const uint32_t tableBackground = static_cast<uint32_t>(ObjectShadeTables[255][0]);
-  if (RunBandedPass(view, count, rect, setUp, shade, tableBackground, threads) != 0) return 1;
+  if (RunBandedPass(view, count, rect, plan, renderer.shade, tableBackground, threads) != 0) {
+    return 1;
+  }
 
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", (WinGetCurrentTime(nullptr) - start) / 1000.0);

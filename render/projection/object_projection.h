@@ -9,18 +9,19 @@
 #include "scene/voxel_object.h"
 
 struct ObjectProjection {
-  const VoxelSlice* slices;  // of the level RefinePending chooses
+  const VoxelSlice* slices;  // of the level the pass draws
   PlaneWalk walk;
   SplatTarget target;
   AnchorDrawer draw;
 };
 
-// Sets the projection up for the object (its objectToView set for this pass), all but the
+// Sets the projection up for the object (its objectToView set for this pass) at the quarter
+// level or the full one, all but the
 // walk's position tables, which are left null for the caller to fill (FillPositionTables) where
 // the thread that walks with them can keep them in its own cache. Returns false for an object
 // that cannot be drawn (an id outside 0..254, no shade table, a volume wider or higher than
 // ProjectionTableSize, no slices).
-bool SetUpObjectProjection(const VoxelObject& object, ObjectProjection* projection);
+bool SetUpObjectProjection(const VoxelObject& object, bool quarter, ObjectProjection* projection);
 
 // Fills the object's position tables for this pass, xRoom[i] = i x row 0 and yRoom[j] = j x
 // row 1 of its objectToView, for i < sizeX and j < sizeY (at most ProjectionTableSize each).

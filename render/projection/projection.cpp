@@ -76,12 +76,11 @@ void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom) {
   for (int32_t j = 0; j < object.sizeY; ++j) yRoom[j] = Scaled(j, r1);
 }
 
-bool SetUpObjectProjection(const VoxelObject& object, ObjectProjection* projection) {
+bool SetUpObjectProjection(const VoxelObject& object, bool quarter, ObjectProjection* projection) {
   if (object.id < 0 || object.id >= 255 || !object.shadeTable || !ObjectShadeTables[object.id] ||
       object.sizeX > ProjectionTableSize || object.sizeY > ProjectionTableSize) {
     return false;
   }
-  const bool quarter = RefinePending != 0;
   const VoxelSlice* slices = quarter ? object.quarterSlices : object.fullSlices;
   if (!slices) return false;
   const float step = quarter ? object.quarterStep : 1.0f;
@@ -141,12 +140,12 @@ SplatAnchor* AnchorRoom(size_t count) {
   return room;
 }
 
-int ProjectVoxelObject(const VoxelObject& object) {
-  if (PassFlags & RF_KEEP_BUFFER) return 0;
+int ProjectVoxelObject(const VoxelObject& object, const PassPlan& plan) {
+  if (plan.keepBuffer) return 0;
   if (ProjectionProbe) ProjectionProbe(object, -1);
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
   ObjectProjection projection;
-  if (!SetUpObjectProjection(object, &projection)) return 0;
+  if (!SetUpObjectProjection(object, plan.quarter, &projection)) return 0;
   FillPositionTables(object, xTable, yTable);
   projection.walk.xTable = xTable;
   projection.walk.yTable = yTable;

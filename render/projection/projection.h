@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "geom/vector.h"
+#include "render/pass/pass_plan.h"
 #include "scene/voxel_object.h"
 
 // The pixels one voxel covers, anchored at its rounded position as the lower-left corner.
@@ -33,10 +34,10 @@ inline constexpr int ProjectionTableSize = 1024;
 using ProjectionRequestProbe = void (*)(const VoxelObject& object, int32_t plane);
 extern ProjectionRequestProbe ProjectionProbe;
 
-// Draws the object (with its objectToView set for this pass) at the level RefinePending
-// chooses. Returns 0 when done or when PassFlags holds RF_KEEP_BUFFER (nothing drawn), 1 when a
+// Draws the object (with its objectToView set for this pass) at the plan's level. Returns 0
+// when done or when the plan keeps the buffer (nothing drawn), 1 when a
 // pending redraw request stopped it before the first plane or within the first tenth of the
 // planes, 2 when a request stopped it later. An object that cannot be drawn (an id outside
 // 0..254, no shade table, a volume wider or higher than ProjectionTableSize) draws nothing.
 // Widens FrameBufferCoverage by the pixels it may have written.
-int ProjectVoxelObject(const VoxelObject& object);
+int ProjectVoxelObject(const VoxelObject& object, const PassPlan& plan);

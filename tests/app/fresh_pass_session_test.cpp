@@ -150,7 +150,7 @@ TEST(IdleDrawingSide, ASizeChangeWithoutAPaintIsDrawnBeforeTheSideCountsAsIdle) 
       RECTL rect;
       ASSERT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
       EXPECT_EQ(rect.yTop - rect.yBottom, 0);
-      EXPECT_EQ(LastWindowRect.xRight - LastWindowRect.xLeft, rect.xRight - rect.xLeft);
+      EXPECT_EQ(LastDrawnWindowRect().xRight - LastDrawnWindowRect().xLeft, rect.xRight - rect.xLeft);
     }
     EXPECT_EQ(session.quitWithF3(), 0);
   });

@@ -68,8 +68,8 @@ TEST(RedrawSession, MovingRendersNothingAndResizingRendersAFullPass) {
     EXPECT_FALSE(record.lastPassQuarter);
     RECTL rect;
     ASSERT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
-    EXPECT_EQ(rect.xRight - rect.xLeft, LastWindowRect.xRight - LastWindowRect.xLeft);
-    EXPECT_EQ(rect.yTop - rect.yBottom, LastWindowRect.yTop - LastWindowRect.yBottom);
+    EXPECT_EQ(rect.xRight - rect.xLeft, LastDrawnWindowRect().xRight - LastDrawnWindowRect().xLeft);
+    EXPECT_EQ(rect.yTop - rect.yBottom, LastDrawnWindowRect().yTop - LastDrawnWindowRect().yBottom);
     EXPECT_EQ(session.quitWithF3(), 0);
   });
 }

@@ -36,9 +36,10 @@ class ModelRender : public testing::Test {
     ASSERT_TRUE(BuildModelScene(model, &scene, &reason)) << reason;
     ShowModelScene(scene);
     TheViewState.viewMatrix = MatMultiply(MatScale({2, 2, 2}), MatTranslate(Vec3{10, 10, 0}));
-    PassFlags = 0x17;
-    ASSERT_EQ(RenderPass(TheViewState, window.window(), window.Rect()), 0);
+    ASSERT_EQ(DirectPass(renderer, TheViewState, window.Rect(), 0x17), 0);
   }
+
+  Renderer renderer;
 
   ModelScene scene;
 };

@@ -33,12 +33,13 @@ PixelSet Splat(int32_t x, int32_t y, int32_t width, int32_t height) {
 class ProjectionTest : public testing::Test {
  protected:
   void SetUp() override {
-    PassFlags = RF_RENDER;
-    RefinePending = 0;
     RedrawFlags.store(0);
     UseFrameBuffer(64, 64);  // a 96 x 96 buffer
   }
   void TearDown() override { RedrawFlags.store(0); }
+
+  // A pass that projects at the full level.
+  PassPlan plan_ = PlanForBuffer(RF_RENDER, false, BufferState{});
 };
 
 struct AnchorCase {
@@ -59,7 +60,7 @@ TEST_P(ProjectionRoundingTest, AnchorsTheSplatAtTheHalfEvenRoundedPosition) {
   built.FillShade(kVisible);
   built.AddFull(0, 0, 0, 3);
   built.object().objectToView = MatTranslate(Vec3{c.tx, c.ty, 0});
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
+  ASSERT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   // Zoom 1 seen from the front: a 2 x 2 splat.
   EXPECT_EQ(WrittenPixels(), Splat(c.left, c.bottom, 2, 2));
   EXPECT_EQ(ShadeRefAt(std::max(c.left, 0), std::max(c.bottom, 0)), (10u << 24) | 3u);
@@ -83,7 +84,7 @@ TEST_F(ProjectionTest, SplatsWhollyOutsideTheBufferWriteNothing) {
   for (Vec3 t : {Vec3{-2, 0, 0}, Vec3{96, 0, 0}, Vec3{0, -2, 0}, Vec3{0, 96, 0},
                  Vec3{-3e9f, 3e9f, 0}, Vec3{3e9f, -3e9f, 0}}) {
     built.object().objectToView = MatTranslate(t);
-    EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
+    EXPECT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   }
   EXPECT_TRUE(WrittenPixels().empty());
 }
@@ -103,8 +104,8 @@ TEST_F(ProjectionTest, EqualDepthKeepsTheFirstAndNearerWins) {
     }
     first.object().objectToView = MatIdentity();
     second.object().objectToView = MatTranslate(Vec3{0, 0, c.secondZ});
-    ProjectVoxelObject(first.object());
-    ProjectVoxelObject(second.object());
+    ProjectVoxelObject(first.object(), plan_);
+    ProjectVoxelObject(second.object(), plan_);
     EXPECT_EQ(ShadeRefAt(2, 2) >> 24, c.expectedId) << "second at z " << c.secondZ;
     EXPECT_EQ(DepthAt(2, 2), std::max(0.0f, c.secondZ));
   }
@@ -119,7 +120,7 @@ TEST_F(ProjectionTest, BackFacingVoxelsAreSkippedAndDoNotMoveTheRow) {
   built.AddFull(0, 2, 4, 1);
   built.AddFull(0, 4, 4, 7);
   built.AddFull(0, 10, 4, 2);
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
+  ASSERT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   EXPECT_EQ(WrittenPixels(), (PixelSet{{1, 2}, {5, 2}}));
   EXPECT_EQ(ShadeRefAt(5, 2) & 0xFFFFFF, 2u);
 }
@@ -129,7 +130,7 @@ TEST_F(ProjectionTest, WhollyBackFacingObjectWritesNothing) {
   built.FillShade(-1);
   built.object().objectToView = MatIdentity();
   for (int16_t x = 1; x < 6; ++x) built.AddFull(1, x, 3, 4);
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
+  EXPECT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   EXPECT_TRUE(WrittenPixels().empty());
 }
 
@@ -138,9 +139,11 @@ TEST_F(ProjectionTest, KeepBufferDrawsNothingAndIsDone) {
   built.FillShade(kVisible);
   built.AddFull(0, 1, 1, 1);
   built.object().objectToView = MatIdentity();
-  PassFlags = RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER;
+  plan_ = PlanForBuffer(RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER, false,
+                        BufferState{true, true, true, false});
+  ASSERT_TRUE(plan_.keepBuffer);
   RedrawFlags.store(RF_REPAINT);  // a pending request does not matter either
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
+  EXPECT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   EXPECT_TRUE(WrittenPixels().empty());
 }
 
@@ -150,7 +153,7 @@ TEST_F(ProjectionTest, PendingRequestOnEntryAbandonsBeforeDrawing) {
   built.AddFull(0, 1, 1, 1);
   built.object().objectToView = MatIdentity();
   RedrawFlags.store(RF_REPAINT | RF_RENDER);
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 1);
+  EXPECT_EQ(ProjectVoxelObject(built.object(), plan_), 1);
   EXPECT_TRUE(WrittenPixels().empty());
 }
 
@@ -167,7 +170,7 @@ TEST_F(ProjectionTest, ObjectsThatCannotBeDrawnWriteNothing) {
   ShadeTable* untabledTable = untabled.object().shadeTable;
   untabled.object().shadeTable = nullptr;
   for (HandBuiltObject* built : {&background, &wide, &untabled}) {
-    EXPECT_EQ(ProjectVoxelObject(built->object()), 0) << "object " << built->object().id;
+    EXPECT_EQ(ProjectVoxelObject(built->object(), plan_), 0) << "object " << built->object().id;
   }
   untabled.object().shadeTable = untabledTable;
   EXPECT_TRUE(WrittenPixels().empty());
@@ -192,8 +195,8 @@ TEST_F(ProjectionTest, QuarterLevelAdvancesByTheXTableEntryOfTheStep) {
   built.AddQuarter(0, 4, 0, 2);
   built.AddQuarter(0, 8, 0, 3);
   built.object().objectToView = MatScale(Vec3{1.1f, 1.1f, 1.1f});
-  RefinePending = 1;
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
+  plan_.quarter = true;
+  ASSERT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   // Quarter splats at this zoom are 5 x 5; later voxels only take pixels the first left.
   PixelSet expected = Splat(0, 0, 5, 5);
   for (auto p : Splat(4, 0, 5, 5)) expected.insert(p);
@@ -203,9 +206,9 @@ TEST_F(ProjectionTest, QuarterLevelAdvancesByTheXTableEntryOfTheStep) {
   EXPECT_EQ(ShadeRefAt(8, 0) & 0xFF, 2u);
   EXPECT_EQ(ShadeRefAt(9, 0) & 0xFF, 3u);
 
-  RefinePending = 0;
+  plan_.quarter = false;
   UseFrameBuffer(64, 64);
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
+  EXPECT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   EXPECT_TRUE(WrittenPixels().empty()) << "the full level has no voxels";
 }
 
@@ -246,7 +249,7 @@ TEST_F(ProjectionTest, CoverageHoldsEveryWrittenPixel) {
       MatMultiply(MatMultiply(MatRotateZ(0.5), MatRotateX(-0.3)),
                   MatMultiply(MatScale(Vec3{1.3f, 1.3f, 1.3f}), MatTranslate(Vec3{-20, -15, 0})));
   FrameBufferCoverage = EmptyRegion;
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
+  ASSERT_EQ(ProjectVoxelObject(built.object(), plan_), 0);
   const PixelSet written = WrittenPixels();
   ASSERT_FALSE(written.empty());
   const RECTL c = FrameBufferCoverage;

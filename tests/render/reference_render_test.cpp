@@ -164,8 +164,6 @@ class Rig {
   Rig(ViewState& view, Vec3 pivot, int32_t width, int32_t height)
       : view_(view), pivot_(pivot), window_(width, height) {
     reference_.window.Resize(width, height);
-    // Every sequence starts as a fresh program does, whatever earlier tests left.
-    FirstPass = 1;
     RedrawFlags.store(0);
     reference_.AdoptTables(view.scene);
     ProjectionProbe = RecordCheck;
@@ -173,7 +171,6 @@ class Rig {
   ~Rig() {
     ProjectionProbe = nullptr;
     RedrawFlags.store(0);
-    RefinePending = 0;
   }
 
   // Runs the commands; returns false (after reporting) at the first difference.
@@ -197,6 +194,7 @@ class Rig {
   int partial() const { return partial_; }
   ReferenceRenderer& reference() { return reference_; }
   HeadlessRenderWindow& window() { return window_; }
+  Renderer& renderer() { return renderer_; }
 
   std::string Step(const std::string& command) {
     std::istringstream in(command);
@@ -289,9 +287,7 @@ class Rig {
     realChecks.clear();
     arriveAtCheck = request.when == ReferenceRequest::When::atCheck ? request.check : -1;
     RedrawFlags.store(request.when == ReferenceRequest::When::beforePass ? RF_REPAINT : 0);
-    PassFlags = flags;
-    RefinePending = refine;
-    const int actual = RenderPass(view, window_.window(), rect);
+    const int actual = DirectPass(renderer_, view, rect, flags, refine != 0);
     RedrawFlags.store(0);
     arriveAtCheck = -1;
 
@@ -325,6 +321,8 @@ class Rig {
   Vec3 pivot_;
   HeadlessRenderWindow window_;
   ReferenceRenderer reference_;
+  // Every sequence starts as a fresh program does, whatever earlier tests left.
+  Renderer renderer_;
   int passes_ = 0;
   int abandoned_ = 0;
   int partial_ = 0;
@@ -784,9 +782,7 @@ TEST_P(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference)
     });
     while (!started.load()) {
     }
-    PassFlags = flags;
-    RefinePending = refine;
-    const int actual = RenderPass(scene->view, rig.window().window(), rect);
+    const int actual = DirectPass(rig.renderer(), scene->view, rect, flags, refine != 0);
     requester.join();
     RedrawFlags.store(0);
 
@@ -853,18 +849,17 @@ TEST_P(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothing
     }
   });
   int shown = 0;
+  auto renderer = std::make_unique<Renderer>();
   for (int pass = 0; pass < 300; ++pass) {
     RedrawFlags.store(0);
-    PassFlags = pass % 5 == 4 ? 0x26 : 0x17;
-    RefinePending = pass % 3 == 0 ? 1 : 0;
-    shown += RenderPass(scene->view, window.window(), window.Rect()) == 0;
+    shown += DirectPass(*renderer, scene->view, window.Rect(), pass % 5 == 4 ? 0x26 : 0x17,
+                        pass % 3 == 0) == 0;
   }
   stop.store(true);
   builder.join();
   clock.join();
   requester.join();
   RedrawFlags.store(0);
-  RefinePending = 0;
   EXPECT_GT(shown, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
+#include "render/pass/render_pass.h"
 #include "shell/redraw_requests.h"
 
 namespace {
@@ -139,5 +140,10 @@ void UseStraightLight(uint32_t background) {
   StoreBackgroundColour(background);
   StoreLampBrightness(1.0f);
   RedrawFlags.store(0);
-  RefinePending = 0;
+}
+
+int DirectPass(Renderer& renderer, ViewState& view, const RECTL& rect, uint32_t flags,
+               bool quarter) {
+  const PassPlan plan = PlanForBuffer(flags, quarter, BufferStateFor(renderer, rect));
+  return RenderPass(renderer, plan, view, rect);
 }

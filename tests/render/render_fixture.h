@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "geom/view_state.h"
 #include "platform/types.h"
+#include "render/pass/renderer.h"
 #include "scene/voxel_object.h"
 
 // A voxel object whose surface voxels the test lists itself. The lists belong to this
@@ -38,8 +40,13 @@ class HandBuiltObject {
 };
 
 // The settings a pass is drawn with in the pass tests: the light (0, 0, 1) straight from the
-// viewer, lamp brightness 1, the background colour, no request pending, the full level.
+// viewer, lamp brightness 1, the background colour, no request pending.
 void UseStraightLight(uint32_t background);
+
+// One render pass of the renderer with the flags and the level given (RF_KEEP_BUFFER kept only
+// where the buffers allow it), as RenderPass returns.
+int DirectPass(Renderer& renderer, ViewState& view, const RECTL& rect, uint32_t flags,
+               bool quarter = false);
 
 // Sizes the buffers for a window of width x height (without a display surface), allocates
 // the frame buffer and clears it.

@@ -51,9 +51,10 @@ class RenderPassTest : public testing::Test {
   }
 
   int Pass(HeadlessRenderWindow& window, uint32_t flags) {
-    PassFlags = flags;
-    return RenderPass(view_, window.window(), window.Rect());
+    return DirectPass(renderer_, view_, window.Rect(), flags);
   }
+
+  Renderer renderer_;
 
   // The 2 x 2 splats of the voxels seen from the front at zoom 1, moved by (tx, ty).
   static PixelSet Covered(int32_t tx, int32_t ty) {

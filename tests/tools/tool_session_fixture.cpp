@@ -108,7 +108,6 @@ void ResetTools() {
   TheToolStack = ToolStack{};
   lastToolCommand = 0;
   RedrawFlags.store(0);
-  RefinePending = 0;
 }
 
 }  // namespace
@@ -299,19 +298,24 @@ uint32_t ToolSession::frame() {
   if (flags == RF_REPAINT && !resized) {
     PresentImage(RenderWindowPS, 0);
   } else {
+    const uint32_t requested = flags;
     if (resized) flags |= RF_RENDER;
-    if (flags == 0 && RefinePending == 0) return 0;
+    if (flags == 0 && !renderer_->refineOwed) return 0;
+    bool viewAdopted = false;
     {
       std::lock_guard<std::mutex> guard(ViewLock());
       if (MatEquals(TheViewState.requestedMatrix, TheViewState.viewMatrix)) {
         flags |= RF_FULL_DETAIL;
       } else {
         TheViewState.viewMatrix = TheViewState.requestedMatrix;
+        viewAdopted = true;
       }
     }
-    PassFlags = flags;
-    RefinePending = flags != 0 && (flags & (RF_FULL_DETAIL | RF_KEEP_BUFFER)) == 0 ? 1 : 0;
-    RenderPass(TheViewState, window_, rect);
+    // Planned as the drawing thread plans its passes.
+    const PassPlan plan = PlanPass(
+        PassInputs{requested, viewAdopted, resized, false, BufferStateFor(*renderer_, rect)});
+    RenderPass(*renderer_, plan, TheViewState, rect);
+    NotePassEnd(*renderer_, plan, RedrawFlags.load() != 0);
   }
   lastRect_ = rect;
   frame_ = windowPixels();
