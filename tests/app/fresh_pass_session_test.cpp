@@ -150,7 +150,8 @@ TEST(IdleDrawingSide, ASizeChangeWithoutAPaintIsDrawnBeforeTheSideCountsAsIdle) 
       RECTL rect;
       ASSERT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
       EXPECT_EQ(rect.yTop - rect.yBottom, 0);
-      EXPECT_EQ(LastDrawnWindowRect().xRight - LastDrawnWindowRect().xLeft, rect.xRight - rect.xLeft);
+      const RECTL drawn = LastDrawnWindowRect();
+      EXPECT_EQ(drawn.xRight - drawn.xLeft, rect.xRight - rect.xLeft);
     }
     EXPECT_EQ(session.quitWithF3(), 0);
   });
