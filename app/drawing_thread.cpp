@@ -17,7 +17,7 @@
 #include "render/pass/render_pass.h"
 #include "render/pass/renderer.h"
 #include "shell/redraw_requests.h"
-#include "tools/mouse_dispatch.h"
+#include "mouse_tools/mouse_dispatch.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "render/frame/display_surface.h"
 #include "scene/startup_scene.h"
 #include "shell/redraw_requests.h"
-#include "tools/mouse_dispatch.h"
-#include "tools/tool_stack.h"
+#include "mouse_tools/mouse_dispatch.h"
+#include "mouse_tools/tool_stack.h"
 
 namespace {
 
