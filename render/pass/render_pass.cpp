@@ -45,11 +45,12 @@ void SetUpBuffers(const RECTL& rect, uint32_t background) {
 // The tables of the colours a model's voxels carry. Every colour of a model gets the highlight
 // that the clock's first three objects have, so that no colour looks duller than its
 // neighbour where two meet.
-void AddColourTables(const VoxelColours& colours, Vec3 light, float brightness, ShadeWork* shade) {
+void AddColourTables(const VoxelColours& colours, const ShadeRotation& rotation, Vec3 light,
+                     float brightness, ShadeWork* shade) {
   for (int32_t c = 0; c < colours.count && c < MaxVoxelColours; ++c) {
     if (!colours.tables[c] || shade->count >= ShadeWorkCapacity) continue;
     shade->inputs[shade->count] =
-        ShadeInputs{TheShadeRotation, light, brightness, colours.colours[c], true};
+        ShadeInputs{rotation, light, brightness, colours.colours[c], true};
     shade->tables[shade->count++] = colours.tables[c];
   }
 }
@@ -58,7 +59,7 @@ void AddColourTables(const VoxelColours& colours, Vec3 light, float brightness, 
 // shade table is computed from, in list order. The model matrices are read under the view
 // lock, since the clock rewrites them on the window thread.
 void PrepareObjects(ViewState& view, int32_t count, bool reshadeAsked, Vec3 light,
-                    float brightness, ShadeWork* shade) {
+                    float brightness, ShadeRotation* rotation, ShadeWork* shade) {
   {
     std::lock_guard<std::mutex> guard(ViewLock());
     for (int32_t i = 0; i < count; ++i) {
@@ -78,14 +79,14 @@ void PrepareObjects(ViewState& view, int32_t count, bool reshadeAsked, Vec3 ligh
     const int32_t kind = view.scene.kinds[i];
     if (!object || (kind != KindPlain0 && kind != KindPlain1 && kind != KindVoxel)) continue;
     if (!object->shadeTable) continue;
-    if (kind == KindVoxel) PrepareShadeRotation(*object);
+    if (kind == KindVoxel) *rotation = ShadeRotationOf(*object);
     if (!reshade) continue;
     shade->inputs[shade->count] =
-        ShadeInputs{TheShadeRotation, light, brightness, object->colour, i >= 0 && i <= 2};
+        ShadeInputs{*rotation, light, brightness, object->colour, i >= 0 && i <= 2};
     shade->tables[shade->count++] = object->shadeTable;
     if (object->voxelColours && object->voxelColours != colourSet) {
       colourSet = object->voxelColours;
-      AddColourTables(*colourSet, light, brightness, shade);
+      AddColourTables(*colourSet, *rotation, light, brightness, shade);
     }
   }
 }
@@ -112,7 +113,7 @@ int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const 
   renderer.buffersSetUp = true;
 
   PrepareObjects(view, count, plan.flags & RF_RESHADE, light, LoadLampBrightness(),
-                 &renderer.shade);
+                 &renderer.shadeRotation, &renderer.shade);
   const uint32_t tableBackground = static_cast<uint32_t>(ObjectShadeTables[255][0]);
   if (RunBandedPass(view, count, rect, plan, renderer.shade, tableBackground, threads) != 0) {
     return 1;

@@ -5,6 +5,7 @@
 #include "platform/types.h"
 #include "render/pass/banded_pass.h"
 #include "render/pass/pass_plan.h"
+#include "render/shading/shading.h"
 
 struct Renderer {
   bool buffersSetUp = false;  // a pass has sized the buffers
@@ -12,6 +13,9 @@ struct Renderer {
   bool refineOwed = false;    // the last pass drew a preview whose refinement is owed
   // The render window's rectangle at the last cycle that drew or re-blitted; all zero at start.
   RECTL lastWindowRect{0, 0, 0, 0};
+  // The rotation of the last voxel object prepared, which a plain object after it is shaded
+  // with; the identity before any.
+  ShadeRotation shadeRotation = IdentityShadeRotation;
   // The shade tables the pass recomputes, kept from pass to pass for their room.
   ShadeWork shade;
 };
