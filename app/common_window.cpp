@@ -1,4 +1,5 @@
 #include "app/dialogs.h"
+#include "app/drawing_thread.h"
 #include "app/program_windows.h"
 #include "app/windows.h"
 #include "geom/light.h"
@@ -31,13 +32,15 @@ void CreateRenderSpace(HWND window) {
   DosCreateMutexSem(nullptr, &TheProgram.paletteMutex, 0, 0);
   HDC context = WinOpenWindowDC(window);
   const SIZEL size{0, 0};
-  SetRenderWindowPS(GpiCreatePS(TheProgram.anchor, context, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC));
-  SetupColourMode();
+  TheProgram.renderSpace =
+      GpiCreatePS(TheProgram.anchor, context, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  UseRenderWindowPS(TheProgram.renderSpace);
+  SetupColourMode(TheProgram.renderSpace);
 }
 
 void RealizePalette(HWND window) {
   WinRequestMutexSem(TheProgram.paletteMutex, SEM_INDEFINITE_WAIT);
-  WinRealizePalette(window, RenderWindowPS);
+  WinRealizePalette(window, TheProgram.renderSpace);
   DosReleaseMutexSem(TheProgram.paletteMutex);
 }
 

@@ -150,7 +150,7 @@ int CycleLocked(HWND window) {
     // The repaint test is made on what the exchange took; anything else goes back.
     const uint32_t taken = RedrawFlags.exchange(0);
     if (taken == RF_REPAINT && !sizeChanged) {
-      PresentImage(RenderWindowPS, 0);
+      PresentImage(renderer, renderer.surface.windowPS, 0);
       renderer.lastWindowRect = rect;
       RepaintTools(window, nullptr);
       NoteReblit();
@@ -185,6 +185,10 @@ int CycleLocked(HWND window) {
 }
 
 }  // namespace
+
+void UseRenderWindowPS(HPS ps) { SetRenderWindowPS(Control().renderer, ps); }
+
+const Renderer& DrawingRenderer() { return Control().renderer; }
 
 int RunRenderCycle(HWND window) {
   CycleHold cycle;

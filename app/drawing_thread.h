@@ -8,6 +8,16 @@
 
 #include "platform/types.h"
 
+struct Renderer;
+
+// Hands the render window's presentation space to the drawing side: every cycle draws on it.
+// Window thread, before the drawing thread starts or once ParkRendering succeeded.
+void UseRenderWindowPS(HPS ps);
+
+// The renderer of the cycles: for reading back what it drew, only while no render cycle runs
+// (the drawing side idle, or parked).
+const Renderer& DrawingRenderer();
+
 // One render cycle: re-blits for a bare paint request, else adopts the requested view and runs
 // render passes until no request arrived during the last one. Returns 1 when there was
 // nothing to do, 0 when at least one blit or pass was done. Cycles of different threads never

@@ -60,8 +60,8 @@ void DragBench(benchmark::State& state, LONG width, LONG height) {
   StartBenchViewer();
   const ClockSceneOnly scene;
   BenchWindow& w = BenchWindowOfSize(width, height);
-  SetRenderWindowPS(w.ps);
-  SetupColourMode();
+  UseRenderWindowPS(w.ps);
+  SetupColourMode(w.ps);
   RECTL rect;
   WinQueryWindowRect(w.window, &rect);
   // The start-up view, shown at full detail.

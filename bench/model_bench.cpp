@@ -156,8 +156,8 @@ void ModelPassBench(benchmark::State& state, std::string name, int threads, bool
   }
   constexpr LONG Width = 1920, Height = 1080;
   BenchWindow& w = BenchWindowOfSize(Width, Height);
-  SetRenderWindowPS(w.ps);
-  SetupColourMode();
+  SetRenderWindowPS(BenchRenderer(), w.ps);
+  SetupColourMode(w.ps);
   RECTL rect;
   WinQueryWindowRect(w.window, &rect);
   const float angles[3] = {15.0f, -15.0f, 0.0f};

@@ -34,8 +34,8 @@ namespace {
 RECTL PrepareWindow(LONG width, LONG height, double zoom) {
   StartBenchViewer();
   BenchWindow& w = BenchWindowOfSize(width, height);
-  SetRenderWindowPS(w.ps);
-  SetupColourMode();
+  SetRenderWindowPS(BenchRenderer(), w.ps);
+  SetupColourMode(w.ps);
   RECTL rect;
   WinQueryWindowRect(w.window, &rect);
   {

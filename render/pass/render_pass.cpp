@@ -31,15 +31,15 @@ constexpr int32_t KindVoxel = 2;
 constexpr int BackgroundTableSize = 16;
 
 // Sizes the buffers and sets the background's table; the frame buffer is cleared later.
-void SetUpBuffers(const RECTL& rect, uint32_t background) {
-  SizeDisplaySurface(rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
+void SetUpBuffers(Renderer& renderer, const RECTL& rect, uint32_t background) {
+  SizeDisplaySurface(renderer, rect);
   if (!ObjectShadeTables[255]) {
     ObjectShadeTables[255] =
         static_cast<ShadeTable*>(std::calloc(BackgroundTableSize, sizeof(ShadeTable)));
     if (!ObjectShadeTables[255]) FailForMemory();
   }
   ObjectShadeTables[255][0] = static_cast<ShadeTable>(background);
-  if (AllocateFrameBuffer() != 0) FailForMemory();
+  if (AllocateFrameBuffer(&renderer.frame, renderer.size) != 0) FailForMemory();
 }
 
 // The tables of the colours a model's voxels carry. Every colour of a model gets the highlight
@@ -100,7 +100,7 @@ int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const 
   if (count <= 0) {
     // The picture shows only the low three bytes of a colour; the fill must agree, even for a
     // colour with its high byte set (only a damaged configuration file holds one).
-    WinFillRect(RenderWindowPS, &rect, static_cast<LONG>(background & 0xFFFFFFu));
+    WinFillRect(renderer.surface.windowPS, &rect, static_cast<LONG>(background & 0xFFFFFFu));
     NoteWindowOverdrawn();
     return 0;
   }
@@ -109,13 +109,14 @@ int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const 
   const int threads = RenderThreads();
   WakeHelpers(threads);
 
-  if (plan.setUpBuffers) SetUpBuffers(rect, background);
+  if (plan.setUpBuffers) SetUpBuffers(renderer, rect, background);
   renderer.buffersSetUp = true;
 
   PrepareObjects(view, count, plan.flags & RF_RESHADE, light, LoadLampBrightness(),
                  &renderer.shadeRotation, &renderer.shade);
   const uint32_t tableBackground = static_cast<uint32_t>(ObjectShadeTables[255][0]);
-  if (RunBandedPass(view, count, rect, plan, renderer.shade, tableBackground, threads) != 0) {
+  if (RunBandedPass(renderer, view, count, rect, plan, renderer.shade, tableBackground, threads) !=
+      0) {
     return 1;
   }
 

@@ -11,6 +11,6 @@
 // renderer and rectangle: PlanPass or PlanForBuffer with BufferStateFor). Returns 0 when a
 // picture (complete or partial) was shown or the scene is empty (the rectangle is then filled
 // with the background colour), 1 when a pending request abandoned the first object early and
-// the window keeps its previous picture. Everything is drawn on RenderWindowPS. Drawing thread
-// only.
+// the window keeps its previous picture. Everything is drawn on the renderer's window
+// presentation space. Drawing thread only.
 int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const RECTL& rect);

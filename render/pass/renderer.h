@@ -3,11 +3,23 @@
 #pragma once
 
 #include "platform/types.h"
+#include "render/frame/buffer_size.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
 #include "render/pass/banded_pass.h"
 #include "render/pass/pass_plan.h"
 #include "render/shading/shading.h"
 
 struct Renderer {
+  Renderer() = default;
+  // Frees the buffers; the memory device context and the bitmap stay with the window services.
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  BufferSize size;           // of the frame buffer and the picture
+  FrameBufferState frame;    // depth and tag per pixel
+  DisplaySurface surface;    // the picture, the bitmap and the render window's space
   bool buffersSetUp = false;  // a pass has sized the buffers
   bool bufferWhole = false;   // the frame buffer holds a whole projection
   bool refineOwed = false;    // the last pass drew a preview whose refinement is owed
@@ -18,6 +30,7 @@ struct Renderer {
   ShadeRotation shadeRotation = IdentityShadeRotation;
   // The shade tables the pass recomputes, kept from pass to pass for their room.
   ShadeWork shade;
+  BandScratch bands;
 };
 
 // The buffers' state for a pass in the window rectangle.

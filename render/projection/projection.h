@@ -9,6 +9,8 @@
 #include "render/pass/pass_plan.h"
 #include "scene/voxel_object.h"
 
+struct Renderer;
+
 // The pixels one voxel covers, anchored at its rounded position as the lower-left corner.
 struct SplatSize {
   int width;
@@ -39,5 +41,5 @@ extern ProjectionRequestProbe ProjectionProbe;
 // pending redraw request stopped it before the first plane or within the first tenth of the
 // planes, 2 when a request stopped it later. An object that cannot be drawn (an id outside
 // 0..254, no shade table, a volume wider or higher than ProjectionTableSize) draws nothing.
-// Widens FrameBufferCoverage by the pixels it may have written.
-int ProjectVoxelObject(const VoxelObject& object, const PassPlan& plan);
+// Widens the frame buffer's coverage by the pixels it may have written.
+int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const PassPlan& plan);

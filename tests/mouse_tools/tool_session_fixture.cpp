@@ -203,8 +203,8 @@ void ToolSession::SetUp() {
   SIZEL size{0, 0};
   renderPS_ =
       GpiCreatePS(nullptr, WinOpenWindowDC(window_), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  SetRenderWindowPS(renderPS_);
-  SetupColourMode();
+  SetRenderWindowPS(*renderer_, renderPS_);
+  SetupColourMode(renderPS_);
   toolMenu_ = WinLoadMenu(window_, 0, ID_TOOL_MENU);
   ASSERT_NE(toolMenu_, nullptr);
   // A stand-in status line, hidden so that it takes no pointer input: its first field alone.
@@ -222,7 +222,7 @@ void ToolSession::TearDown() {
   StatusLineWindow = nullptr;
   WinDestroyWindow(toolMenu_);
   WinDestroyWindow(status_);
-  SetRenderWindowPS(nullptr);
+  SetRenderWindowPS(*renderer_, nullptr);
   GpiDestroyPS(renderPS_);
   WinDestroyWindow(window_);
   host().clearRecords();
@@ -296,7 +296,7 @@ uint32_t ToolSession::frame() {
                        rect.yTop - rect.yBottom != lastRect_.yTop - lastRect_.yBottom;
   uint32_t flags = RedrawFlags.exchange(0);
   if (flags == RF_REPAINT && !resized) {
-    PresentImage(RenderWindowPS, 0);
+    PresentImage(*renderer_, renderPS_, 0);
   } else {
     const uint32_t requested = flags;
     if (resized) flags |= RF_RENDER;
@@ -330,7 +330,8 @@ Picture ToolSession::renderedPicture() const {
   Picture picture{window.width, window.height, {}};
   for (int32_t y = 0; y < picture.height; ++y) {
     for (int32_t x = 0; x < picture.width; ++x) {
-      const uint8_t* bgr = DisplayBits + 3 * (size_t(RowOffsets[y]) + x);
+      const uint8_t* bgr =
+          renderer_->surface.bits + 3 * (size_t(renderer_->size.rowOffsets[y]) + x);
       picture.pixels.push_back(uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0]);
     }
   }

@@ -94,7 +94,7 @@ class ToolSession : public ::testing::Test {
   const Picture& lastFrame() const { return frame_; }
 
   Picture windowPixels() const;
-  // The renderer's picture (DisplayBits) over the window's area.
+  // The renderer's picture over the window's area.
   Picture renderedPicture() const;
   std::string statusText() const;
   // The pivot's window point in a view.

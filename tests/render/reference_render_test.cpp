@@ -162,7 +162,7 @@ Mat4 ComposedView(Vec3 pivot, const RECTL& rect, float ax, float ay, float az, f
 class Rig {
  public:
   Rig(ViewState& view, Vec3 pivot, int32_t width, int32_t height)
-      : view_(view), pivot_(pivot), window_(width, height) {
+      : view_(view), pivot_(pivot), window_(renderer_, width, height) {
     reference_.window.Resize(width, height);
     RedrawFlags.store(0);
     reference_.AdoptTables(view.scene);
@@ -237,7 +237,7 @@ class Rig {
       in >> std::hex >> colour;
       StoreBackgroundColour(colour);
     } else if (verb == "repaint") {
-      PresentImage(RenderWindowPS, 0);
+      PresentImage(renderer_, renderer_.surface.windowPS, 0);
       reference_.Repaint();
     } else if (verb == "scribble") {
       uint32_t colour;
@@ -319,10 +319,10 @@ class Rig {
   ViewState& view_;
   ViewState emptyView_{Vec3{0, 0, 0}, Vec3{201, 201, 201}};
   Vec3 pivot_;
-  HeadlessRenderWindow window_;
-  ReferenceRenderer reference_;
   // Every sequence starts as a fresh program does, whatever earlier tests left.
   Renderer renderer_;
+  HeadlessRenderWindow window_;
+  ReferenceRenderer reference_;
   int passes_ = 0;
   int abandoned_ = 0;
   int partial_ = 0;
@@ -824,7 +824,8 @@ namespace {
 
 TEST_P(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothingUnlocked) {
   auto scene = MakeScene(777, false);
-  HeadlessRenderWindow window(90, 70);
+  auto renderer = std::make_unique<Renderer>();
+  HeadlessRenderWindow window(*renderer, 90, 70);
   scene->view.viewMatrix = ComposedView(scene->pivot, window.Rect(), 20, 10, 0, 1, 0, 0);
   std::atomic<bool> stop{false};
   // Objects built and dropped as the start-up worker does, with ids no pass draws.
@@ -849,7 +850,6 @@ TEST_P(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothing
     }
   });
   int shown = 0;
-  auto renderer = std::make_unique<Renderer>();
   for (int pass = 0; pass < 300; ++pass) {
     RedrawFlags.store(0);
     shown += DirectPass(*renderer, scene->view, window.Rect(), pass % 5 == 4 ? 0x26 : 0x17,

@@ -48,22 +48,24 @@ void UseStraightLight(uint32_t background);
 int DirectPass(Renderer& renderer, ViewState& view, const RECTL& rect, uint32_t flags,
                bool quarter = false);
 
-// Sizes the buffers for a window of width x height (without a display surface), allocates
-// the frame buffer and clears it.
-void UseFrameBuffer(int32_t width, int32_t height);
+// Sizes the renderer's buffers for a window of width x height (without a display surface),
+// allocates its frame buffer and clears it.
+void UseFrameBuffer(Renderer& renderer, int32_t width, int32_t height);
 
-// The pixels whose shadeRef differs from the clear value, as (x, y).
-std::set<std::pair<int32_t, int32_t>> WrittenPixels();
+// The pixels of the renderer's frame buffer whose shadeRef differs from the clear value, as
+// (x, y).
+std::set<std::pair<int32_t, int32_t>> WrittenPixels(const Renderer& renderer);
 
 // shadeRef of pixel (x, y).
-uint32_t ShadeRefAt(int32_t x, int32_t y);
-float DepthAt(int32_t x, int32_t y);
+uint32_t ShadeRefAt(const Renderer& renderer, int32_t x, int32_t y);
+float DepthAt(const Renderer& renderer, int32_t x, int32_t y);
 
-// A render window on the headless host whose presentation space is the renderer's
-// RenderWindowPS, in RGB mode. One window system session per test program, on the main thread.
+// A render window on the headless host whose presentation space, in RGB mode, the renderer
+// draws on while the window exists. One window system session per test program, on the main
+// thread.
 class HeadlessRenderWindow {
  public:
-  HeadlessRenderWindow(int32_t width, int32_t height);
+  HeadlessRenderWindow(Renderer& renderer, int32_t width, int32_t height);
   ~HeadlessRenderWindow();
   HeadlessRenderWindow(const HeadlessRenderWindow&) = delete;
   HeadlessRenderWindow& operator=(const HeadlessRenderWindow&) = delete;
@@ -77,6 +79,7 @@ class HeadlessRenderWindow {
   void Scribble(uint32_t colour);
 
  private:
+  Renderer& renderer_;
   HWND window_ = nullptr;
   HPS ps_ = nullptr;
 };
