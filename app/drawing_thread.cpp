@@ -190,6 +190,10 @@ void UseRenderWindowPS(HPS ps) { SetRenderWindowPS(Control().renderer, ps); }
 
 const Renderer& DrawingRenderer() { return Control().renderer; }
 
+void SetDrawingRequestProbe(void (*probe)(const VoxelObject& object, int32_t plane)) {
+  Control().renderer.requestProbe = probe;
+}
+
 int RunRenderCycle(HWND window) {
   CycleHold cycle;
   NoteCycle(true);

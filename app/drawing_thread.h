@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 struct Renderer;
+struct VoxelObject;
 
 // Hands the render window's presentation space to the drawing side: every cycle draws on it.
 // Window thread, before the drawing thread starts or once ParkRendering succeeded.
@@ -17,6 +18,10 @@ void UseRenderWindowPS(HPS ps);
 // The renderer of the cycles: for reading back what it drew, only while no render cycle runs
 // (the drawing side idle, or parked).
 const Renderer& DrawingRenderer();
+
+// Test seam: the renderer's request probe (render/projection/projection.h). Before the drawing
+// thread starts.
+void SetDrawingRequestProbe(void (*probe)(const VoxelObject& object, int32_t plane));
 
 // One render cycle: re-blits for a bare paint request, else adopts the requested view and runs
 // render passes until no request arrived during the last one. Returns 1 when there was

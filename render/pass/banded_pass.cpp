@@ -220,7 +220,7 @@ void MakeChecks(Job& job, int32_t last) {
   for (int32_t made = job.passedChecks.load(std::memory_order_relaxed); made <= last; ++made) {
     const Check& check = checks[made];
     const ObjectEntry& entry = (*job.objects)[check.object];
-    if (ProjectionProbe) ProjectionProbe(*entry.object, check.plane);
+    if (job.renderer.requestProbe) job.renderer.requestProbe(*entry.object, check.plane);
     if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
       job.stopCheck = made;
       job.stopped.store(true, std::memory_order_release);

@@ -8,6 +8,7 @@
 #include "render/frame/frame_buffer.h"
 #include "render/pass/banded_pass.h"
 #include "render/pass/pass_plan.h"
+#include "render/projection/projection.h"
 #include "render/shading/shading.h"
 
 struct Renderer {
@@ -31,6 +32,7 @@ struct Renderer {
   // The shade tables the pass recomputes, kept from pass to pass for their room.
   ShadeWork shade;
   BandScratch bands;
+  ProjectionRequestProbe requestProbe = nullptr;  // a test's hook (render/projection/projection.h)
 };
 
 // The buffers' state for a pass in the window rectangle.

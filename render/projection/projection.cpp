@@ -51,8 +51,6 @@ int AbandonedResult(int32_t plane, int32_t sizeZ) {
   return 10 * static_cast<int64_t>(plane) <= sizeZ ? 1 : 2;
 }
 
-ProjectionRequestProbe ProjectionProbe = nullptr;
-
 namespace {
 
 Vec3 xTable[ProjectionTableSize];
@@ -148,7 +146,8 @@ SplatAnchor* AnchorRoom(size_t count) {
 
 int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const PassPlan& plan) {
   if (plan.keepBuffer) return 0;
-  if (ProjectionProbe) ProjectionProbe(object, -1);
+  const ProjectionRequestProbe probe = renderer.requestProbe;
+  if (probe) probe(object, -1);
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
   ObjectProjection projection;
   if (!SetUpObjectProjection(renderer, object, plan.quarter, &projection)) return 0;
@@ -162,7 +161,7 @@ int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const Pass
   for (int32_t k = 0; k < object.sizeZ; ++k) {
     const VoxelSlice& slice = projection.slices[k];
     if (!slice.voxels) continue;
-    if (ProjectionProbe) ProjectionProbe(object, k);
+    if (probe) probe(object, k);
     if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
       result = AbandonedResult(k, object.sizeZ);
       break;

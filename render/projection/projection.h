@@ -29,12 +29,12 @@ int AbandonedResult(int32_t plane, int32_t sizeZ);
 // The largest volume width and height the per-call position tables hold.
 inline constexpr int ProjectionTableSize = 1024;
 
-// Test seam: when set, called just before each test of RedrawFlags, with the object and the
-// plane about to be drawn (-1 for the test on entry), so that a test can let a request arrive
-// at a chosen point of a pass. The calls of one pass come one after another in the order of the
-// tests, on the drawing thread or on a helper of the pass. Null in the program.
+// Test seam (Renderer::requestProbe): when set, called just before each test of RedrawFlags,
+// with the object and the plane about to be drawn (-1 for the test on entry), so that a test can
+// let a request arrive at a chosen point of a pass. The calls of one pass come one after another
+// in the order of the tests, on the drawing thread or on a helper of the pass. Null in the
+// program.
 using ProjectionRequestProbe = void (*)(const VoxelObject& object, int32_t plane);
-extern ProjectionRequestProbe ProjectionProbe;
 
 // Draws the object (with its objectToView set for this pass) at the plan's level. Returns 0
 // when done or when the plan keeps the buffer (nothing drawn), 1 when a

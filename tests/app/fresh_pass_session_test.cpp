@@ -126,7 +126,7 @@ void PaintAtPlaneTwenty(const VoxelObject&, int32_t plane) {
 TEST(FreshPassAfterACut, APassCutShortByABarePaintIsDrawnAgain) {
   InChildProcess(TestDirectory(), [] {
     // Set before the drawing thread exists; armed later.
-    ProjectionProbe = PaintAtPlaneTwenty;
+    SetDrawingRequestProbe(PaintAtPlaneTwenty);
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
     PaintMidPass.store(true);

@@ -166,10 +166,10 @@ class Rig {
     reference_.window.Resize(width, height);
     RedrawFlags.store(0);
     reference_.AdoptTables(view.scene);
-    ProjectionProbe = RecordCheck;
+    renderer_.requestProbe = RecordCheck;
   }
   ~Rig() {
-    ProjectionProbe = nullptr;
+    renderer_.requestProbe = nullptr;
     RedrawFlags.store(0);
   }
 
@@ -762,7 +762,7 @@ TEST_P(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference)
   Rig rig(scene->view, scene->pivot, 70, 60);
   ASSERT_TRUE(rig.Run({"view 10 10 0 1 0 0", "pass 17"}, "start"));
   std::mt19937 random(99);
-  ProjectionProbe = nullptr;
+  rig.renderer().requestProbe = nullptr;
   int matched = 0, abandoned = 0;
   for (int trial = 0; trial < 60; ++trial) {
     const RECTL rect = rig.window().Rect();
