@@ -32,6 +32,7 @@ struct Renderer {
   // The shade tables the pass recomputes, kept from pass to pass for their room.
   ShadeWork shade;
   BandScratch bands;
+  ProjectionScratch projection;
   ProjectionRequestProbe requestProbe = nullptr;  // a test's hook (render/projection/projection.h)
 };
 

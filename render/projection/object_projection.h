@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "render/frame/buffer_size.h"
 #include "render/frame/frame_buffer.h"
 #include "render/projection/plane_walk.h"
+#include "render/projection/projection.h"
 #include "render/projection/splat_drawers.h"
 #include "scene/voxel_object.h"
 
@@ -43,6 +45,10 @@ void MarkDrawnIds(FrameBufferState* frame, const VoxelObject& object);
 void CoverAnchors(FrameBufferState* frame, const BufferSize& size, const AnchorBounds& bounds,
                   SplatSize splat);
 
-// Room for count anchors, kept from call to call and grown when needed (an allocation failure
-// ends the process as for the other buffers). Drawing thread only.
-SplatAnchor* AnchorRoom(size_t count);
+// What ProjectVoxelObject works with, kept from call to call: the position tables and the room
+// for one plane's anchors.
+struct ProjectionScratch {
+  Vec3 xTable[ProjectionTableSize];
+  Vec3 yTable[ProjectionTableSize];
+  std::vector<SplatAnchor> anchors;
+};

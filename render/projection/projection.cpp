@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
-#include "platform/dos/memory_failure.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
 #include "render/frame/pixel_region.h"
@@ -52,9 +50,6 @@ int AbandonedResult(int32_t plane, int32_t sizeZ) {
 }
 
 namespace {
-
-Vec3 xTable[ProjectionTableSize];
-Vec3 yTable[ProjectionTableSize];
 
 Vec3 MatrixRow(const Mat4& m, int row) {
   return Vec3{static_cast<float>(m.m[row][0]), static_cast<float>(m.m[row][1]),
@@ -132,18 +127,6 @@ void CoverAnchors(FrameBufferState* frame, const BufferSize& size, const AnchorB
                                          static_cast<LONG>(right), static_cast<LONG>(top)});
 }
 
-SplatAnchor* AnchorRoom(size_t count) {
-  static SplatAnchor* room = nullptr;
-  static size_t capacity = 0;
-  if (count > capacity) {
-    std::free(room);
-    room = static_cast<SplatAnchor*>(std::malloc(count * sizeof(SplatAnchor)));
-    if (!room) FailForMemory();
-    capacity = count;
-  }
-  return room;
-}
-
 int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const PassPlan& plan) {
   if (plan.keepBuffer) return 0;
   const ProjectionRequestProbe probe = renderer.requestProbe;
@@ -151,9 +134,10 @@ int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const Pass
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
   ObjectProjection projection;
   if (!SetUpObjectProjection(renderer, object, plan.quarter, &projection)) return 0;
-  FillPositionTables(object, xTable, yTable);
-  projection.walk.xTable = xTable;
-  projection.walk.yTable = yTable;
+  ProjectionScratch& scratch = renderer.projection;
+  FillPositionTables(object, scratch.xTable, scratch.yTable);
+  projection.walk.xTable = scratch.xTable;
+  projection.walk.yTable = scratch.yTable;
   MarkDrawnIds(&renderer.frame, object);
 
   AnchorBounds bounds;
@@ -166,7 +150,9 @@ int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const Pass
       result = AbandonedResult(k, object.sizeZ);
       break;
     }
-    SplatAnchor* anchors = AnchorRoom(static_cast<size_t>(std::max(slice.count, 0)));
+    const size_t needed = static_cast<size_t>(std::max(slice.count, 0));
+    if (scratch.anchors.size() < needed) scratch.anchors.resize(needed);
+    SplatAnchor* anchors = scratch.anchors.data();
     const int32_t count = WalkPlane(projection.walk, slice, anchors, bounds);
     projection.draw(projection.target, anchors, count, 0, renderer.size.height);
   }

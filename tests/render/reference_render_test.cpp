@@ -151,8 +151,8 @@ Mat4 ComposedView(Vec3 pivot, const RECTL& rect, float ax, float ay, float az, f
 //   size W H                 resize the window
 //   view AX AY AZ ZOOM DX DY  the view turned by the angles (degrees), zoomed, and with the
 //                            pivot at the window's centre moved by (DX, DY)
-//   pass FLAGS [@N|@pending] a render pass with the flags (hex) and the RefinePending the
-//                            drawing thread derives from them; a request arrives before the
+//   pass FLAGS [@N|@pending] a render pass with the flags (hex) and the level the drawing
+//                            thread derives from them; a request arrives before the
 //                            N-th test of RedrawFlags, or is pending on entry
 //   light X Y Z | lamp B | bg RRGGBB   the configuration the next passes read
 //   repaint                  the repaint-only cycle's presentation
