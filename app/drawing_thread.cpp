@@ -36,6 +36,7 @@ struct DrawingControl {
   bool parkRequested = false;
   bool cycleRunning = false;
   bool refineOwed = false;  // the refinement owed as the last cycle left it
+  RECTL lastWindowRect{0, 0, 0, 0};  // the renderer's, as the last cycle left it
   int workersActive = 0;
   bool workerEverStarted = false;
   bool quarterHeld = false;
@@ -85,6 +86,7 @@ void NoteCycle(bool running) {
   std::lock_guard<std::mutex> guard(Control().stateLock);
   Control().cycleRunning = running;
   Control().refineOwed = Control().renderer.refineOwed;
+  Control().lastWindowRect = Control().renderer.lastWindowRect;
   Control().changed.notify_all();
 }
 
@@ -271,16 +273,15 @@ bool DrawingIsIdle() {
   const bool sized = window && WinQueryWindowRect(window, &now);
   std::lock_guard<std::mutex> guard(Control().stateLock);
   const DrawingControl& control = Control();
-  // A size the cycles have not drawn yet is work too, found at the next poll. The last window
-  // rectangle is written only while a cycle runs.
+  // A size the cycles have not drawn yet is work too, found at the next poll.
   return control.workerEverStarted && control.workersActive == 0 && !control.cycleRunning &&
          !control.refineOwed && RedrawFlags.load() == 0 &&
-         (!sized || SizeChange(control.renderer.lastWindowRect, now) == 0);
+         (!sized || SizeChange(control.lastWindowRect, now) == 0);
 }
 
 RECTL LastDrawnWindowRect() {
   std::lock_guard<std::mutex> guard(Control().stateLock);
-  return Control().renderer.lastWindowRect;
+  return Control().lastWindowRect;
 }
 
 void HoldQuarterLevel(bool held) {
