@@ -1,5 +1,7 @@
 #include "bench/bench_viewer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -25,7 +27,8 @@ void StartBenchViewer() {
     WinSetHost(&DefaultHeadlessHost());
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, BenchClass, WinDefWindowProc, 0, 0);
+    RequireBenchStep(WinRegisterClass(hab, BenchClass, WinDefWindowProc, 0, 0),
+                     "the bench window class could not be registered");
     BuildStartupScene();
     return true;
   }();
@@ -54,4 +57,16 @@ int BenchPass(const RECTL& rect, uint32_t flags, bool quarter) {
   Renderer& renderer = BenchRenderer();
   const PassPlan plan = PlanForBuffer(flags, quarter, BufferStateFor(renderer, rect));
   return RenderPass(renderer, plan, TheViewState, rect);
+}
+
+RECTL BenchWindowRect(const BenchWindow& w) {
+  RECTL rect{0, 0, 0, 0};
+  RequireBenchStep(WinQueryWindowRect(w.window, &rect), "the bench window has no rectangle");
+  return rect;
+}
+
+void RequireBenchStep(bool done, const char* what) {
+  if (done) return;
+  std::fprintf(stderr, "quorb-bench: %s\n", what);
+  std::exit(1);
 }

@@ -23,3 +23,10 @@ Renderer& BenchRenderer();
 // One pass of BenchRenderer with the flags and the level given, planned for its buffers, as
 // RenderPass returns.
 int BenchPass(const RECTL& rect, uint32_t flags, bool quarter);
+
+// The window's client rectangle.
+RECTL BenchWindowRect(const BenchWindow& w);
+
+// Ends the benchmark program with the message when a step of its set-up failed: no figure
+// measured after it would mean anything.
+void RequireBenchStep(bool done, const char* what);

@@ -39,9 +39,9 @@ void LookLocked() {
   if (Looking->earlier) {
     Looking->pictureOffEarlier = ComparePictureWith(DrawingRenderer(), *Looking->earlier);
   }
-  if (Looking->keepPicture) {
-    RECTL rect{0, 0, 0, 0};
-    WinQueryWindowRect(window, &rect);
+  // A window whose rectangle cannot be read keeps no picture.
+  RECTL rect{0, 0, 0, 0};
+  if (Looking->keepPicture && WinQueryWindowRect(window, &rect)) {
     Looking->picture = ReadRenderedPicture(DrawingRenderer(), rect.xRight - rect.xLeft,
                                            rect.yTop - rect.yBottom);
   }
@@ -75,7 +75,7 @@ bool WaitForIdle(StormContext& context) { return ServeEvent(context) && WaitForI
 
 std::string Situation() {
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(RenderWindow(), &rect);
+  if (!WinQueryWindowRect(RenderWindow(), &rect)) return "the render window is gone";
   const DrawingRecord record = ReadDrawingRecord();
   char text[160];
   std::snprintf(text, sizeof text, "the render window is %d x %d, the last pass had flags %#x%s",

@@ -37,4 +37,4 @@ struct BufferSize {
 
 // Sets the size for a window of width x height pixels, without touching any allocation.
 // Returns 0, or 1 (leaving the size as it was) when the buffers would be too large to address.
-int SetBufferSize(BufferSize* size, int64_t width, int64_t height);
+[[nodiscard]] int SetBufferSize(BufferSize* size, int64_t width, int64_t height);

@@ -50,7 +50,7 @@ struct FrameBufferState {
 // Makes the buffer fit the size: ((width + 1) x height) x 8 + 4 bytes, allocated afresh only
 // when that size changes. Returns 0, or 1 when the allocation failed (the old buffer is then
 // gone).
-int AllocateFrameBuffer(FrameBufferState* frame, const BufferSize& size);
+[[nodiscard]] int AllocateFrameBuffer(FrameBufferState* frame, const BufferSize& size);
 
 // Gives every pixel of the buffer the clear value. Only the marked tiles are written when the
 // buffer was cleared before with the same width and height, since nothing else can differ.

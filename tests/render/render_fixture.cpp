@@ -1,5 +1,7 @@
 #include "tests/render/render_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 
 #include "geom/light.h"
@@ -19,7 +21,7 @@ void StartSession() {
     WinSetHost(&DefaultHeadlessHost());
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "QuorbRenderTest", WinDefWindowProc, 0, 0);
+    EXPECT_TRUE(WinRegisterClass(hab, "QuorbRenderTest", WinDefWindowProc, 0, 0));
     return true;
   }();
   (void)started;
@@ -76,8 +78,8 @@ void HandBuiltObject::FillShade(int32_t value) {
 }
 
 void UseFrameBuffer(Renderer& renderer, int32_t width, int32_t height) {
-  SetBufferSize(&renderer.size, width, height);
-  AllocateFrameBuffer(&renderer.frame, renderer.size);
+  ASSERT_EQ(SetBufferSize(&renderer.size, width, height), 0);
+  ASSERT_EQ(AllocateFrameBuffer(&renderer.frame, renderer.size), 0);
   ClearFrameBuffer(&renderer.frame, renderer.size);
 }
 
@@ -130,7 +132,7 @@ void HeadlessRenderWindow::Resize(int32_t width, int32_t height) {
 
 RECTL HeadlessRenderWindow::Rect() const {
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(window_, &rect);
+  EXPECT_TRUE(WinQueryWindowRect(window_, &rect));
   return rect;
 }
 
