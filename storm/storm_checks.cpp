@@ -35,13 +35,16 @@ Look* Looking = nullptr;
 void LookLocked() {
   const HWND window = RenderWindow();
   Looking->store = ReadToolStore();
-  Looking->windowOffPicture = CompareWindowWithPicture(window);
+  Looking->windowOffPicture = CompareWindowWithPicture(DrawingRenderer(), window);
   Looking->windowRows = WindowRowDigests(window);
-  if (Looking->earlier) Looking->pictureOffEarlier = ComparePictureWith(*Looking->earlier);
+  if (Looking->earlier) {
+    Looking->pictureOffEarlier = ComparePictureWith(DrawingRenderer(), *Looking->earlier);
+  }
   // A window whose rectangle cannot be read keeps no picture.
   RECTL rect{0, 0, 0, 0};
   if (Looking->keepPicture && WinQueryWindowRect(window, &rect)) {
-    Looking->picture = ReadRenderedPicture(rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+    Looking->picture = ReadRenderedPicture(DrawingRenderer(), rect.xRight - rect.xLeft,
+                                           rect.yTop - rect.yBottom);
   }
 }
 

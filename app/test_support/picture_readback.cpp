@@ -5,14 +5,17 @@
 #include <mutex>
 
 #include "platform/win/win.h"
-#include "render/frame/display_surface.h"
+#include "render/pass/renderer.h"
 
 namespace {
 
-bool Covers(int32_t x, int32_t y) { return x < BufferWidth && y < BufferHeight; }
+bool Covers(const Renderer& renderer, int32_t x, int32_t y) {
+  return renderer.surface.bits && x < renderer.size.width && y < renderer.size.height;
+}
 
-uint32_t PictureAt(int32_t x, int32_t y) {
-  const uint8_t* bgr = DisplayBits + 3 * (static_cast<size_t>(RowOffsets[y]) + x);
+uint32_t PictureAt(const Renderer& renderer, int32_t x, int32_t y) {
+  const uint8_t* bgr =
+      renderer.surface.bits + 3 * (static_cast<size_t>(renderer.size.rowOffsets[y]) + x);
   return uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
 }
 
@@ -26,19 +29,21 @@ void Note(PictureDifference* difference, int32_t x, int32_t y, uint32_t actual, 
 
 }  // namespace
 
-PixelPicture ReadRenderedPicture(int32_t width, int32_t height) {
+PixelPicture ReadRenderedPicture(const Renderer& renderer, int32_t width, int32_t height) {
   PixelPicture picture;
-  if (!DisplayBits) return picture;
-  picture.width = std::clamp(width, 0, BufferWidth);
-  picture.height = std::clamp(height, 0, BufferHeight);
+  if (!renderer.surface.bits) return picture;
+  picture.width = std::clamp(width, 0, renderer.size.width);
+  picture.height = std::clamp(height, 0, renderer.size.height);
   picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
   for (int32_t y = 0; y < picture.height; ++y) {
-    for (int32_t x = 0; x < picture.width; ++x) picture.pixels.push_back(PictureAt(x, y));
+    for (int32_t x = 0; x < picture.width; ++x) {
+      picture.pixels.push_back(PictureAt(renderer, x, y));
+    }
   }
   return picture;
 }
 
-PictureDifference CompareWindowWithPicture(HWND window) {
+PictureDifference CompareWindowWithPicture(const Renderer& renderer, HWND window) {
   PictureDifference difference;
   std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
   if (!surface) return difference;
@@ -46,20 +51,20 @@ PictureDifference CompareWindowWithPicture(HWND window) {
   for (int32_t y = 0; y < surface->height(); ++y) {
     const uint32_t* row = surface->row(y);
     for (int32_t x = 0; x < surface->width(); ++x) {
-      const bool covered = DisplayBits && Covers(x, y);
-      const uint32_t expected = covered ? PictureAt(x, y) : 0;
+      const bool covered = Covers(renderer, x, y);
+      const uint32_t expected = covered ? PictureAt(renderer, x, y) : 0;
       if (!covered || row[x] != expected) Note(&difference, x, y, row[x], expected);
     }
   }
   return difference;
 }
 
-PictureDifference ComparePictureWith(const PixelPicture& earlier) {
+PictureDifference ComparePictureWith(const Renderer& renderer, const PixelPicture& earlier) {
   PictureDifference difference;
   for (int32_t y = 0; y < earlier.height; ++y) {
     for (int32_t x = 0; x < earlier.width; ++x) {
-      const bool covered = DisplayBits && Covers(x, y);
-      const uint32_t actual = covered ? PictureAt(x, y) : 0;
+      const bool covered = Covers(renderer, x, y);
+      const uint32_t actual = covered ? PictureAt(renderer, x, y) : 0;
       if (!covered || actual != earlier.at(x, y)) Note(&difference, x, y, actual, earlier.at(x, y));
     }
   }

@@ -18,8 +18,10 @@ struct PixelPicture {
   uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+struct Renderer;
+
 // The renderer's last picture over its lower-left width x height, cut to the picture's size.
-PixelPicture ReadRenderedPicture(int32_t width, int32_t height);
+PixelPicture ReadRenderedPicture(const Renderer& renderer, int32_t width, int32_t height);
 
 struct PictureDifference {
   int64_t count = 0;  // pixels that differ, or that the other side does not cover
@@ -29,9 +31,9 @@ struct PictureDifference {
   uint32_t expected = 0;
 };
 // Every pixel of the window against the renderer's last picture at the same place.
-PictureDifference CompareWindowWithPicture(HWND window);
+PictureDifference CompareWindowWithPicture(const Renderer& renderer, HWND window);
 // The renderer's last picture against an earlier copy of it, over the copy's area.
-PictureDifference ComparePictureWith(const PixelPicture& earlier);
+PictureDifference ComparePictureWith(const Renderer& renderer, const PixelPicture& earlier);
 
 // One digest of each row of the window's pixels, bottom row first, so that a later look can
 // tell which rows changed without a copy of the pixels.
