@@ -1,6 +1,5 @@
 #include "render/frame_buffer.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,11 @@
 #include "render/display_surface.h"
 #include "render/frame_tiles.h"
 #include "render/pixel_region.h"
+#include "render/vector_way.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 FramePixel* FrameBuffer = nullptr;
 size_t FrameBufferBytes = 0;
@@ -21,6 +25,29 @@ namespace {
 // reallocation, whose content is unknown.
 int32_t clearedWidth = -1;
 int32_t clearedHeight = -1;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx512f"))) void FillClearAvx512(FramePixel* first, FramePixel* end,
+                                                        FramePixel clear) {
+  const __m512i line = _mm512_set1_epi64(static_cast<long long>(std::bit_cast<uint64_t>(clear)));
+  for (FramePixel* p = first; p < end; p += 8) _mm512_store_si512(p, line);
+}
+#endif
+
+// Gives the pixels first <= p < end the clear value. Both lie on 64-byte boundaries, as the
+// rows and the tiles' spans of a row do (a multiple of 16 pixels from a row's start). A loop
+// over eight-byte pixels stores eight bytes at a time; whole lines (or pairs of pixels) at
+// once make the clear as fast as the caches take the bytes.
+void FillClear(FramePixel* first, FramePixel* end, FramePixel clear) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (UseAvx512()) {
+    FillClearAvx512(first, end, clear);
+    return;
+  }
+#endif
+  const FramePixel pair[2] = {clear, clear};
+  for (FramePixel* p = first; p < end; p += 2) std::memcpy(p, pair, sizeof pair);
+}
 
 }  // namespace
 
@@ -56,7 +83,7 @@ void ClearFrameRows(int32_t bottom, int32_t top, bool whole) {
   if (whole) {
     for (int32_t y = bottom; y < top; ++y) {
       FramePixel* row = FrameBuffer + RowOffsets[y];
-      std::fill(row, row + BufferWidth, clear);
+      FillClear(row, row + BufferWidth, clear);
     }
     std::memset(FrameTiles.marks + static_cast<size_t>(bottom / TileRows) * FrameTiles.columns, 0,
                 static_cast<size_t>(top / TileRows - bottom / TileRows) * FrameTiles.columns);
@@ -73,7 +100,7 @@ void ClearFrameRows(int32_t bottom, int32_t top, bool whole) {
       while (column < FrameTiles.columns && marks[column]) marks[column++] = 0;
       for (int32_t y = tileRow * TileRows; y < (tileRow + 1) * TileRows; ++y) {
         FramePixel* row = FrameBuffer + RowOffsets[y];
-        std::fill(row + first * TileWidth, row + column * TileWidth, clear);
+        FillClear(row + first * TileWidth, row + column * TileWidth, clear);
       }
     }
   }

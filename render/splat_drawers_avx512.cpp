@@ -166,7 +166,8 @@ template <int Count, typename F>
 __attribute__((always_inline)) inline void ForRows(F&& f) {
   [&]<int... R>(std::integer_sequence<int, R...>) __attribute__((always_inline)) {
     (f(std::integral_constant<int, R>{}), ...);
-  }(std::make_integer_sequence<int, Count>{});
+  }
+  (std::make_integer_sequence<int, Count>{});
 }
 
 // A window of the two-window drawer holds sixteen pixels of each of Height rows in registers,
@@ -273,8 +274,8 @@ __attribute__((always_inline)) inline bool Holds(const Window<Height>& w, int32_
 template <int Height>
 __attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window<Height>& other,
                                                        const SplitPermutations& p,
-                                                       const WindowFrame& f, int32_t x,
-                                                       int32_t y, int32_t width) {
+                                                       const WindowFrame& f, int32_t x, int32_t y,
+                                                       int32_t width) {
   if (!w.held) return false;
   if (y == w.y) {
     const int32_t chunkX = x & ~(ChunkPixels - 1);
@@ -338,8 +339,7 @@ __attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window
 template <int Height>
 __attribute__((always_inline)) inline void PlaceWindow(Window<Height>& w, Window<Height>& other,
                                                        const SplitPermutations& p,
-                                                       const WindowFrame& f, int32_t x,
-                                                       int32_t y) {
+                                                       const WindowFrame& f, int32_t x, int32_t y) {
   StoreWindow(w, p, f);
   const int32_t chunkX = x & ~(ChunkPixels - 1);
   if (Overlaps(other, chunkX, y)) StoreWindow(other, p, f);
@@ -384,8 +384,8 @@ void DrawAnchorsTwoWindows(const SplatTarget& target, const SplatAnchor* anchors
   bool firstLast = false;  // whether the last splat fell in the first window
   for (int32_t i = 0; i < count; ++i) {
     const SplatAnchor& a = anchors[i];
-    if (!(a.x >= 0 && (a.x & ~(ChunkPixels - 1)) + WindowPixels <= f.stride &&
-          a.y >= bandBottom && a.y <= bandTop - Height)) {
+    if (!(a.x >= 0 && (a.x & ~(ChunkPixels - 1)) + WindowPixels <= f.stride && a.y >= bandBottom &&
+          a.y <= bandTop - Height)) {
       StoreWindow(first, p, f);
       StoreWindow(second, p, f);
       clipped(a, bandBottom, bandTop);
@@ -396,15 +396,15 @@ void DrawAnchorsTwoWindows(const SplatTarget& target, const SplatAnchor* anchors
       const uint32_t left = static_cast<uint32_t>(a.x) / TileWidth;
       const uint32_t right = static_cast<uint32_t>(a.x + width - 1) / TileWidth;
       uint8_t* __restrict low = marks + static_cast<uint32_t>(a.y) / TileRows * columns;
-      uint8_t* __restrict high = marks + static_cast<uint32_t>(a.y + Height - 1) / TileRows * columns;
+      uint8_t* __restrict high =
+          marks + static_cast<uint32_t>(a.y + Height - 1) / TileRows * columns;
       low[left] = 1;
       low[right] = 1;
       high[left] = 1;
       high[right] = 1;
     }
     const __m512 depth = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int32_t>(a.packed)));
-    const __m512 tag =
-        _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int32_t>(a.packed >> 32)));
+    const __m512 tag = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int32_t>(a.packed >> 32)));
     bool useFirst;
     if (Holds(first, a.x, a.y, width)) {
       useFirst = true;

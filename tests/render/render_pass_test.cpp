@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <string>
 
@@ -11,6 +12,9 @@
 #include "geom/normal_directions.h"
 #include "platform/win/win.h"
 #include "render/display_surface.h"
+#include "render/frame_buffer.h"
+#include "render/frame_tiles.h"
+#include "render/vector_way.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"
 #include "shell/status_line.h"
@@ -288,6 +292,42 @@ TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
   SizeDisplaySurface(-700, 300, -60, 780);
   EXPECT_EQ(BufferWidth, 672);
   EXPECT_EQ(BufferHeight, 512);
+}
+
+// Every pixel holds the clear value after a clear, whole (a buffer allocated afresh) or of the
+// marked tiles only, in every way. The pixels written lie on a row's first and last pixel and
+// on the tiles' edges.
+TEST(FrameBufferClear, EveryWayLeavesEveryPixelClear) {
+  for (bool plain : {false, true}) {
+    ForcePlainWay(plain);
+    for (bool whole : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << (plain ? "plain" : "machine") << (whole ? ", whole" : ", tiles"));
+      UseFrameBuffer(whole ? 40 : 100, 40);
+      if (whole) {
+        SetBufferSize(100, 40);  // 128 x 64, its pixels unknown
+        ASSERT_EQ(AllocateFrameBuffer(), 0);
+      }
+      const int32_t right = BufferWidth - 1, top = BufferHeight - 1;
+      const std::pair<int32_t, int32_t> written[] = {{0, 0},   {right, 0}, {15, 7},     {16, 8},
+                                                     {47, 23}, {80, 40},   {right, top}};
+      for (auto [x, y] : written) {
+        FrameBuffer[RowOffsets[y] + x] = FramePixel{5.0f, 0x01000002u};
+        if (!whole) MarkTiles(FrameTiles, x, y, x + 1, y + 1);
+      }
+      ClearFrameBuffer();
+      int32_t notClear = 0;
+      for (int32_t y = 0; y < BufferHeight; ++y) {
+        for (int32_t x = 0; x < BufferWidth; ++x) {
+          const FramePixel pixel = FrameBuffer[RowOffsets[y] + x];
+          notClear += std::bit_cast<uint32_t>(pixel.depth) != ClearDepthBits ||
+                      pixel.shadeRef != ClearShadeRef;
+        }
+      }
+      EXPECT_EQ(notClear, 0);
+    }
+  }
+  ForcePlainWay(false);
 }
 
 TEST(BufferSizeDeathTest, BuffersTooLargeToAddressEndTheProcessWithCodeOne) {
