@@ -6,7 +6,7 @@
 #include "platform/dos/semaphores.h"
 #include "platform/gpi/gpi.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 #include "resources/resources.h"
 #include "shell/messages.h"
 #include "shell/redraw_requests.h"

@@ -12,10 +12,10 @@
 #include "platform/dos/semaphores.h"
 #include "platform/dos/threads.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
-#include "render/render_pass.h"
+#include "render/frame/display_surface.h"
+#include "render/pass/render_pass.h"
 #include "shell/redraw_requests.h"
-#include "tools/mouse_dispatch.h"
+#include "mouse_tools/mouse_dispatch.h"
 
 RECTL LastWindowRect{0, 0, 0, 0};
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/win/win.h"
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "geom/view_resize.h"
 #include "platform/win/win.h"
 #include "shell/redraw_requests.h"
-#include "tools/mouse_dispatch.h"
-#include "tools/wheel_zoom.h"
+#include "mouse_tools/mouse_dispatch.h"
+#include "mouse_tools/wheel_zoom.h"
 
 namespace {
 

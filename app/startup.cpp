@@ -20,7 +20,7 @@
 #include "platform/dos/threads.h"
 #include "platform/gpi/gpi.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 #include "resources/resources.h"
 #include "shell/config_file.h"
 #include "shell/config_record.h"

@@ -21,11 +21,11 @@
 #include "platform/gpi/gpi.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
+#include "render/frame/display_surface.h"
 #include "scene/startup_scene.h"
 #include "shell/redraw_requests.h"
-#include "tools/mouse_dispatch.h"
-#include "tools/tool_stack.h"
+#include "mouse_tools/mouse_dispatch.h"
+#include "mouse_tools/tool_stack.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "geom/view_lock.h"
 #include "platform/win/win.h"
 #include "shell/redraw_requests.h"
-#include "tools/tool_stack.h"
+#include "mouse_tools/tool_stack.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "platform/win/win.h"
-#include "render/projection.h"
+#include "render/projection/projection.h"
 #include "shell/redraw_requests.h"
 #include "tests/app/session_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "geom/view_state.h"
 #include "platform/win/win.h"
 #include "tests/app/session_fixture.h"
-#include "tools/tool_stack.h"
+#include "mouse_tools/tool_stack.h"
 
 namespace {
 

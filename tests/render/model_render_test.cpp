@@ -5,7 +5,7 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "geom/view_state.h"
-#include "render/render_pass.h"
+#include "render/pass/render_pass.h"
 #include "scene/model_display.h"
 #include "scene/model_scene.h"
 #include "shell/redraw_requests.h"

@@ -1,4 +1,4 @@
-#include "render/pass_workers.h"
+#include "render/pass/pass_workers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/plane_walk.h"
+#include "render/projection/plane_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geom/matrix.h"
-#include "render/projection.h"
+#include "render/projection/projection.h"
 #include "tests/render/render_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "render/projection.h"
+#include "render/projection/projection.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "geom/matrix.h"
-#include "render/display_surface.h"
-#include "render/frame_buffer.h"
-#include "render/pixel_region.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/pixel_region.h"
 #include "shell/redraw_requests.h"
 #include "tests/render/render_fixture.h"
 

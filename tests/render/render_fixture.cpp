@@ -6,8 +6,8 @@
 #include "platform/gpi/gpi.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
-#include "render/frame_buffer.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
 #include "shell/redraw_requests.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "render/render_pass.h"
+#include "render/pass/render_pass.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "platform/win/win.h"
-#include "render/display_surface.h"
-#include "render/frame_buffer.h"
-#include "render/frame_tiles.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/frame_tiles.h"
 #include "render/vector_way.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"

@@ -1,4 +1,4 @@
-#include "render/shading.h"
+#include "render/shading/shading.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
-#include "render/direction_columns.h"
-#include "render/shading_rows.h"
+#include "render/shading/direction_columns.h"
+#include "render/shading/shading_rows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/splat_drawers.h"
+#include "render/projection/splat_drawers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "render/display_surface.h"
-#include "render/frame_tiles.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_tiles.h"
 #include "render/vector_way.h"
 #include "tests/render/render_fixture.h"
 

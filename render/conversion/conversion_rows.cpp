@@ -1,0 +1,29 @@
+#include "render/conversion/conversion_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+void ConvertRowPlain(const FramePixel* source, int32_t count, uint8_t* picture, uint32_t* window,
+                     int32_t windowCount, const ConversionTables& tables) {
+  const ShadeTable* const* byId = tables.byId;
+  auto colourAt = [&](int32_t x) {
+    const uint32_t ref = source[x].shadeRef;
+    return byId[ref >> 24][ref & 0xFFFFFFu];
+  };
+  // Four bytes per pixel but the last: the fourth byte is overwritten by the next pixel.
+  const int32_t last = count - 1;
+  const int32_t shown = std::min(windowCount, last);
+  int32_t x = 0;
+  for (; x < shown; ++x) {
+    const int32_t colour = colourAt(x);
+    std::memcpy(picture + 3 * x, &colour, 4);
+    window[x] = static_cast<uint32_t>(colour) & 0xFFFFFFu;
+  }
+  for (; x < last; ++x) {
+    const int32_t colour = colourAt(x);
+    std::memcpy(picture + 3 * x, &colour, 4);
+  }
+  const int32_t colour = colourAt(last);
+  std::memcpy(picture + 3 * last, &colour, 3);
+  if (windowCount == count) window[last] = static_cast<uint32_t>(colour) & 0xFFFFFFu;
+}

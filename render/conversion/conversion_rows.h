@@ -1,0 +1,20 @@
+// The conversion of one row segment, in the plain way and in the AVX-512 way; both write the
+// same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "render/conversion/conversion.h"
+#include "render/frame/frame_buffer.h"
+
+// Converts count pixels (count > 0) from source into picture (3 bytes each: exactly 3 x count
+// bytes are written) and the first windowCount of them (0 <= windowCount <= count) into window
+// (0x00RRGGBB).
+using RowConverter = void (*)(const FramePixel* source, int32_t count, uint8_t* picture,
+                              uint32_t* window, int32_t windowCount,
+                              const ConversionTables& tables);
+
+void ConvertRowPlain(const FramePixel* source, int32_t count, uint8_t* picture, uint32_t* window,
+                     int32_t windowCount, const ConversionTables& tables);
+// Needs tables.flat; null where the build or the machine lacks AVX-512.
+RowConverter Avx512RowConverter();

@@ -1,0 +1,379 @@
+#include "render/pass/banded_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+#include "render/conversion/conversion.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/frame_tiles.h"
+#include "render/pass/band_balance.h"
+#include "render/pass/pass_presentation.h"
+#include "render/pass/pass_workers.h"
+#include "render/projection/object_projection.h"
+#include "render/projection/projection.h"
+#include "shell/redraw_requests.h"
+
+namespace {
+
+constexpr int32_t KindVoxel = 2;
+using Clock = std::chrono::steady_clock;
+// Shade ranges start on whole vectors of the vector way.
+constexpr int32_t ShadeStep = 16;
+
+struct ObjectEntry {
+  int32_t sceneIndex;
+  const VoxelObject* object;
+  bool drawable;
+  ObjectProjection projection;
+};
+
+// One test of RedrawFlags, in the order of ProjectVoxelObject over the scene: on entry to an
+// object (plane -1), then before each of its planes with a voxel list, which every band then
+// walks and draws in its own rows.
+struct Check {
+  int32_t object;
+  int32_t plane;
+};
+
+struct Job {
+  explicit Job(int count) : bands(count), barrier(count) {}
+  const int bands;
+  int32_t rows[MaxRenderThreads + 1] = {};   // band b: rows[b] <= y < rows[b + 1]
+  int32_t split[MaxRenderThreads + 1] = {};  // the same in tile rows
+  double seconds[MaxRenderThreads] = {};     // each band's time at work (not waiting)
+  int64_t* guess = nullptr;                  // the work guessed for each tile row
+  bool clear = false;
+  bool clearWhole = false;
+  const ShadeWork* shade = nullptr;
+  DirectionColumns directions{};
+  ShadeRangeComputer computeShade = nullptr;
+  std::vector<ObjectEntry>* objects = nullptr;
+  std::vector<Check>* checks = nullptr;
+  // Each band's walks of the objects, with position tables of its own.
+  PlaneWalk* walks[MaxRenderThreads] = {};
+  Vec3* tableRoom[MaxRenderThreads] = {};
+  // Each band's room for the anchors of one plane, and the bounds of what it walked.
+  SplatAnchor* scratch[MaxRenderThreads] = {};
+  AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
+  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck. The band
+  // making checks holds checking. On a cache line of their own: they are written while the
+  // bands read the rest.
+  alignas(64) std::atomic<int32_t> passedChecks{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> checking{false};
+  int32_t stopCheck = -1;
+  // Set by band 0 after the projection.
+  alignas(64) const RECTL* rect = nullptr;
+  uint32_t background = 0;
+  int result = 0;
+  ConversionPlan plan{};
+  ConversionTables tables{};
+  PassPresentation* presentation = nullptr;
+  WindowPixels window{};
+  BandBarrier barrier;
+};
+
+// Lists kept from pass to pass, so that a pass allocates only when they grow.
+std::vector<ObjectEntry> objectList;
+std::vector<Check> checkList;
+std::vector<SplatAnchor> anchorRoom;
+std::vector<PlaneWalk> bandWalks[MaxRenderThreads];
+std::vector<Vec3> bandTables[MaxRenderThreads];
+
+// The objects and the order of the checks. Returns the most voxels a plane holds.
+size_t ListProjection(const ViewState& view, int32_t count) {
+  objectList.clear();
+  checkList.clear();
+  if (PassFlags & RF_KEEP_BUFFER) return 0;
+  size_t largestPlane = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const VoxelObject* object = view.scene.items[i];
+    if (!object || view.scene.kinds[i] != KindVoxel) continue;
+    const int32_t o = static_cast<int32_t>(objectList.size());
+    ObjectEntry entry{i, object, false, {}};
+    entry.drawable = SetUpObjectProjection(*object, &entry.projection);
+    objectList.push_back(entry);
+    checkList.push_back(Check{o, -1});
+    if (!entry.drawable) continue;
+    for (int32_t k = 0; k < object->sizeZ; ++k) {
+      const VoxelSlice& slice = entry.projection.slices[k];
+      if (!slice.voxels) continue;
+      checkList.push_back(Check{o, k});
+      largestPlane = std::max(largestPlane, static_cast<size_t>(std::max(slice.count, 0)));
+    }
+  }
+  return largestPlane;
+}
+
+void MakeAnchorRoom(Job& job, size_t largestPlane) {
+  const size_t bands = static_cast<size_t>(job.bands);
+  if (anchorRoom.size() < bands * largestPlane) anchorRoom.resize(bands * largestPlane);
+  for (size_t b = 0; b < bands; ++b) job.scratch[b] = anchorRoom.data() + b * largestPlane;
+}
+
+// Room for the bands' walks and their position tables.
+void MakeWalkRoom(Job& job) {
+  size_t entries = 0;
+  for (const ObjectEntry& entry : objectList) {
+    if (entry.drawable) entries += entry.object->sizeX + entry.object->sizeY;
+  }
+  for (int b = 0; b < job.bands; ++b) {
+    if (bandWalks[b].size() < objectList.size()) bandWalks[b].resize(objectList.size());
+    if (bandTables[b].size() < entries) bandTables[b].resize(entries);
+    job.walks[b] = bandWalks[b].data();
+    job.tableRoom[b] = bandTables[b].data();
+  }
+}
+
+// The band's walks with position tables of its own: tables that another thread has just
+// written would have to come over from its cache at every look-up of the walk.
+void MakeOwnWalks(Job& job, int band) {
+  Vec3* room = job.tableRoom[band];
+  const std::vector<ObjectEntry>& objects = *job.objects;
+  for (size_t o = 0; o < objects.size(); ++o) {
+    if (!objects[o].drawable) continue;
+    const VoxelObject& object = *objects[o].object;
+    PlaneWalk walk = objects[o].projection.walk;
+    FillPositionTables(object, room, room + object.sizeX);
+    walk.xTable = room;
+    walk.yTable = room + object.sizeX;
+    room += object.sizeX + object.sizeY;
+    job.walks[band][o] = walk;
+  }
+}
+
+// The rows the scene may draw in: the object volumes' images, with the pixels covered before.
+void RowsOfWork(int32_t* bottom, int32_t* top) {
+  float low = static_cast<float>(BufferHeight), high = 0.0f;
+  for (const ObjectEntry& entry : objectList) {
+    if (!entry.drawable) continue;
+    const Mat4& m = entry.object->objectToView;
+    const float sizes[3] = {static_cast<float>(entry.object->sizeX),
+                            static_cast<float>(entry.object->sizeY),
+                            static_cast<float>(entry.object->sizeZ)};
+    for (int corner = 0; corner < 8; ++corner) {
+      double y = m.m[3][1];
+      for (int axis = 0; axis < 3; ++axis) {
+        if (corner & (1 << axis)) y += sizes[axis] * m.m[axis][1];
+      }
+      low = std::min(low, static_cast<float>(y));
+      high = std::max(high, static_cast<float>(y) + entry.projection.target.splat.height);
+    }
+  }
+  const RECTL before = FrameBufferCoverage;
+  if (!(low < high)) low = high = 0.0f;
+  if (before.yTop > before.yBottom) {
+    low = std::min(low, static_cast<float>(before.yBottom));
+    high = std::max(high, static_cast<float>(before.yTop));
+  }
+  *bottom = static_cast<int32_t>(std::clamp(low, 0.0f, static_cast<float>(BufferHeight)));
+  *top = static_cast<int32_t>(std::clamp(high, 0.0f, static_cast<float>(BufferHeight)));
+}
+
+// Shares of the rows with equal work, on whole tile rows. Before any pass was measured, a tile
+// row weighs one for each of its tiles the last pass marked (where the last pass drew, this one
+// mostly draws too) and one for lying in the rows of work at all.
+void SplitRows(Job& job) {
+  int32_t bottom = 0, top = 0;
+  RowsOfWork(&bottom, &top);
+  const int32_t tileRows = BufferHeight / TileRows;
+  int64_t* weight = job.guess;
+  const RECTL marked = FrameBufferCoverage;
+  const int32_t firstColumn = std::max(marked.xLeft, 0) / TileWidth;
+  const int32_t endColumn =
+      std::min((marked.xRight + TileWidth - 1) / TileWidth, FrameTiles.columns);
+  for (int32_t row = 0; row < tileRows; ++row) {
+    int64_t w = row * TileRows + TileRows > bottom && row * TileRows < top ? 1 : 0;
+    if (row < FrameTiles.rows && row * TileRows < marked.yTop &&
+        row * TileRows + TileRows > marked.yBottom) {
+      const uint8_t* marks = FrameTiles.marks + static_cast<size_t>(row) * FrameTiles.columns;
+      for (int32_t column = firstColumn; column < endColumn; ++column) w += marks[column];
+    }
+    weight[row] = w;
+  }
+  SplitTileRows(weight, tileRows, job.bands, job.split);
+  for (int b = 0; b <= job.bands; ++b) job.rows[b] = job.split[b] * TileRows;
+}
+
+void ComputeShadeShare(const Job& job, int band) {
+  const int32_t count = job.directions.count;
+  auto start = [&](int b) {
+    return b == job.bands ? count
+                          : count * static_cast<int64_t>(b) / job.bands / ShadeStep * ShadeStep;
+  };
+  const int32_t first = static_cast<int32_t>(start(band));
+  const int32_t end = static_cast<int32_t>(start(band + 1));
+  for (int32_t i = 0; i < job.shade->count; ++i) {
+    job.computeShade(job.shade->inputs[i], job.directions, first, end, job.shade->tables[i]);
+  }
+}
+
+// The bands have just written the shade tables in shares: one sweep brings them into this
+// band's cache before the walk looks directions up in them at random.
+void WarmShadeTables(const Job& job) {
+  if (job.bands == 1) return;
+  constexpr int32_t EntriesPerLine = 64 / sizeof(ShadeTable);
+  for (const ObjectEntry& entry : *job.objects) {
+    if (!entry.drawable) continue;
+    const ShadeTable* table = entry.object->shadeTable;
+    for (int32_t i = 0; i < job.directions.count; i += EntriesPerLine) {
+      __builtin_prefetch(table + i);
+    }
+  }
+}
+
+// Makes the tests for a request, in order, up to and including test last, and stops at the
+// first that finds one (stopCheck). One band at a time, under job.checking.
+void MakeChecks(Job& job, int32_t last) {
+  const std::vector<Check>& checks = *job.checks;
+  for (int32_t made = job.passedChecks.load(std::memory_order_relaxed); made <= last; ++made) {
+    const Check& check = checks[made];
+    const ObjectEntry& entry = (*job.objects)[check.object];
+    if (ProjectionProbe) ProjectionProbe(*entry.object, check.plane);
+    if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
+      job.stopCheck = made;
+      job.stopped.store(true, std::memory_order_release);
+      return;
+    }
+    if (check.plane < 0 && entry.drawable) MarkDrawnIds(*entry.object);
+    job.passedChecks.store(made + 1, std::memory_order_release);
+  }
+}
+
+// Whether test c found no request. The tests are made in their order by whichever band needs
+// one first, a couple ahead of it, so that no band waits for another's drawing to get on.
+bool PassedCheck(Job& job, int band, int32_t c) {
+  constexpr int32_t ChecksAhead = 2;
+  const int32_t last = static_cast<int32_t>(job.checks->size()) - 1;
+  while (job.passedChecks.load(std::memory_order_acquire) <= c) {
+    // Once a test has found a request, passedChecks no longer moves; the value read above may
+    // be older than that.
+    if (job.stopped.load(std::memory_order_acquire)) {
+      return job.passedChecks.load(std::memory_order_acquire) > c;
+    }
+    if (!job.checking.exchange(true, std::memory_order_acquire)) {
+      if (!job.stopped.load(std::memory_order_relaxed)) {
+        MakeChecks(job, std::min(c + ChecksAhead, last));
+      }
+      job.checking.store(false, std::memory_order_release);
+      continue;
+    }
+    const Clock::time_point start = Clock::now();
+    WaitUntil([&] { return !job.checking.load(std::memory_order_acquire); });
+    job.seconds[band] -= std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  return true;
+}
+
+// Draws the planes within the band's rows, each once the test for a request before it found
+// none.
+void DrawPlanes(Job& job, int band) {
+  WarmShadeTables(job);
+  const std::vector<Check>& checks = *job.checks;
+  const int32_t checkCount = static_cast<int32_t>(checks.size());
+  for (int32_t c = 0; c < checkCount; ++c) {
+    if (!PassedCheck(job, band, c)) return;
+    const Check& check = checks[c];
+    if (check.plane < 0) continue;
+    const ObjectProjection& projection = (*job.objects)[check.object].projection;
+    const PlaneWalk& walk = job.walks[band][check.object];
+    const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
+    const VoxelSlice& slice = projection.slices[check.plane];
+    AnchorBounds& bounds = job.bounds[band][check.object];
+    // Even one band passes over the rows of voxels beyond the buffer (a view zoomed in).
+    const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[band], bounds);
+    projection.draw(projection.target, job.scratch[band], count, rows.bottom, rows.top);
+  }
+}
+
+// On band 0, after every band has drawn: the coverage of what was drawn, the result, and the
+// conversion's plan, tables and window.
+void FinishProjection(Job& job) {
+  const std::vector<Check>& checks = *job.checks;
+  for (size_t o = 0; o < job.objects->size(); ++o) {
+    AnchorBounds bounds;
+    for (int b = 0; b < job.bands; ++b) bounds = BoundsUnion(bounds, job.bounds[b][o]);
+    CoverAnchors(bounds, (*job.objects)[o].projection.target.splat);
+  }
+  if (job.stopCheck >= 0) {
+    const Check& check = checks[job.stopCheck];
+    const ObjectEntry& entry = (*job.objects)[check.object];
+    const int result = check.plane < 0 ? 1 : AbandonedResult(check.plane, entry.object->sizeZ);
+    if (result == 1 && entry.sceneIndex == 0) {
+      job.result = 1;
+      return;
+    }
+  }
+  job.plan = PlanConversion(job.background);
+  BeginPassPresentation(*job.rect, job.plan, job.presentation);
+  job.window = PresentationWindow(*job.presentation);
+  TakeConversionTables(&job.tables);
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void RunBand(void* context, int band) {
+  Job& job = *static_cast<Job*>(context);
+  const int32_t bottom = job.rows[band];
+  const int32_t top = job.rows[band + 1];
+  Clock::time_point start = Clock::now();
+  if (job.clear) ClearFrameRows(bottom, top, job.clearWhole);
+  MakeOwnWalks(job, band);
+  ComputeShadeShare(job, band);
+  job.seconds[band] += SecondsSince(start);
+  job.barrier.Arrive();
+  start = Clock::now();
+  DrawPlanes(job, band);
+  job.seconds[band] += SecondsSince(start);
+  job.barrier.Arrive();
+  if (band == 0) FinishProjection(job);
+  job.barrier.Arrive();
+  start = Clock::now();
+  if (job.result == 0) {
+    ConversionTables tables = job.tables;
+    CopyFlatTables(&tables, band);
+    ConvertRows(job.plan, bottom, top, tables, job.window);
+  }
+  job.seconds[band] += SecondsSince(start);
+}
+
+}  // namespace
+
+int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool clear,
+                  const ShadeWork& shade, uint32_t background, int bands) {
+  Job job(bands);
+  job.clear = clear;
+  if (clear) job.clearWhole = BeginClear();
+  job.shade = &shade;
+  if (shade.count > 0) {
+    job.directions = TakeDirectionColumns();
+    job.computeShade = ChooseShadeRangeComputer();
+  }
+  const size_t largestPlane = ListProjection(view, count);
+  job.objects = &objectList;
+  job.checks = &checkList;
+  // The rows are split before the clear forgets what the last pass covered.
+  static int64_t guess[MaxTallBufferHeight / TileRows + 1];
+  job.guess = guess;
+  SplitRows(job);
+  MakeAnchorRoom(job, largestPlane);
+  MakeWalkRoom(job);
+  if (clear) EndClear();
+  job.rect = &rect;
+  job.background = background;
+  PassPresentation presentation;
+  job.presentation = &presentation;
+
+  RunOnBands(bands, RunBand, &job);
+  if (bands > 1) NoteBandTimes(job.guess, job.split, bands, job.seconds);
+
+  if (job.result != 0) return 1;
+  NoteConversion(background);
+  FinishPassPresentation(rect, job.plan, &presentation);
+  return 0;
+}

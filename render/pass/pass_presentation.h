@@ -1,0 +1,28 @@
+// How a pass shows its picture: the changed part converted straight into the window while the
+// window still shows the last picture, else the picture through the bitmap.
+#pragma once
+
+#include "platform/types.h"
+#include "render/conversion/conversion.h"
+#include "render/frame/display_surface.h"
+
+struct PassPresentation {
+  bool recreate = false;        // the bitmap must be made afresh
+  bool keepsPicture = false;    // only the changed part needs showing
+  bool straight = false;        // ... and it goes straight into the window, held in direct
+  RECTL overdrawn{0, 0, 0, 0};  // the part of the window noted as overdrawn, shown again too
+  DirectPresentation direct;
+};
+
+// Chooses how the picture of the plan is shown in the window of the rectangle; where it goes
+// straight into the window, the window's surface is locked until FinishPassPresentation.
+// Drawing thread.
+void BeginPassPresentation(const RECTL& rect, const ConversionPlan& plan,
+                           PassPresentation* presentation);
+
+// The window pixels the conversion writes besides DisplayBits (none unless straight).
+WindowPixels PresentationWindow(const PassPresentation& presentation);
+
+// Shows the converted picture as chosen. Drawing thread, after the conversion.
+void FinishPassPresentation(const RECTL& rect, const ConversionPlan& plan,
+                            PassPresentation* presentation);
