@@ -44,9 +44,14 @@ void FillClear(FramePixel* first, FramePixel* end, FramePixel clear) {
     FillClearAvx512(first, end, clear);
     return;
   }
-#endif
+  // Every x86-64 machine stores sixteen bytes at once (a copy of two pixels would be compiled
+  // as two eight-byte stores).
+  const __m128i pair = _mm_set1_epi64x(static_cast<long long>(std::bit_cast<uint64_t>(clear)));
+  for (FramePixel* p = first; p < end; p += 2) _mm_store_si128(reinterpret_cast<__m128i*>(p), pair);
+#else
   const FramePixel pair[2] = {clear, clear};
   for (FramePixel* p = first; p < end; p += 2) std::memcpy(p, pair, sizeof pair);
+#endif
 }
 
 }  // namespace
