@@ -21,17 +21,37 @@ void Require(bool holds, const char* what) {
   std::abort();
 }
 
+// The model's voxels as (x, y, z, colour index), from its list or its grid.
+std::vector<ModelVoxel> VoxelsOf(const VoxelModel& model) {
+  if (!model.grid.cells) return model.voxels;
+  Require(model.voxels.empty(), "a model with both a list and a grid");
+  const ModelGrid& grid = model.grid;
+  Require(grid.size[0] >= 1 && grid.size[1] >= 1 && grid.size[2] >= 1, "a grid without cells");
+  std::vector<ModelVoxel> voxels;
+  const uint8_t* cell = grid.cells.get();
+  for (int32_t z = 0; z < grid.size[2]; ++z)
+    for (int32_t y = 0; y < grid.size[1]; ++y)
+      for (int32_t x = 0; x < grid.size[0]; ++x, ++cell) {
+        if (*cell == 0) continue;
+        Require(static_cast<int64_t>(voxels.size()) < ModelMaxVoxels, "more voxels than ModelMaxVoxels");
+        voxels.push_back(ModelVoxel{static_cast<int16_t>(grid.min[0] + x), static_cast<int16_t>(grid.min[1] + y),
+                                    static_cast<int16_t>(grid.min[2] + z), *cell, 0});
+      }
+  return voxels;
+}
+
 void CheckModel(const VoxelModel& model) {
-  Require(!model.voxels.empty(), "a model without voxels");
-  Require(static_cast<int64_t>(model.voxels.size()) <= ModelMaxVoxels, "more voxels than ModelMaxVoxels");
+  const std::vector<ModelVoxel> voxels = VoxelsOf(model);
+  Require(!voxels.empty(), "a model without voxels");
+  Require(static_cast<int64_t>(voxels.size()) <= ModelMaxVoxels, "more voxels than ModelMaxVoxels");
   Require(model.maxX - model.minX < ModelMaxSide && model.maxY - model.minY < ModelMaxSide &&
               model.maxZ - model.minZ < ModelMaxSide,
           "a side longer than ModelMaxSide");
   Require(model.palette[0] == 0, "palette entry 0 in use");
   int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
   std::vector<int64_t> positions;
-  positions.reserve(model.voxels.size());
-  for (const ModelVoxel& voxel : model.voxels) {
+  positions.reserve(voxels.size());
+  for (const ModelVoxel& voxel : voxels) {
     Require(voxel.colourIndex != 0 && voxel.spare == 0, "colour index 0 or a spare byte set");
     const int32_t at[3] = {voxel.x, voxel.y, voxel.z};
     for (int axis = 0; axis < 3; ++axis) {
@@ -66,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(reason.size() > start.size() + 1 && reason.compare(0, start.size(), start) == 0 && reason.back() == '.',
           "a reason that does not name the file");
   Require(reason.find('\n') == std::string::npos, "a reason of more than one line");
-  Require(model.voxels.empty() && model.maxX == -1 && model.minX == 0, "a refused file left a model");
+  Require(model.voxels.empty() && !model.grid.cells && model.maxX == -1 && model.minX == 0,
+          "a refused file left a model");
   return 0;
 }

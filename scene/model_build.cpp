@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -53,9 +54,50 @@ Mat4 PieceTransform(const ModelPieceBox& box) {
 
 namespace {
 
+// Which colours the grid's cells within the model's box hold; false when they hold none.
+bool ColoursInGrid(const VoxelModel& model, bool used[256]) {
+  const ModelGrid& grid = model.grid;
+  const int64_t width = int64_t{model.maxX} - model.minX + 1;
+  bool any = false;
+  for (int64_t z = model.minZ; z <= model.maxZ; ++z)
+    for (int64_t y = model.minY; y <= model.maxY; ++y) {
+      const uint8_t* row = grid.cells.get() +
+                           ((z - grid.min[2]) * grid.size[1] + (y - grid.min[1])) * int64_t{grid.size[0]} +
+                           (model.minX - grid.min[0]);
+      int64_t x = 0;
+      // Colours come in runs along a row: eight cells of one colour are one look.
+      for (; x + 8 <= width; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, row + x, 8);
+        if (eight == uint64_t{row[x]} * 0x0101010101010101u) {
+          used[row[x]] = true;
+          continue;
+        }
+        for (int64_t i = x; i < x + 8; ++i) used[row[i]] = true;
+      }
+      for (; x < width; ++x) used[row[x]] = true;
+    }
+  used[0] = false;
+  for (int32_t index = 1; index < 256; ++index) any = any || used[index];
+  return any;
+}
+
+bool GridHoldsBox(const VoxelModel& model) {
+  const ModelGrid& grid = model.grid;
+  const int32_t low[3] = {model.minX, model.minY, model.minZ}, high[3] = {model.maxX, model.maxY, model.maxZ};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (grid.size[axis] < 1 || low[axis] < grid.min[axis] ||
+        int64_t{high[axis]} >= int64_t{grid.min[axis]} + grid.size[axis])
+      return false;
+  }
+  return true;
+}
+
 bool BuildModelSceneOrThrow(const VoxelModel& model, ModelScene* scene, std::string* reason,
                             ModelBuildProgress progress, void* context) {
-  if (model.voxels.empty()) return Fail(reason, "the model has no voxels");
+  const bool dense = model.grid.cells != nullptr;
+  if (!dense && model.voxels.empty()) return Fail(reason, "the model has no voxels");
+  if (dense && !model.voxels.empty()) return Fail(reason, "the model gives its voxels both as a list and as a grid");
   const int64_t width = int64_t{model.maxX} - model.minX + 1;
   const int64_t height = int64_t{model.maxY} - model.minY + 1;
   const int64_t depth = int64_t{model.maxZ} - model.minZ + 1;
@@ -63,12 +105,15 @@ bool BuildModelSceneOrThrow(const VoxelModel& model, ModelScene* scene, std::str
       depth > ModelMaxSide) {
     return Fail(reason, "the model's box is larger than 2048 voxels a side");
   }
-  // One look at every voxel: that it lies in the box and has a colour, which colours are in
-  // use, how many voxels each plane holds, and whether they already come plane by plane (as
-  // the readers give them), in which case they need no sorting.
+  if (dense && !GridHoldsBox(model)) return Fail(reason, "the model's box does not lie within its grid");
+  // One look at every voxel of a list: that it lies in the box and has a colour, which colours
+  // are in use, how many voxels each plane holds, and whether they already come plane by plane
+  // (as the readers give them), in which case they need no sorting. A grid needs only its
+  // colours.
   std::vector<int64_t> planeStart(static_cast<size_t>(depth) + 1, 0);
   bool used[256] = {};
   bool inPlaneOrder = true;
+  if (dense && !ColoursInGrid(model, used)) return Fail(reason, "the model has no voxels");
   int32_t lastZ = model.minZ;
   for (const ModelVoxel& v : model.voxels) {
     if (v.x < model.minX || v.x > model.maxX || v.y < model.minY || v.y > model.maxY ||
@@ -99,8 +144,11 @@ bool BuildModelSceneOrThrow(const VoxelModel& model, ModelScene* scene, std::str
           static_cast<uint32_t>(i);
     }
   }
-  const ModelPlaneIndex index{model.voxels.data(), inPlaneOrder ? nullptr : order.data(), planeStart.data(), model.minX,
-                              model.minY,         model.minZ,   static_cast<int32_t>(depth),
+  const ModelPlaneIndex index{model.voxels.data(), inPlaneOrder ? nullptr : order.data(),
+                              planeStart.data(),   dense ? &model.grid : nullptr,
+                              model.minX,          model.minY,
+                              model.minZ,          model.maxX,
+                              model.maxY,          static_cast<int32_t>(depth),
                               ids};
 
   NormalIndexCache normals{};

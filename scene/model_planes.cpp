@@ -88,6 +88,37 @@ bool SetUp(Sweep& s) {
   return true;
 }
 
+// Whether any of count bytes is not 0, eight at a time.
+bool AnyNonZero(const uint8_t* bytes, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes + i, 8);
+    if (eight != 0) return true;
+  }
+  for (; i < count; ++i)
+    if (bytes[i] != 0) return true;
+  return false;
+}
+
+// The raw rows of model plane z (model coordinates) from the grid's cells within the model's
+// box, which the grid holds, copied row by row.
+void ReadGridPlane(Sweep& s, Plane& p, int32_t z, int32_t left, int32_t bottom) {
+  const int32_t firstX = std::max(left, s.index.minX), endX = std::min(left + s.rawX, s.index.maxX + 1);
+  const int32_t firstY = std::max(bottom, s.index.minY), endY = std::min(bottom + s.rawY, s.index.maxY + 1);
+  if (firstX >= endX) return;
+  const size_t length = static_cast<size_t>(endX - firstX);
+  const ModelGrid& grid = *s.index.grid;
+  for (int32_t y = firstY; y < endY; ++y) {
+    const uint8_t* from = grid.cells.get() +
+                          ((int64_t{z} - grid.min[2]) * grid.size[1] + (y - grid.min[1])) * int64_t{grid.size[0]} +
+                          (firstX - grid.min[0]);
+    uint8_t* to = p.raw + static_cast<size_t>(y - bottom) * s.rawX + (firstX - left);
+    std::memcpy(to, from, length);
+    p.rawAny = p.rawAny || AnyNonZero(to, length);
+  }
+}
+
 // Local plane k holds model plane k - 1; the raw columns start one before the piece's own.
 void ReadRaw(Sweep& s, Plane& p, int32_t k) {
   const int32_t z = k - 1;
@@ -97,6 +128,10 @@ void ReadRaw(Sweep& s, Plane& p, int32_t k) {
   if (z < 0 || z >= s.index.depth) return;
   const int32_t left = s.index.minX + s.box.x0 - ModelPieceBorder - 1;
   const int32_t bottom = s.index.minY + s.box.y0 - ModelPieceBorder - 1;
+  if (s.index.grid) {
+    ReadGridPlane(s, p, s.index.minZ + z, left, bottom);
+    return;
+  }
   for (int64_t i = s.index.planeStart[z]; i < s.index.planeStart[z + 1]; ++i) {
     const ModelVoxel& v = s.index.voxels[s.index.order ? s.index.order[i] : i];
     const int32_t x = v.x - left;
@@ -225,20 +260,34 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
   slice.voxels = static_cast<SurfaceVoxel*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(SurfaceVoxel)));
   if (!slice.voxels) return false;
   int32_t listed = 0;
-  for (int32_t y = std::max(1, l.firstY); y < std::min(l.sizeY - 1, l.endY); ++y) {
-    if (s.rowSurface[y] == 0) continue;
-    for (int32_t x = std::max(1, l.firstX); x < std::min(l.sizeX - 1, l.endX); ++x) {
-      const size_t i = static_cast<size_t>(y) * l.sizeX + x;
-      if (!s.surface[i]) continue;
+  SurfaceVoxel* const list = slice.voxels;
+  const uint8_t* const surface = s.surface;
+  const int32_t* const rowSurface = s.rowSurface.data();
+  const uint8_t* const colourIds = s.index.colourIds;
+  const int32_t firstX = std::max(1, l.firstX), endX = std::min(l.sizeX - 1, l.endX);
+  const int32_t endY = std::min(l.sizeY - 1, l.endY);
+  for (int32_t y = std::max(1, l.firstY); y < endY; ++y) {
+    if (rowSurface[y] == 0) continue;
+    const size_t row = static_cast<size_t>(y) * l.sizeX;
+    for (int32_t x = firstX; x < endX; ++x) {
+      const size_t i = row + x;
+      // Surface voxels are few in a row: eight cells that hold none are one look.
+      if (x + 8 <= endX) {
+        uint64_t eight;
+        std::memcpy(&eight, surface + i, 8);
+        if (eight == 0) {
+          x += 7;
+          continue;
+        }
+      }
+      if (!surface[i]) continue;
       const DensityGradient g = SurfaceGradient(
           GradientAt(l.smooth[0], l.smooth[1], l.smooth[2], l.sizeX, x, y), l.marks[0],
           l.marks[1], l.marks[2], i, l.sizeX);
-      const uint8_t colour =
-          l.colours[l.colourStart + static_cast<size_t>(y) * l.colourPitch + x];
-      slice.voxels[listed++] = SurfaceVoxel{
-          static_cast<int16_t>(x * l.scale), static_cast<int16_t>(y * l.scale),
-          static_cast<int16_t>(OutwardNormalIndex(normals, g, l.zScale)),
-          static_cast<int16_t>(s.index.colourIds[colour])};
+      const uint8_t colour = l.colours[l.colourStart + static_cast<size_t>(y) * l.colourPitch + x];
+      list[listed++] = SurfaceVoxel{static_cast<int16_t>(x * l.scale), static_cast<int16_t>(y * l.scale),
+                                    static_cast<int16_t>(OutwardNormalIndex(normals, g, l.zScale)),
+                                    static_cast<int16_t>(colourIds[colour])};
     }
   }
   slice.count = listed;

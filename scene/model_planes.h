@@ -8,14 +8,17 @@
 #include "scene/voxel_model.h"
 #include "scene/voxel_object.h"
 
-// The model's voxels by plane: those of plane z (relative to the box's minimum) are
-// voxels[order[planeStart[z]] .. order[planeStart[z + 1] - 1]], or without an order (voxels
-// that come plane by plane) voxels[planeStart[z] .. planeStart[z + 1] - 1].
+// The model's voxels by plane. From a list: those of plane z (relative to the box's minimum)
+// are voxels[order[planeStart[z]] .. order[planeStart[z + 1] - 1]], or without an order (voxels
+// that come plane by plane) voxels[planeStart[z] .. planeStart[z + 1] - 1]. From a grid (not
+// null; the list is then unused): its cells within the model's box, which the grid holds.
 struct ModelPlaneIndex {
   const ModelVoxel* voxels;
   const uint32_t* order;      // null: the voxels come plane by plane
   const int64_t* planeStart;  // depth + 1 entries
+  const ModelGrid* grid;      // null: the voxels come from the list
   int32_t minX, minY, minZ;   // the model box's minimum
+  int32_t maxX, maxY;         // and its maximum (inclusive) across the planes
   int32_t depth;              // planes of the model box
   const uint8_t* colourIds;   // colour index -> id carried in the voxels' spare member
 };

@@ -5,15 +5,31 @@
 #include "platform/dos/large_pages.h"
 #include "scene/placed_voxels.h"
 
+namespace {
+
+// Most cells of a model are empty or full in long runs: rows are looked at eight cells at once.
+bool HoldsSolid(const uint8_t* cells, int64_t count) {
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, cells + i, 8);
+    if (eight != 0) return true;
+  }
+  for (; i < count; ++i)
+    if (cells[i] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std::array<int32_t, 3>& boxMin,
                              const std::array<int64_t, 3>& boxSize, VoxelModel& model) {
   const int64_t stride[3] = {1, boxSize[0], boxSize[0] * boxSize[1]};
   const size_t cells = static_cast<size_t>(stride[2] * boxSize[2]);
   // Colour index by cell, 0 for empty; written in placement order, so the last voxel wins.
-  std::unique_ptr<uint8_t[]> grid(new uint8_t[cells + 8]);
-  AdviseLargePages(grid.get(), cells + 8);
-  std::memset(grid.get(), 0, cells + 8);
-  size_t distinct = 0;
+  std::unique_ptr<uint8_t[]> grid(new uint8_t[cells]);
+  AdviseLargePages(grid.get(), cells);
+  std::memset(grid.get(), 0, cells);
   for (const PlacedEntries& placed : models) {
     // The cell of entry (e0, e1, e2) is base + along[0] e0 + along[1] e1 + along[2] e2.
     int64_t base = 0;
@@ -22,44 +38,47 @@ void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std
       base += stride[axis] * (placed.offset[axis] - boxMin[axis]);
       along[placed.source[axis]] = stride[axis] * placed.step[axis];
     }
+    // In locals: a store through a byte pointer might change anything the loop reads from memory.
+    uint8_t* const origin = grid.get() + base;
+    const int64_t along0 = along[0], along1 = along[1], along2 = along[2];
     const uint8_t* entry = placed.entries;
-    for (uint32_t i = 0; i < placed.count; ++i, entry += 4) {
+    const uint8_t* const end = entry + size_t{placed.count} * 4;
+    for (; entry != end; entry += 4) {
       if (entry[3] == 0) continue;
-      uint8_t& cell = grid[static_cast<size_t>(base + along[0] * entry[0] + along[1] * entry[1] + along[2] * entry[2])];
-      distinct += cell == 0;
-      cell = entry[3];
+      origin[along0 * entry[0] + along1 * entry[1] + along2 * entry[2]] = entry[3];
     }
   }
 
-  std::vector<ModelVoxel> voxels;
-  voxels.reserve(distinct);
-  AdviseLargePages(voxels.data(), distinct * sizeof(ModelVoxel));
-  int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
-  const uint8_t* cell = grid.get();
+  // The bounds of the solid cells: the box of the models' sizes may hold empty sides.
+  int64_t low[3] = {boxSize[0], boxSize[1], boxSize[2]}, high[3] = {-1, -1, -1};
+  const uint8_t* row = grid.get();
   for (int64_t z = 0; z < boxSize[2]; ++z)
-    for (int64_t y = 0; y < boxSize[1]; ++y, cell += boxSize[0]) {
-      const size_t before = voxels.size();
-      for (int64_t x = 0; x < boxSize[0]; ++x) {
-        // Most cells of a model are empty or full in long runs: step over eight empty at once.
-        uint64_t eight;
-        std::memcpy(&eight, cell + x, 8);  // the grid has eight bytes to spare at its end
-        if (eight == 0 && x + 8 <= boxSize[0]) {
-          x += 7;
-          continue;
-        }
-        if (cell[x] == 0) continue;
-        voxels.push_back(ModelVoxel{static_cast<int16_t>(boxMin[0] + x), static_cast<int16_t>(boxMin[1] + y),
-                                    static_cast<int16_t>(boxMin[2] + z), cell[x], 0});
+    for (int64_t y = 0; y < boxSize[1]; ++y, row += boxSize[0]) {
+      if (!HoldsSolid(row, boxSize[0])) continue;
+      low[1] = std::min(low[1], y);
+      high[1] = std::max(high[1], y);
+      low[2] = std::min(low[2], z);
+      high[2] = z;
+      // Only the ends beyond the columns found so far need a look.
+      if (low[0] > 0 && HoldsSolid(row, low[0])) {
+        int64_t x = 0;
+        while (row[x] == 0) ++x;
+        low[0] = x;
       }
-      if (voxels.size() == before) continue;
-      const int32_t row[2] = {static_cast<int32_t>(boxMin[1] + y), static_cast<int32_t>(boxMin[2] + z)};
-      low[0] = std::min<int32_t>(low[0], voxels[before].x);
-      high[0] = std::max<int32_t>(high[0], voxels.back().x);
-      for (int axis = 1; axis < 3; ++axis) {
-        low[axis] = std::min(low[axis], row[axis - 1]);
-        high[axis] = std::max(high[axis], row[axis - 1]);
+      if (high[0] + 1 < boxSize[0] && HoldsSolid(row + high[0] + 1, boxSize[0] - high[0] - 1)) {
+        int64_t x = boxSize[0] - 1;
+        while (row[x] == 0) --x;
+        high[0] = x;
       }
     }
-  model.voxels = std::move(voxels);
-  SetModelBounds(model, low, high);
+  int32_t bounds[2][3];
+  for (int axis = 0; axis < 3; ++axis) {
+    bounds[0][axis] = static_cast<int32_t>(boxMin[axis] + low[axis]);
+    bounds[1][axis] = static_cast<int32_t>(boxMin[axis] + high[axis]);
+  }
+  model.voxels.clear();
+  model.grid.cells = std::move(grid);
+  model.grid.min = boxMin;
+  model.grid.size = {static_cast<int32_t>(boxSize[0]), static_cast<int32_t>(boxSize[1]), static_cast<int32_t>(boxSize[2])};
+  SetModelBounds(model, bounds[0], bounds[1]);
 }

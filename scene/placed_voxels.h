@@ -1,7 +1,8 @@
-// Gathering the voxels of placed models into the one list of a model, each position once and
-// the last voxel placed at a position winning, in one of two ways: through a dense grid of the
-// scene's box (fast, while the box is not much larger than the voxels it holds), or by sorting
-// the placed voxels by position (for a sparse scene in a large box).
+// Gathering the voxels of placed models into one model, each position once and the last voxel
+// placed at a position winning, in one of two ways: into a dense grid of the scene's box, which
+// the model keeps (fast, while the box is not much larger than the voxels it holds), or into
+// the list of the model by sorting the placed voxels by position (for a sparse scene in a
+// large box).
 #pragma once
 
 #include <array>
@@ -31,12 +32,12 @@ inline void SetModelBounds(VoxelModel& model, const int32_t low[3], const int32_
   model.maxZ = high[2];
 }
 
-// Both fill model.voxels, sorted by z, then y, then x, and set the model's bounds to those of
-// its voxels; the palette is left alone. Voxels that span more than ModelMaxSide along an
-// axis, a model that no reader returns, may be left in any order and with positions repeated.
-// Through the grid: the box from boxMin with boxSize voxels a side must hold every entry, and
-// one byte per cell must fit in memory.
+// Both set the model's bounds to those of its voxels and leave the palette alone.
+// Through the grid: the model gets the grid of the box from boxMin with boxSize voxels a side,
+// which must hold every entry, and one byte per cell must fit in memory.
 void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std::array<int32_t, 3>& boxMin,
                              const std::array<int64_t, 3>& boxSize, VoxelModel& model);
-// By sorting: solidCount is the number of solid entries.
+// By sorting: fills model.voxels, sorted by z, then y, then x; solidCount is the number of solid
+// entries. Voxels that span more than ModelMaxSide along an axis, a model that no reader
+// returns, may be left in any order and with positions repeated.
 void GatherVoxelsBySorting(const std::vector<PlacedEntries>& models, size_t solidCount, VoxelModel& model);

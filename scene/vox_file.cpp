@@ -54,7 +54,7 @@ class Parser {
   bool Run() {
     if (size_ < FileHeaderSize) return Fail("is truncated: it ends within the 8 bytes that begin it");
     VoxCursor cursor{data_, 4, size_};
-    ReadVoxInt32(cursor, contents_.version);
+    if (!ReadVoxInt32(cursor, contents_.version)) return Fail("is truncated: it ends within the 8 bytes that begin it");
     if (contents_.version != 150 && contents_.version != 200)
       return Fail("is a .vox file of version " + std::to_string(contents_.version) +
                   "; versions 150 and 200 are read");
@@ -140,15 +140,26 @@ class Parser {
     if (entries > (content.end - content.at) / 4)
       return Fail("has " + ChunkAt(chunk) + " that claims " + std::to_string(entries) + " voxels but holds room for " +
                   std::to_string((content.end - content.at) / 4));
-    VoxModelRecord model{pendingModelSize_, content.at, static_cast<uint32_t>(entries), 0};
+    VoxModelRecord model{pendingModelSize_, content.at, static_cast<uint32_t>(entries), -1};
+    // An entry's coordinates are bytes: none lies outside a model of 256 a side, whose entries
+    // are then left to be counted when they are placed.
+    if (model.size[0] == VoxModelMaxSide && model.size[1] == VoxModelMaxSide && model.size[2] == VoxModelMaxSide) {
+      contents_.models.push_back(model);
+      return true;
+    }
     // One pass without branches over every entry, and a second one only to name a voxel outside.
+    // Each entry as one little-endian word, x in its lowest byte, so that the loop runs on
+    // several entries at once.
     const uint8_t* voxel = data_ + content.at;
-    const int32_t sizeX = model.size[0], sizeY = model.size[1], sizeZ = model.size[2];
-    int64_t solid = 0;
-    bool outside = false;
-    for (uint64_t i = 0; i < entries; ++i, voxel += 4) {
-      outside |= (voxel[0] >= sizeX) | (voxel[1] >= sizeY) | (voxel[2] >= sizeZ);
-      solid += voxel[3] != 0;
+    const uint32_t sizeX = static_cast<uint32_t>(model.size[0]), sizeY = static_cast<uint32_t>(model.size[1]),
+                   sizeZ = static_cast<uint32_t>(model.size[2]);
+    uint32_t solid = 0;
+    uint32_t outside = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint8_t* at = voxel + 4 * size_t{i};
+      const uint32_t entry = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+      outside |= ((entry & 0xFF) >= sizeX) | (((entry >> 8) & 0xFF) >= sizeY) | (((entry >> 16) & 0xFF) >= sizeZ);
+      solid += (entry >> 24) != 0;
     }
     if (outside) return VoxelOutside(model);
     model.solidCount = solid;

@@ -19,7 +19,8 @@ struct VoxModelRecord {
   std::array<int32_t, 3> size;  // x, y, z; each 1..VoxModelMaxSide
   size_t voxelsAt;              // file position of the first 4-byte (x, y, z, colour index) entry
   uint32_t voxelCount;          // entries, each checked to lie inside size
-  int64_t solidCount;           // entries with a colour index other than 0
+  int64_t solidCount;           // entries with a colour index other than 0; -1: not counted
+                                // (a model of 256 a side, whose entries need no check)
 };
 
 enum VoxNodeKind : int32_t { VN_TRANSFORM = 0, VN_GROUP = 1, VN_SHAPE = 2 };
@@ -52,4 +53,4 @@ struct VoxFileContents {
 
 // Reads the chunks of a .vox file from its bytes. On failure returns false with problem set to
 // what is wrong, worded to follow the file's name ("is truncated: ...").
-bool ParseVoxFile(const uint8_t* data, size_t size, VoxFileContents& contents, std::string& problem);
+[[nodiscard]] bool ParseVoxFile(const uint8_t* data, size_t size, VoxFileContents& contents, std::string& problem);

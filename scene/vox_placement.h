@@ -20,8 +20,9 @@ struct VoxAxisPlacement {
 
 std::array<VoxAxisPlacement, 3> PlaceVoxModel(const VoxInstance& instance, const std::array<int32_t, 3>& size);
 
-// Fills model's voxels and bounds with the solid voxels of every instance (colour index 0 is
-// empty, as the format has it); where voxels meet at one position, the last one placed wins.
+// Fills model's voxels (as a list or a grid) and bounds with the solid voxels of every instance
+// (colour index 0 is empty, as the format has it); where voxels meet at one position, the last
+// one placed wins.
 // Fails with problem set when nothing is solid, when more than ModelMaxVoxels voxels would be
 // placed, when a voxel would land outside the coordinates -32768..32767, or when the placed
 // voxels span more than ModelMaxSide along an axis; model is then in no particular state. The

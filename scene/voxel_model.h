@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,21 @@ struct ModelVoxel {
 };
 static_assert(sizeof(ModelVoxel) == 8);
 
+// The solid voxels of a box as a dense grid: the colour index of every cell, 0 for an empty
+// one, x fastest, then y, then z. Cheaper to hand over than a list while the box is not much
+// larger than the voxels it holds.
+struct ModelGrid {
+  std::unique_ptr<uint8_t[]> cells;  // null: no grid; else size[0] * size[1] * size[2] cells
+  std::array<int32_t, 3> min{};      // the placed coordinates of cell 0
+  std::array<int32_t, 3> size{};     // cells a side, each at least 1
+};
+
 struct VoxelModel {
-  // Every solid voxel once, in no particular order.
+  // The solid voxels, in one of two forms. Without a grid: voxels holds every solid voxel once,
+  // in no particular order. With one (voxels then empty): the grid's solid cells, its box
+  // holding the model's bounds.
   std::vector<ModelVoxel> voxels;
+  ModelGrid grid;
   // 0x00RRGGBB by colour index; entry 0 is unused.
   std::array<uint32_t, 256> palette{};
   // The inclusive box that holds every voxel; each side at most ModelMaxSide.
@@ -42,5 +55,5 @@ struct ModelReadOptions {
 // begins with "3DIMAGE"). On success fills model and returns true; otherwise returns false,
 // leaves model empty and sets reason to one sentence that names the file and says what is
 // wrong with it.
-bool ReadModelFile(const std::string& path, const ModelReadOptions& options, VoxelModel& model,
-                   std::string& reason);
+[[nodiscard]] bool ReadModelFile(const std::string& path, const ModelReadOptions& options, VoxelModel& model,
+                                 std::string& reason);

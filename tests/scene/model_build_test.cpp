@@ -158,6 +158,82 @@ TEST_F(ModelBuild, AModelWiderThanAPieceIsSplitWithoutSeams) {
   }
 }
 
+// A ball in a colour per eighth, with a colour inside it that no surface voxel shows.
+ModelMaker ColouredBall() {
+  ModelMaker ball;
+  for (int z = -7; z <= 7; ++z)
+    for (int y = -7; y <= 7; ++y)
+      for (int x = -7; x <= 7; ++x)
+        if (x * x + y * y + z * z <= 45) ball.voxel(x, y, z, uint8_t(10 + (x < 0) + 2 * (y < 0) + 4 * (z < 0)));
+  return ball.box(-1, -1, -1, 1, 1, 1, 3);
+}
+
+TEST_F(ModelBuild, AModelGivenAsAGridBuildsAsTheSameModelGivenAsAList) {
+  const struct {
+    const char* name;
+    ModelMaker maker;
+  } cases[] = {
+      {"box", ModelMaker().box(3, -2, 5, 12, 4, 9, 7)},
+      {"ball", ColouredBall()},
+      {"hidden colour", ModelMaker().box(0, 0, 0, 15, 9, 11, 1).box(8, 0, 0, 15, 9, 11, 200).box(5, 4, 5, 6, 5, 6, 42)},
+      {"two pieces", ModelMaker().box(0, 0, 0, 1099, 8, 2, 5).voxel(1099, 9, 3, 6).voxel(0, 0, 4, 7)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(build(c.maker.make())) << c.name << ": " << reason;
+    const auto full = listed(), quarter = listed(true);
+    const ModelScene fromList = scene;
+    scene = ModelScene{};
+    for (int margin : {0, 1, 9}) {
+      SCOPED_TRACE(std::string(c.name) + ", margin " + std::to_string(margin));
+      ASSERT_TRUE(build(c.maker.makeGrid(margin))) << reason;
+      EXPECT_EQ(scene.pieceCount, fromList.pieceCount);
+      EXPECT_EQ(scene.surfaceVoxels, fromList.surfaceVoxels);
+      EXPECT_EQ(scene.extent, fromList.extent);
+      ASSERT_EQ(scene.colours.count, fromList.colours.count);
+      for (int i = 0; i < scene.colours.count; ++i) EXPECT_EQ(scene.colours.colours[i], fromList.colours.colours[i]);
+      for (const auto& [level, expected] : {std::pair{false, &full}, std::pair{true, &quarter}}) {
+        const auto found = listed(level);
+        ASSERT_EQ(Keys(found), Keys(*expected)) << (level ? "quarter" : "full");
+        for (const auto& [position, voxel] : found) {
+          EXPECT_EQ(voxel.normalIndex, expected->at(position).normalIndex);
+          EXPECT_EQ(voxel.colourId, expected->at(position).colourId);
+        }
+      }
+      ReleaseModelScene(&scene);
+    }
+    scene = fromList;
+    ReleaseModelScene(&scene);
+  }
+}
+
+TEST_F(ModelBuild, BadGridsAreRefusedWithAReasonAndLeaveNothing) {
+  VoxelModel beyond = ModelMaker().box(0, 0, 0, 3, 3, 3, 1).makeGrid(0);
+  beyond.maxY = 4;
+  VoxelModel below = ModelMaker().box(0, 0, 0, 3, 3, 3, 1).makeGrid(1);
+  below.minZ = -2;
+  VoxelModel twice = ModelMaker().box(0, 0, 0, 3, 3, 3, 1).makeGrid(0);
+  twice.voxels.push_back({0, 0, 0, 1, 0});
+  VoxelModel emptyBox = ModelMaker().box(0, 0, 0, 3, 3, 3, 1).makeGrid(2);
+  emptyBox.minX = emptyBox.maxX = -1;
+  const struct {
+    const char* name;
+    const VoxelModel* model;
+    const char* reason;
+  } cases[] = {
+      {"beyond", &beyond, "the model's box does not lie within its grid"},
+      {"below", &below, "the model's box does not lie within its grid"},
+      {"twice", &twice, "the model gives its voxels both as a list and as a grid"},
+      {"empty box", &emptyBox, "the model has no voxels"},
+  };
+  for (const auto& c : cases) {
+    reason.clear();
+    EXPECT_FALSE(build(*c.model)) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+    EXPECT_EQ(scene.pieceCount, 0) << c.name;
+    EXPECT_EQ(scene.colours.count, 0) << c.name;
+  }
+}
+
 TEST_F(ModelBuild, BadModelsAreRefusedWithAReasonAndLeaveNothing) {
   const VoxelModel empty;
   VoxelModel wide = ModelMaker().voxel(0, 0, 0, 1).voxel(2100, 0, 0, 1).make();

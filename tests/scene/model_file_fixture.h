@@ -21,9 +21,13 @@ ModelRead ReadModelBytes(const std::string& name, const std::vector<uint8_t>& by
                          const ModelReadOptions& options = {});
 ModelRead ReadVoxScene(const std::string& name, const VoxWriterScene& scene);
 
-// The model's voxels by placed position (x, y, z), each with its colour index.
+// The model's voxels by placed position (x, y, z), each with its colour index, from its list or
+// its grid.
 using VoxelsByPosition = std::map<std::array<int32_t, 3>, int32_t>;
 VoxelsByPosition VoxelsOf(const VoxelModel& model);
+
+// Neither a list nor a grid of voxels.
+bool ModelIsEmpty(const VoxelModel& model);
 
 // minX, minY, minZ, maxX, maxY, maxZ.
 using ModelBox = std::array<int32_t, 6>;

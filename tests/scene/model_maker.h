@@ -1,10 +1,11 @@
 // Models made in memory for the tests: boxes of colour indices added one after another, the
-// later voxel of a position replacing the earlier.
+// later voxel of a position replacing the earlier; as a list or as a grid.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <cstddef>
 #include <tuple>
 
 #include "scene/voxel_model.h"
@@ -45,6 +46,22 @@ class ModelMaker {
       model.minZ = std::min(model.minZ, z);
       model.maxZ = std::max(model.maxZ, z);
     }
+    return model;
+  }
+  // The same model as a grid whose box reaches margin empty cells beyond the voxels on each
+  // side.
+  VoxelModel makeGrid(int margin) const {
+    VoxelModel model = make();
+    ModelGrid& grid = model.grid;
+    grid.min = {model.minX - margin, model.minY - margin, model.minZ - margin};
+    grid.size = {model.maxX - model.minX + 1 + 2 * margin, model.maxY - model.minY + 1 + 2 * margin,
+                 model.maxZ - model.minZ + 1 + 2 * margin};
+    const size_t cells = size_t(grid.size[0]) * grid.size[1] * grid.size[2];
+    grid.cells.reset(new uint8_t[cells]());
+    for (const ModelVoxel& v : model.voxels)
+      grid.cells[(size_t(v.z - grid.min[2]) * grid.size[1] + (v.y - grid.min[1])) * grid.size[0] +
+                 (v.x - grid.min[0])] = v.colourIndex;
+    model.voxels.clear();
     return model;
   }
 

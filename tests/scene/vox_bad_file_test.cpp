@@ -2,6 +2,8 @@
 // comes back empty.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "tests/scene/model_file_fixture.h"
 
 namespace {
@@ -73,6 +75,17 @@ Bytes TooManyVoxels() {
   std::vector<VoxPlacement> placements;
   for (int i = 0; i < 1025; ++i) placements.push_back({0, 4, {(i % 32) * 64, (i / 32) * 64, 0}});
   return EncodeVoxFile(Placed({WriterModel({64, 64, 16}, voxels)}, placements));
+}
+
+// A model of 256 a side (whose entries the reader counts only when it needs the count): solid
+// entries at (i, i / 256, 7) with colour 1, then empty entries, shown once at each translation.
+Bytes WholeSizedModel(int solid, int empty, const std::vector<std::array<int32_t, 3>>& translations) {
+  std::vector<VoxWriterVoxel> voxels;
+  for (int i = 0; i < solid; ++i) voxels.push_back({uint8_t(i), uint8_t(i / 256), 7, 1});
+  for (int i = 0; i < empty; ++i) voxels.push_back({uint8_t(i), 3, 3, 0});
+  std::vector<VoxPlacement> placements;
+  for (const auto& t : translations) placements.push_back({0, 4, t});
+  return EncodeVoxFile(Placed({WriterModel({256, 256, 256}, voxels)}, placements));
 }
 
 struct BadCase {
@@ -162,6 +175,9 @@ std::vector<BadCase> BadCases() {
       {"too-far-turned", Edited([](VoxWriterScene& s) { s.nodes[0].frames[0] = {{"_r", "20"}, {"_t", "-32767 0 0"}}; }),
        "places model 0 beyond the coordinates -32768 to 32767 that are read"},
       {"too-many", TooManyVoxels(), "places more than 67108864 solid voxels, the most that are read"},
+      {"too-many-whole-sized", WholeSizedModel(65536, 0, std::vector<std::array<int32_t, 3>>(1025, {0, 0, 0})),
+       "places more than 67108864 solid voxels, the most that are read"},
+      {"all-empty-whole-sized", WholeSizedModel(0, 300, {{0, 0, 0}, {5, 0, 0}}), "has no solid voxel to show"},
   };
   // The SIZE chunk claims 16 content bytes: more than its MAIN chunk holds, and, without the
   // bytes after MAIN, more than the file holds.
@@ -186,12 +202,14 @@ TEST(VoxBadFile, EachGivesItsReasonNamingTheFileAndLeavesTheModelEmpty) {
     const std::string name = std::string("bad-") + c.name + ".vox";
     VoxelModel model;
     model.voxels.push_back({1, 2, 3, 4, 0});
+    model.grid.cells.reset(new uint8_t[1]{4});
+    model.grid.size = {1, 1, 1};
     model.maxX = 5;
     ASSERT_TRUE(WriteBytesFile(name, c.bytes, "wb, type= memory"));
     std::string reason = "stale";
     EXPECT_FALSE(ReadModelFile(name, {}, model, reason)) << name;
     EXPECT_EQ(reason, "\"" + name + "\" " + c.reason + ".") << name;
-    EXPECT_TRUE(model.voxels.empty()) << name;
+    EXPECT_TRUE(ModelIsEmpty(model)) << name;
     EXPECT_EQ(BoxOf(model), (ModelBox{0, 0, 0, -1, -1, -1})) << name;
   }
 }
@@ -228,6 +246,18 @@ TEST(VoxBadFile, TheLimitsThemselvesAreRead) {
       "biggest.vox", Placed({WriterModel({256, 256, 256}, {{0, 0, 0, 1}, {255, 255, 255, 2}})}, {{0, 4, {0, 0, 0}}}));
   ASSERT_TRUE(big.read) << big.reason;
   EXPECT_EQ(BoxOf(big.model), (ModelBox{-128, -128, -128, 127, 127, 127}));
+  // Only solid entries count towards ModelMaxVoxels: 1025 instances of 65536 entries, of which
+  // 100 are solid, in a small box and in a large sparse one.
+  for (const int32_t step : {0, 1}) {
+    std::vector<std::array<int32_t, 3>> translations;
+    for (int32_t i = 0; i < 1025; ++i) translations.push_back({(i % 5) * 350 * step, (i / 5 % 5) * 350 * step, 0});
+    const ModelRead many = ReadModelBytes("many-empty.vox", WholeSizedModel(100, 65436, translations));
+    ASSERT_TRUE(many.read) << step << ": " << many.reason;
+    EXPECT_EQ(VoxelsOf(many.model).size(), step == 0 ? 100u : 2500u) << step;
+    EXPECT_EQ(BoxOf(many.model), step == 0 ? (ModelBox{-128, -128, -121, -29, -128, -121})
+                                           : (ModelBox{-128, -128, -121, 1371, 1272, -121}))
+        << step;
+  }
 }
 
 TEST(VoxBadFile, EveryCutOfAGoodFileIsRefusedWithAReason) {
@@ -236,7 +266,7 @@ TEST(VoxBadFile, EveryCutOfAGoodFileIsRefusedWithAReason) {
     const ModelRead read = ReadModelBytes("cut.vox", Bytes(good.begin(), good.begin() + length));
     ASSERT_FALSE(read.read) << length;
     EXPECT_EQ(read.reason.rfind("\"cut.vox\" ", 0), 0u) << read.reason;
-    EXPECT_TRUE(read.model.voxels.empty());
+    EXPECT_TRUE(ModelIsEmpty(read.model));
   }
   EXPECT_TRUE(ReadModelBytes("cut.vox", good).read);
 }

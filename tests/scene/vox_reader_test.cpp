@@ -121,7 +121,7 @@ TEST(VoxReader, AnEvenSidedModelTurnsWithinItsOwnBox) {
   for (uint8_t rotation : {uint8_t{4}, uint8_t{52}, uint8_t{20}, uint8_t{116}}) {
     const ModelRead read = ReadVoxScene("block.vox", PlacedScene({WriterModel({4, 2, 2}, voxels)}, {{0, rotation, {0, 0, 0}}}));
     ASSERT_TRUE(read.read) << read.reason;
-    EXPECT_EQ(read.model.voxels.size(), 16u);
+    EXPECT_EQ(VoxelsOf(read.model).size(), 16u);
     EXPECT_EQ(BoxOf(read.model), (ModelBox{-2, -1, -1, 1, 0, 0})) << "rotation " << int{rotation};
   }
 }
@@ -270,7 +270,7 @@ TEST(VoxReader, ReadsFromBytesAlone) {
   std::string problem;
   const std::vector<uint8_t> bytes = EncodeVoxFile(PlacedScene({MarkerModel()}, {{0, 4, {0, 0, 0}}}));
   ASSERT_TRUE(ReadVoxModel(bytes.data(), bytes.size(), model, problem)) << problem;
-  EXPECT_EQ(model.voxels.size(), 4u);
+  EXPECT_EQ(VoxelsOf(model).size(), 4u);
 }
 
 }  // namespace

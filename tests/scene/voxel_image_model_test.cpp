@@ -37,7 +37,9 @@ TEST(VoxelImageModel, DensitiesAtOrAboveTheThresholdAreSolidInTheOneColour) {
   EXPECT_EQ(BoxOf(read.model), (ModelBox{2, 0, 0, 2, 1, 1}));
   EXPECT_EQ(read.model.palette[1], 0x00ABCDEFu);
   for (int i = 0; i < 256; ++i) {
-    if (i != 1) EXPECT_EQ(read.model.palette[i], 0u) << i;
+    if (i != 1) {
+      EXPECT_EQ(read.model.palette[i], 0u) << i;
+    }
   }
 }
 
@@ -59,7 +61,7 @@ TEST(VoxelImageModel, TheThresholdDecidesWhatIsSolid) {
     ModelReadOptions options;
     options.threshold = threshold;
     const ModelRead read = ReadImage("image-threshold.img", SmallImage(), 3, 2, 2, options);
-    EXPECT_EQ(read.model.voxels.size(), solid) << threshold;
+    EXPECT_EQ(VoxelsOf(read.model).size(), solid) << threshold;
     EXPECT_EQ(read.read, solid > 0) << threshold;
     if (solid == 0) {
       EXPECT_EQ(read.reason, "\"image-threshold.img\" has no voxel of density " + std::to_string(threshold) + " or more.");
@@ -96,7 +98,7 @@ TEST(VoxelImageModel, ABrokenImageGivesItsReasonAndAnEmptyModel) {
     const ModelRead read = ReadModelBytes(c.name, c.bytes);
     EXPECT_FALSE(read.read) << c.name;
     EXPECT_EQ(read.reason, c.reason);
-    EXPECT_TRUE(read.model.voxels.empty()) << c.name;
+    EXPECT_TRUE(ModelIsEmpty(read.model)) << c.name;
     EXPECT_EQ(BoxOf(read.model), (ModelBox{0, 0, 0, -1, -1, -1})) << c.name;
   }
 }
