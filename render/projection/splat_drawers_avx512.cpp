@@ -164,9 +164,10 @@ void DrawAnchorsWindowed(const SplatTarget& target, const SplatAnchor* anchors, 
 // window is a register of its own.
 template <int Count, typename F>
 __attribute__((always_inline)) inline void ForRows(F&& f) {
-  [&]<int... R>(std::integer_sequence<int, R...>) __attribute__((always_inline)) {
+  const auto each = [&]<int... R>(std::integer_sequence<int, R...>) __attribute__((always_inline)) {
     (f(std::integral_constant<int, R>{}), ...);
-  }(std::make_integer_sequence<int, Count>{});
+  };
+  each(std::make_integer_sequence<int, Count>{});
 }
 
 // A window of the two-window drawer holds sixteen pixels of each of Height rows in registers,
