@@ -1,9 +1,46 @@
 #include "render/frame/frame_buffer.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#include "render/vector_way.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
+namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx512f"))) void FillClearAvx512(FramePixel* first, FramePixel* end,
+                                                        FramePixel clear) {
+  const __m512i line = _mm512_set1_epi64(static_cast<long long>(std::bit_cast<uint64_t>(clear)));
+  for (FramePixel* p = first; p < end; p += 8) _mm512_store_si512(p, line);
+}
+#endif
+
+// Gives the pixels first <= p < end the clear value. Both lie on 64-byte boundaries, as the
+// rows and the tiles' spans of a row do (a multiple of 16 pixels from a row's start). A loop
+// over eight-byte pixels stores eight bytes at a time; whole lines (or pairs of pixels) at
+// once make the clear as fast as the caches take the bytes.
+void FillClear(FramePixel* first, FramePixel* end, FramePixel clear) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (UseAvx512()) {
+    FillClearAvx512(first, end, clear);
+    return;
+  }
+  // Every x86-64 machine stores sixteen bytes at once (a copy of two pixels would be compiled
+  // as two eight-byte stores).
+  const __m128i pair = _mm_set1_epi64x(static_cast<long long>(std::bit_cast<uint64_t>(clear)));
+  for (FramePixel* p = first; p < end; p += 2) _mm_store_si128(reinterpret_cast<__m128i*>(p), pair);
+#else
+  const FramePixel pair[2] = {clear, clear};
+  for (FramePixel* p = first; p < end; p += 2) std::memcpy(p, pair, sizeof pair);
+#endif
+}
+
+}  // namespace
 
 FramePixel ClearFramePixel() {
   return FramePixel{std::bit_cast<float>(ClearDepthBits), ClearShadeRef};
@@ -39,7 +76,7 @@ void ClearFrameRows(const FrameBufferState& frame, const BufferSize& size, int32
   if (whole) {
     for (int32_t y = bottom; y < top; ++y) {
       FramePixel* row = frame.pixels + size.rowOffsets[y];
-      std::fill(row, row + size.width, clear);
+      FillClear(row, row + size.width, clear);
     }
     std::memset(tiles.marks + static_cast<size_t>(bottom / TileRows) * tiles.columns, 0,
                 static_cast<size_t>(top / TileRows - bottom / TileRows) * tiles.columns);
@@ -56,7 +93,7 @@ void ClearFrameRows(const FrameBufferState& frame, const BufferSize& size, int32
       while (column < tiles.columns && marks[column]) marks[column++] = 0;
       for (int32_t y = tileRow * TileRows; y < (tileRow + 1) * TileRows; ++y) {
         FramePixel* row = frame.pixels + size.rowOffsets[y];
-        std::fill(row + first * TileWidth, row + column * TileWidth, clear);
+        FillClear(row + first * TileWidth, row + column * TileWidth, clear);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <string>
 
@@ -11,6 +12,9 @@
 #include "geom/normal_directions.h"
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/frame/frame_tiles.h"
+#include "render/vector_way.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"
 #include "shell/status_line.h"
@@ -291,6 +295,45 @@ TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
   SizeDisplaySurface(*renderer, RECTL{-700, 300, -60, 780});
   EXPECT_EQ(size.width, 672);
   EXPECT_EQ(size.height, 512);
+}
+
+// Every pixel holds the clear value after a clear, whole (a buffer allocated afresh) or of the
+// marked tiles only, in every way. The pixels written lie on a row's first and last pixel and
+// on the tiles' edges.
+TEST(FrameBufferClear, EveryWayLeavesEveryPixelClear) {
+  for (bool plain : {false, true}) {
+    ForcePlainWay(plain);
+    for (bool whole : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << (plain ? "plain" : "machine") << (whole ? ", whole" : ", tiles"));
+      auto renderer = std::make_unique<Renderer>();
+      UseFrameBuffer(*renderer, whole ? 40 : 100, 40);
+      BufferSize& size = renderer->size;
+      FrameBufferState& frame = renderer->frame;
+      if (whole) {
+        ASSERT_EQ(SetBufferSize(&size, 100, 40), 0);  // 128 x 64, its pixels unknown
+        ASSERT_EQ(AllocateFrameBuffer(&frame, size), 0);
+      }
+      const int32_t right = size.width - 1, top = size.height - 1;
+      const std::pair<int32_t, int32_t> written[] = {{0, 0},   {right, 0}, {15, 7},     {16, 8},
+                                                     {47, 23}, {80, 40},   {right, top}};
+      for (auto [x, y] : written) {
+        frame.pixels[size.rowOffsets[y] + x] = FramePixel{5.0f, 0x01000002u};
+        if (!whole) MarkTiles(frame.tiles, x, y, x + 1, y + 1);
+      }
+      ClearFrameBuffer(&frame, size);
+      int32_t notClear = 0;
+      for (int32_t y = 0; y < size.height; ++y) {
+        for (int32_t x = 0; x < size.width; ++x) {
+          const FramePixel pixel = frame.pixels[size.rowOffsets[y] + x];
+          notClear += std::bit_cast<uint32_t>(pixel.depth) != ClearDepthBits ||
+                      pixel.shadeRef != ClearShadeRef;
+        }
+      }
+      EXPECT_EQ(notClear, 0);
+    }
+  }
+  ForcePlainWay(false);
 }
 
 TEST(BufferSizeDeathTest, BuffersTooLargeToAddressEndTheProcessWithCodeOne) {

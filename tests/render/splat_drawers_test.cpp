@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/frame/display_surface.h"
+#include "render/frame/frame_tiles.h"
 #include "render/vector_way.h"
 #include "tests/render/render_fixture.h"
 
@@ -80,45 +81,63 @@ std::vector<SplatAnchor> RingAnchors(uint32_t seed, int count) {
   return anchors;
 }
 
-// The pixels a drawer leaves after drawing the anchors within the band.
-std::vector<FramePixel> Drawn(AnchorDrawer draw, SplatSize splat,
-                              const std::vector<SplatAnchor>& anchors, int32_t bottom,
-                              int32_t top) {
+// The pixels a drawer leaves after drawing the anchors within the band, and the tile marks.
+struct Picture {
+  std::vector<FramePixel> pixels;
+  std::vector<uint8_t> marks;
+};
+
+std::vector<uint8_t> Marks(const TileMarks& tiles) {
+  return std::vector<uint8_t>(tiles.marks, tiles.marks + tiles.columns * tiles.rows);
+}
+
+Picture Drawn(AnchorDrawer draw, SplatSize splat, const std::vector<SplatAnchor>& anchors,
+              int32_t bottom, int32_t top) {
   auto renderer = std::make_unique<Renderer>();
   UseFrameBuffer(*renderer, 64, 64);  // 96 x 96
   const BufferSize& size = renderer->size;
   FramePixel* frame = renderer->frame.pixels;
   const SplatTarget target{frame, size.width, size.height, splat, renderer->frame.tiles};
   draw(target, anchors.data(), static_cast<int32_t>(anchors.size()), bottom, top);
-  return std::vector<FramePixel>(frame, frame + size.width * size.height);
+  return Picture{std::vector<FramePixel>(frame, frame + size.width * size.height),
+                 Marks(renderer->frame.tiles)};
 }
 
-// The same pixels drawn one at a time by the rules, with nothing of the drawers.
-std::vector<FramePixel> Expected(SplatSize splat, const std::vector<SplatAnchor>& anchors,
-                                 int32_t bottom, int32_t top) {
+// The same pixels drawn one at a time by the rules, with nothing of the drawers; marked, the
+// tiles that a splat's pixels within the band touch.
+Picture Expected(SplatSize splat, const std::vector<SplatAnchor>& anchors, int32_t bottom,
+                 int32_t top) {
   auto renderer = std::make_unique<Renderer>();
   UseFrameBuffer(*renderer, 64, 64);
   const int32_t width = renderer->size.width;
   const FramePixel* frame = renderer->frame.pixels;
-  std::vector<FramePixel> pixels(frame, frame + width * renderer->size.height);
+  const TileMarks& tiles = renderer->frame.tiles;
+  Picture picture{std::vector<FramePixel>(frame, frame + width * renderer->size.height),
+                  Marks(tiles)};
   for (const SplatAnchor& a : anchors) {
     const float z = std::bit_cast<float>(static_cast<uint32_t>(a.packed));
     for (int32_t y = a.y; y < a.y + splat.height; ++y) {
       for (int32_t x = a.x; x < a.x + splat.width; ++x) {
         if (x < 0 || x >= width || y < bottom || y >= top) continue;
-        FramePixel& pixel = pixels[y * width + x];
+        picture.marks[y / TileRows * tiles.columns + x / TileWidth] = 1;
+        FramePixel& pixel = picture.pixels[y * width + x];
         if (z > pixel.depth) pixel = FramePixel{z, static_cast<uint32_t>(a.packed >> 32)};
       }
     }
   }
-  return pixels;
+  return picture;
 }
 
 bool SamePixels(const std::vector<FramePixel>& a, const std::vector<FramePixel>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
-TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
+void ExpectSame(const Picture& drawn, const Picture& expected) {
+  EXPECT_TRUE(SamePixels(drawn.pixels, expected.pixels));
+  EXPECT_EQ(drawn.marks, expected.marks);
+}
+
+TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBandAndMarksTheirTiles) {
   // Splats of up to 9 x 8 pixels (4 x 2, 9 x 8) are drawn through registers, others not.
   const SplatSize sizes[] = {{4, 2, false},   {9, 8, false},  {9, 9, false},  {10, 5, false},
                              {1, 1, true},    {2, 2, false},  {3, 3, false},  {4, 4, false},
@@ -134,10 +153,8 @@ TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBand) {
                                   RowAnchors(splat.width * 17u + splat.height, 600),
                                   RingAnchors(splat.width * 29u + splat.height, 600)}) {
         const auto expected = Expected(splat, anchors, bottom, top);
-        EXPECT_TRUE(
-            SamePixels(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected));
-        EXPECT_TRUE(
-            SamePixels(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected));
+        ExpectSame(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected);
+        ExpectSame(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected);
       }
     }
   }
