@@ -26,7 +26,7 @@ struct PngFile {
 
 int WritePng(const std::string& path, int32_t width, int32_t height,
              const std::vector<uint32_t>& pixels, std::string* error,
-             std::optional<uint32_t> transparent) {
+             std::optional<uint32_t> transparent, int compressionLevel) {
   const size_t channels = transparent ? 4 : 3;
   std::vector<png_byte> rows;
   std::vector<png_bytep> rowPointers;
@@ -65,7 +65,7 @@ int WritePng(const std::string& path, int32_t width, int32_t height,
   }
   png_init_io(out.png, out.file.stream);
   // Fixed settings, and no time chunk, so that the same picture gives the same bytes.
-  png_set_compression_level(out.png, 9);
+  png_set_compression_level(out.png, compressionLevel);
   png_set_filter(out.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
   const int colourType = transparent ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),

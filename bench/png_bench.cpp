@@ -1,0 +1,91 @@
+// PngWrite/clock1920x1080/zoomZ/levelN: writing the clock of the start-up view at 1920 x 1080
+// and zoom Z as quorb-snapshot writes its files, at deflate level N; the counter bytes is the
+// file's size. Read the levels
+// side by side to choose the one quorb-snapshot uses.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/test_support/picture_readback.h"
+#include "bench/bench_viewer.h"
+#include "geom/matrix.h"
+#include "geom/view_composition.h"
+#include "geom/view_lock.h"
+#include "geom/view_state.h"
+#include "png/png_writer.h"
+#include "render/frame/display_surface.h"
+#include "shell/redraw_requests.h"
+
+namespace {
+
+// The clock as the start-up view shows it in a window of that size at the zoom, top row first.
+const std::vector<uint32_t>& ClockPicture(LONG width, LONG height, float zoom) {
+  static std::map<float, std::vector<uint32_t>> made;
+  if (auto found = made.find(zoom); found != made.end()) return found->second;
+  return made[zoom] = [&] {
+    StartBenchViewer();
+    BenchWindow& w = BenchWindowOfSize(width, height);
+    SetRenderWindowPS(BenchRenderer(), w.ps);
+    SetupColourMode(w.ps);
+    const RECTL rect = BenchWindowRect(w);
+    {
+      std::lock_guard<std::mutex> guard(ViewLock());
+      TheViewState.viewMatrix = MatScale(Vec3{zoom, zoom, zoom});
+    }
+    const float angles[3] = {15.0f, -15.0f, 0.0f};
+    ComposeViewForRect(rect, angles);
+    {
+      std::lock_guard<std::mutex> guard(ViewLock());
+      TheViewState.viewMatrix = TheViewState.requestedMatrix;
+    }
+    RedrawFlags.store(0);
+    BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
+    const PixelPicture picture = ReadRenderedPicture(BenchRenderer(), width, height);
+    RequireBenchStep(picture.width == width && picture.height == height, "reading the picture");
+    std::vector<uint32_t> topFirst;
+    topFirst.reserve(picture.pixels.size());
+    for (int32_t y = height - 1; y >= 0; --y) {
+      for (int32_t x = 0; x < width; ++x) topFirst.push_back(picture.at(x, y));
+    }
+    return topFirst;
+  }();
+}
+
+void PngWriteBench(benchmark::State& state, float zoom, int level) {
+  constexpr LONG Width = 1920, Height = 1080;
+  const std::vector<uint32_t>& pixels = ClockPicture(Width, Height, zoom);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorb-bench-" + std::to_string(getpid()) + ".png"))
+                               .string();
+  std::string error;
+  for (auto _ : state) {
+    if (WritePng(path, Width, Height, pixels, &error, std::nullopt, level) != 0) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  std::error_code ignored;
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ignored));
+  std::filesystem::remove(path, ignored);
+}
+
+const bool registered = [] {
+  for (int zoom : {1, 4}) {
+    for (int level = 1; level <= 9; ++level) {
+      const std::string name = "PngWrite/clock1920x1080/zoom" + std::to_string(zoom) + "/level" +
+                               std::to_string(level);
+      benchmark::RegisterBenchmark(name.c_str(), PngWriteBench, float(zoom), level)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  return true;
+}();
+
+}  // namespace
