@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 #include "app/program_windows.h"
+#include "app/window_views.h"
 #include "app/windows.h"
 #include "geom/light.h"
 #include "geom/standard_views.h"
@@ -28,7 +29,11 @@ constexpr ULONG HelpMessages[] = {HM_HELP_INDEX, HM_EXT_HELP, HM_DISPLAY_HELP, H
 
 // The render window's presentation space, on its own device context, in RGB colour mode.
 void CreateRenderSpace(HWND window) {
-  DosCreateMutexSem(nullptr, &TheProgram.paletteMutex, 0, 0);
+  // Without the mutex the palette is realised unguarded: the requests on a null handle fail
+  // at once and wait for nothing.
+  if (DosCreateMutexSem(nullptr, &TheProgram.paletteMutex, 0, 0) != NO_ERROR) {
+    TheProgram.paletteMutex = nullptr;
+  }
   HDC context = WinOpenWindowDC(window);
   const SIZEL size{0, 0};
   SetRenderWindowPS(GpiCreatePS(TheProgram.anchor, context, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC));
@@ -46,8 +51,8 @@ void RunCommand(HWND window, ULONG command) {
     WinDlgBox(HWND_DESKTOP, window, ProductInfoDialogProc, 0, ID_PRODUCT_DIALOG, nullptr);
     WinInvalidateRegion(window, nullptr, 0);
   } else if (command >= StandardViewFirst && command <= CommandTurnOver) {
-    SetStandardView(window, static_cast<int>(command));
-    RequestRedraw(ViewRequest);
+    // Nothing changed when the window's rectangle could not be read: nothing to redraw.
+    if (SetStandardView(window, static_cast<int>(command)) == 0) RequestRedraw(ViewRequest);
   } else if (command >= LightPositionFirst && command < LightPositionFirst + LightPositionCount) {
     SetLightPosition(static_cast<int>(command));
     RequestRedraw(LightRequest);

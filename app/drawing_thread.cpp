@@ -223,8 +223,9 @@ void DrawingThread(void*) {
   HAB hab = WinInitialize(0);
   WinCreateMsgQueue(hab, 0);
   MaskFloatingPointUnderflow();
+  // Without the event (its creation failed) the thread polls.
   HEV event = nullptr;
-  DosOpenEventSem(RedrawEventName, &event);
+  if (DosOpenEventSem(RedrawEventName, &event) != NO_ERROR) event = nullptr;
   ULONG wait = FirstWait;
   for (;;) {
     // The outcome of the wait is not needed: a cycle follows in every case. Without the event

@@ -101,6 +101,10 @@ void TakeModelOutcomes(HWND window) {
                     outcome.reason.c_str(), Caption, 0, MB_OK | MB_ICONEXCLAMATION);
     }
   }
-  if (changed && !state.settingsName.empty()) SaveRecentFiles(state.settingsName, state.recent);
+  // A list that cannot be written stays in memory and is written whole with the next change;
+  // as with the settings, the failure is not shown.
+  if (changed && !state.settingsName.empty()) {
+    static_cast<void>(SaveRecentFiles(state.settingsName, state.recent));
+  }
   ShowRecentFiles();
 }

@@ -53,7 +53,7 @@ void Layout(HWND window) {
   if (!WinQueryWindowRect(window, &own) || !WinQueryWindowPos(StatusLineWindow, &status)) return;
   if (status.flags & SWP_MINIMIZE) {
     WinSetWindowPos(StatusLineWindow, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_RESTORE);
-    WinQueryWindowPos(StatusLineWindow, &status);
+    if (!WinQueryWindowPos(StatusLineWindow, &status)) return;
   }
   const LONG width = own.xRight - own.xLeft;
   const LONG height = own.yTop - own.yBottom;
@@ -100,7 +100,8 @@ MRESULT MainClientProc(HWND window, ULONG message, MPARAM param1, MPARAM param2)
           return 0;
         case CommandRebuildScene:
           // The clock's objects are rebuilt into the clock's list, not into a model's.
-          if (!ModelSceneShown()) StartSceneRebuild();
+          // Without a thread for it there is no rebuild, and the clock stays as it is.
+          if (!ModelSceneShown()) static_cast<void>(StartSceneRebuild());
           return 0;
         default:
           if (FileMenuCommand(window, static_cast<USHORT>(SHORT1FROMMP(param1)))) return 0;

@@ -147,12 +147,14 @@ ModelLoadOutcome Perform(const Request& request) {
     return outcome;
   }
   std::lock_guard<std::mutex> guard(showLock);
-  arriving = scene.get();
+  // Handed over through arriving: ShowArriving makes shownModel its owner, and when it cannot
+  // run the scene comes back here to be released.
+  arriving = scene.release();
   if (RunBetweenCycles(ShowArriving)) {
-    scene.release();
     outcome.shown = true;
     RequestRedraw(FullRedraw);
   } else {
+    scene.reset(arriving);
     arriving = nullptr;
     ReleaseModelScene(scene.get());
   }

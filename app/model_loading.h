@@ -44,6 +44,6 @@ void SetStartupModel(const std::string& path);
 void LoadStartupModel();
 
 // Takes the oldest outcome not yet taken; false when there is none. Any thread.
-bool TakeModelLoadOutcome(ModelLoadOutcome* outcome);
+[[nodiscard]] bool TakeModelLoadOutcome(ModelLoadOutcome* outcome);
 // True while a load or the way back is pending or running.
 bool ModelLoadBusy();

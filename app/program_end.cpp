@@ -61,7 +61,9 @@ void RequestEnd() {
 void SaveSettingsNow() {
   if (!Running) return;
   StoreFramePlacement();
-  WriteSettings();
+  // Not reported here: every end of the program writes the settings again, and that write's
+  // failure becomes the exit code.
+  static_cast<void>(WriteSettings());
 }
 
 bool ParkDrawing() { return ParkRendering(ParkLimit); }

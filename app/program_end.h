@@ -15,7 +15,7 @@ void UseSettingsFile(bool used);
 void StoreFramePlacement();
 // Writes the settings: the write's result (0 written, 1 not opened, 2 short), or 0 when the
 // session keeps no file.
-int WriteSettings();
+[[nodiscard]] int WriteSettings();
 // Stops the drawing for good, waiting at most 10 s: whether it stopped.
 bool ParkDrawing();
 // Writes the settings and ends the process here, destroying nothing a running thread may use:

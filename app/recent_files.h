@@ -17,6 +17,6 @@ std::string RecentFilesName(const char* programPath);
 std::vector<std::string> LoadRecentFiles(const std::string& name);
 // Writes the list through a temporary file beside it, so that a failed write leaves the old
 // list whole. False when it could not be written.
-bool SaveRecentFiles(const std::string& name, const std::vector<std::string>& files);
+[[nodiscard]] bool SaveRecentFiles(const std::string& name, const std::vector<std::string>& files);
 // Puts path at the front, drops its older place and keeps the first RecentFileCount.
 void AddRecentFile(std::vector<std::string>& files, const std::string& path);

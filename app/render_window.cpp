@@ -19,7 +19,7 @@ constexpr int32_t ToolCommands[] = {ToolCommandRotate, ToolCommandPan, ToolComma
 // a message carries is not used.
 POINTL PointerInWindow(HWND window) {
   POINTL pointer{0, 0};
-  WinQueryPointerPos(HWND_DESKTOP, &pointer);
+  if (!WinQueryPointerPos(HWND_DESKTOP, &pointer)) return pointer;
   WinMapWindowPoints(HWND_DESKTOP, window, &pointer, 1);
   return pointer;
 }

@@ -44,7 +44,9 @@ void LoadConfiguration() {
   // The expected version is the record's own, as it is before loading.
   char version[sizeof TheConfig.version];
   std::memcpy(version, TheConfig.version, sizeof version);
-  AccessConfigFile(nullptr, &TheConfig, sizeof TheConfig, version, sizeof version, 0);
+  // A file that cannot be read leaves the record as it is, with the defaults of a first start.
+  static_cast<void>(
+      AccessConfigFile(nullptr, &TheConfig, sizeof TheConfig, version, sizeof version, 0));
 }
 
 bool RegisterClasses() {
@@ -63,8 +65,8 @@ void ShowFrameAsSaved() {
   WinLoadString(TheProgram.anchor, 0, ID_CAPTION_STRING, sizeof Caption, Caption);
   WinSetWindowText(TheProgram.frame, Caption);
   RECTL screen{0, 0, 0, 0};
-  WinQueryWindowRect(HWND_DESKTOP, &screen);
-  if (TakesSavedPlacement(TheConfig, SIZEL{screen.xRight, screen.yTop})) {
+  if (WinQueryWindowRect(HWND_DESKTOP, &screen) &&
+      TakesSavedPlacement(TheConfig, SIZEL{screen.xRight, screen.yTop})) {
     WinSetWindowPos(TheProgram.frame, HWND_TOP, TheConfig.frameX, TheConfig.frameY,
                     TheConfig.frameWidth, TheConfig.frameHeight, SWP_MOVE | SWP_SIZE);
   }
@@ -146,7 +148,7 @@ bool StartWindows(const char* programPath) {
   if (!TheProgram.anchor) return false;
   TheProgram.queue = WinCreateMsgQueue(TheProgram.anchor, QueueSize);
   if (!TheProgram.queue) return false;
-  RegisterResources();
+  if (!RegisterResources()) return false;
   if (!RegisterClasses()) {
     ShowStartupError("Window class could not be registered.");
     return false;
@@ -181,8 +183,10 @@ int QuorbMain(int argc, char** argv, const SessionOptions& options) {
   NormaliseConfiguredLight();
   BringConfiguredLightingIntoRange();
   BuildDirectionTable(DirectionBands);
-  // A failure is not examined: without the event the drawing thread polls.
-  DosCreateEventSem(RedrawEventName, &TheProgram.redrawEvent, 0, 0);
+  // Without the event the drawing thread polls, so a failure ends nothing.
+  if (DosCreateEventSem(RedrawEventName, &TheProgram.redrawEvent, 0, 0) != NO_ERROR) {
+    TheProgram.redrawEvent = nullptr;
+  }
 
   if (StartWindows(programPath)) {
     BeginOutsideEnds();

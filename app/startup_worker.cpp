@@ -3,7 +3,7 @@
 #include "app/drawing_thread.h"
 #include "app/model_loading.h"
 #include "app/program_windows.h"
-#include "geom/view_composition.h"
+#include "app/window_views.h"
 #include "platform/dos/threads.h"
 #include "platform/win/win.h"
 #include "scene/startup_scene.h"
@@ -42,7 +42,8 @@ void StartupWorker(void*) {
       [] {
         BuildStartupScene();
         SetStatusText(nullptr, "", 0);
-        ComposeView(RenderWindow(), StartupViewAngles);
+        // The render window is gone only when the program is ending: no view is shown then.
+        static_cast<void>(ComposeView(RenderWindow(), StartupViewAngles));
         LoadStartupModel();
       },
       window);

@@ -17,4 +17,4 @@ void StartupWorker(void*);
 // Starts a worker that builds the start-up scene again, between render cycles, so that no
 // pass reads the objects while they are rebuilt. Returns at once; false when no thread could
 // be started.
-bool StartSceneRebuild();
+[[nodiscard]] bool StartSceneRebuild();

@@ -1,5 +1,7 @@
 #include "bench/bench_viewer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -23,7 +25,8 @@ void StartBenchViewer() {
     WinSetHost(&DefaultHeadlessHost());
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, BenchClass, WinDefWindowProc, 0, 0);
+    RequireBenchStep(WinRegisterClass(hab, BenchClass, WinDefWindowProc, 0, 0),
+                     "the bench window class could not be registered");
     BuildStartupScene();
     return true;
   }();
@@ -41,4 +44,16 @@ BenchWindow& BenchWindowOfSize(LONG width, LONG height) {
         GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
   }
   return w;
+}
+
+RECTL BenchWindowRect(const BenchWindow& w) {
+  RECTL rect{0, 0, 0, 0};
+  RequireBenchStep(WinQueryWindowRect(w.window, &rect), "the bench window has no rectangle");
+  return rect;
+}
+
+void RequireBenchStep(bool done, const char* what) {
+  if (done) return;
+  std::fprintf(stderr, "quorb-bench: %s\n", what);
+  std::exit(1);
 }

@@ -15,3 +15,9 @@ void StartBenchViewer();
 
 // The window of that size, made on first use and kept for the benchmark program's life.
 BenchWindow& BenchWindowOfSize(LONG width, LONG height);
+// The window's client rectangle.
+RECTL BenchWindowRect(const BenchWindow& w);
+
+// Ends the benchmark program with the message when a step of its set-up failed: no figure
+// measured after it would mean anything.
+void RequireBenchStep(bool done, const char* what);

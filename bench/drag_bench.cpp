@@ -62,8 +62,7 @@ void DragBench(benchmark::State& state, LONG width, LONG height) {
   BenchWindow& w = BenchWindowOfSize(width, height);
   SetRenderWindowPS(w.ps);
   SetupColourMode();
-  RECTL rect;
-  WinQueryWindowRect(w.window, &rect);
+  const RECTL rect = BenchWindowRect(w);
   // The start-up view, shown at full detail.
   {
     std::lock_guard<std::mutex> guard(ViewLock());

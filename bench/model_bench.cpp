@@ -158,8 +158,7 @@ void ModelPassBench(benchmark::State& state, std::string name, int threads, bool
   BenchWindow& w = BenchWindowOfSize(Width, Height);
   SetRenderWindowPS(w.ps);
   SetupColourMode();
-  RECTL rect;
-  WinQueryWindowRect(w.window, &rect);
+  const RECTL rect = BenchWindowRect(w);
   const float angles[3] = {15.0f, -15.0f, 0.0f};
   ComposeViewAtZoom(rect, angles, static_cast<float>(2.0 / 3.0 * Height / scene.extent));
   {

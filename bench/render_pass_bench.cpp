@@ -36,8 +36,7 @@ RECTL PrepareWindow(LONG width, LONG height, double zoom) {
   BenchWindow& w = BenchWindowOfSize(width, height);
   SetRenderWindowPS(w.ps);
   SetupColourMode();
-  RECTL rect;
-  WinQueryWindowRect(w.window, &rect);
+  const RECTL rect = BenchWindowRect(w);
   {
     std::lock_guard<std::mutex> guard(ViewLock());
     const float z = static_cast<float>(zoom);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_viewer.h"
 #include "geom/normal_directions.h"
 #include "geom/view_state.h"
 #include "scene/density_generators.h"
@@ -40,7 +41,9 @@ struct SceneVolumes {
       smoothed[i].assign(VolumeBytes + 2, 0);
       Recipes[i].generator(raw[i].data(), Side, Side, Planes);
       SmoothVolume(raw[i].data(), smoothed[i].data(), Side, Side, Planes);
-      WriteVoxelImage(ImageName(i).c_str(), "wb, type= memory", smoothed[i].data(), Side, Side, Planes);
+      RequireBenchStep(
+          WriteVoxelImage(ImageName(i).c_str(), "wb, type= memory", smoothed[i].data(), Side, Side, Planes) == VI_OK,
+          "a scene volume could not be written");
     }
   }
   static std::string ImageName(int i) { return "bench-object-" + std::to_string(i) + ".img"; }
@@ -116,7 +119,12 @@ BENCHMARK(SceneSmooth)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void SceneImageWrite(benchmark::State& state) {
   const std::vector<uint8_t>& volume = Volumes().smoothed[0];
-  for (auto _ : state) WriteVoxelImage("bench-write.img", "wb, type= memory", volume.data(), Side, Side, Planes);
+  for (auto _ : state) {
+    if (WriteVoxelImage("bench-write.img", "wb, type= memory", volume.data(), Side, Side, Planes) != VI_OK) {
+      state.SkipWithError("the image could not be written");
+      break;
+    }
+  }
 }
 BENCHMARK(SceneImageWrite)->Unit(benchmark::kMillisecond);
 
@@ -135,11 +143,15 @@ void SceneLevelBuild(benchmark::State& state) {
       break;
     }
     LevelBuild build{};
-    StartLevelBuild(build, file, layout, Recipes[object].threshold);
-    BuildLevel(build, level, slices.data());
+    const bool built =
+        StartLevelBuild(build, file, layout, Recipes[object].threshold) && BuildLevel(build, level, slices.data());
     EndLevelBuild(build);
     std::fclose(file);
     FreeLists(slices.data(), Planes);
+    if (!built) {
+      state.SkipWithError("the level could not be built");
+      break;
+    }
   }
 }
 BENCHMARK(SceneLevelBuild)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);

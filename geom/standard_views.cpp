@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "geom/view_composition.h"
-#include "platform/win/win.h"
 
 const StandardView StandardViews[StandardViewCount] = {
     {311, {0, 0, 0}},     // Top
@@ -41,10 +40,4 @@ int SetStandardViewForRect(const RECTL& rect, int command) {
   }
   ComposeViewForRect(rect, StandardViewAngles);
   return 0;
-}
-
-int SetStandardView(HWND window, int command) {
-  RECTL rect;
-  if (!WinQueryWindowRect(window, &rect)) return 1;
-  return SetStandardViewForRect(rect, command);
 }

@@ -23,7 +23,4 @@ extern float StandardViewAngles[3];
 // Updates StandardViewAngles for a command 311..320 and composes the view for the client
 // rectangle. Returns 0, or 1 (and changes nothing) for any other command. The caller
 // requests the redraw.
-int SetStandardViewForRect(const RECTL& rect, int command);
-// The same for the client rectangle of the window that received the menu command (the main
-// client window). Returns 1 and changes nothing when the window's rectangle cannot be queried.
-int SetStandardView(HWND window, int command);
+[[nodiscard]] int SetStandardViewForRect(const RECTL& rect, int command);

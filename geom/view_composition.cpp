@@ -6,7 +6,6 @@
 
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
-#include "platform/win/win.h"
 
 double ViewZoom(const Mat4& view) {
   double a = view.m[0][0];
@@ -50,11 +49,4 @@ void ComposeViewAtZoom(const RECTL& rect, const float angles[3], float zoom, flo
   std::lock_guard<std::mutex> hold(ViewLock());
   ComposeLocked(rect, angles, zoom >= 0.0f && std::isfinite(zoom) ? zoom : 1.0f,
                 std::isfinite(turn) ? turn : 0.0f);
-}
-
-int ComposeView(HWND window, const float angles[3]) {
-  RECTL rect;
-  if (!WinQueryWindowRect(window, &rect)) return 1;
-  ComposeViewForRect(rect, angles);
-  return 0;
 }

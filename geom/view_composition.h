@@ -20,6 +20,3 @@ void ComposeViewForRect(const RECTL& rect, const float angles[3]);
 // negative or not finite one gives 1), turned last by turn degrees about the screen's
 // vertical axis: how a model's fit is set when it opens, and how a turntable turns.
 void ComposeViewAtZoom(const RECTL& rect, const float angles[3], float zoom, float turn = 0.0f);
-// The same as ComposeViewForRect for the window's client rectangle. Returns 0, or 1 (and changes nothing) when the
-// window's rectangle cannot be queried.
-int ComposeView(HWND window, const float angles[3]);

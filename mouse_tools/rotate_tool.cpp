@@ -30,8 +30,9 @@ bool StartsTrackball(Vec3 startPoint, Vec3 pivotImage, float radius) {
 }
 
 RotateTool::RotateTool(HWND window, int32_t x, int32_t y) {
+  // A window whose rectangle cannot be read shows no picture: its trackball has no radius.
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(window, &rect);
+  if (!WinQueryWindowRect(window, &rect)) rect = RECTL{0, 0, 0, 0};
   const int64_t sides = (int64_t{rect.xRight} - rect.xLeft) + (int64_t{rect.yTop} - rect.yBottom);
   radius = static_cast<float>(static_cast<double>(sides) * 0.175);
   anchor = ProjectPivot();

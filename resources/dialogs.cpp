@@ -13,6 +13,8 @@ constexpr ULONG Centred = WS_VISIBLE | SS_TEXT | DT_CENTER;
 constexpr ULONG Button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr ULONG StatusField = WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER;
 
+// The templates are laid out by hand, a row per item.
+// clang-format off
 // The labels spell their Cyrillic words with a Latin "p".
 const DialogItemTemplate LightingItems[] = {
     {.control = DialogControl::entryField, .id = 100, .text = "", .x = 82, .y = 41, .cx = 36,
@@ -72,3 +74,4 @@ const DialogTemplate ProgramDialogs[] = {
      .count = std::size(StatusItems)},
 };
 const size_t ProgramDialogCount = std::size(ProgramDialogs);
+// clang-format on

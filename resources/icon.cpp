@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t IconSize = 32;
 constexpr uint32_t Transparent = 0x00FF00FF;
 
+// One string per row of pixels.
+// clang-format off
 constexpr const char* Artwork[IconSize] = {
     "................................",
     "...........oooooooooo...........",
@@ -45,6 +47,7 @@ constexpr const char* Artwork[IconSize] = {
     "...........oooooooooo...........",
     "................................",
 };
+// clang-format on
 
 // '.' transparent, 'o' rim, 'w' face, 't' hour ticks, 'h' hands, 'r' the hub.
 constexpr uint32_t ColourOf(char key) {

@@ -6,6 +6,8 @@
 
 namespace {
 
+// The templates are laid out by hand, a row per item.
+// clang-format off
 constexpr MenuItemTemplate Separator{.id = 0, .text = "", .style = MIS_SEPARATOR};
 
 const MenuItemTemplate StandardViews[] = {
@@ -88,3 +90,4 @@ const AcceleratorTableTemplate ProgramAcceleratorTables[] = {
     {.id = 256, .entries = MainAccelerators, .count = std::size(MainAccelerators)},
 };
 const size_t ProgramAcceleratorTableCount = std::size(ProgramAcceleratorTables);
+// clang-format on

@@ -18,4 +18,4 @@ const ResourceTable& ProgramResources();
 
 // Registers the program's resources as the program's own module (0). Call once before the
 // first window is made; true when done.
-BOOL RegisterResources();
+[[nodiscard]] BOOL RegisterResources();

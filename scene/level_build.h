@@ -24,7 +24,7 @@ struct LevelBuild {
 
 // Sets up a build of the image open in file with its work planes. Returns false (nothing
 // allocated) when memory runs out.
-bool StartLevelBuild(LevelBuild& build, FILE* file, const VoxelImageLayout& layout, int32_t threshold);
+[[nodiscard]] bool StartLevelBuild(LevelBuild& build, FILE* file, const VoxelImageLayout& layout, int32_t threshold);
 // Releases the work planes; the file stays open.
 void EndLevelBuild(LevelBuild& build);
 
@@ -35,4 +35,4 @@ void ResetSlice(VoxelSlice& slice, int32_t plane);
 // listed at full-level coordinates), reading the image's planes from its data offset. Only
 // three planes are held at any time. Returns false when a read or an allocation fails; the
 // lists made so far stay in slices.
-bool BuildLevel(LevelBuild& build, int32_t level, VoxelSlice* slices);
+[[nodiscard]] bool BuildLevel(LevelBuild& build, int32_t level, VoxelSlice* slices);

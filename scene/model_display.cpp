@@ -5,10 +5,9 @@
 
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
+#include "scene/object_kind.h"
 
 namespace {
-
-constexpr int32_t VoxelKind = 2;
 
 std::atomic<bool> modelShown{false};
 
@@ -27,7 +26,7 @@ void FillList(int32_t count, VoxelObject* const* items, const int32_t* kinds) {
   for (int32_t i = 0; i < count; ++i) {
     list.items[i] = items[i];
     list.kinds[i] = kinds[i];
-    if (kinds[i] >= 0 && kinds[i] <= VoxelKind) items[i]->kind = kinds[i];
+    if (IsKnownKind(kinds[i])) items[i]->kind = kinds[i];
   }
   list.count.store(count, std::memory_order_release);
 }
@@ -53,7 +52,7 @@ void ShowModelScene(ModelScene& scene) {
     ObjectShadeTables[scene.colours.ids[c]] = scene.colours.tables[c];
   }
   int32_t kinds[SceneCapacity];
-  for (int32_t i = 0; i < scene.pieceCount; ++i) kinds[i] = VoxelKind;
+  for (int32_t i = 0; i < scene.pieceCount; ++i) kinds[i] = KindVoxel;
   FillList(scene.pieceCount, scene.pieces, kinds);
   {
     std::lock_guard<std::mutex> guard(ViewLock());

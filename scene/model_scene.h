@@ -44,8 +44,8 @@ using ModelBuildProgress = void (*)(void* context, int32_t percent);
 // without voxels, with a voxel outside its box or an index outside 1..255, a box larger than
 // ModelMaxSide, or when memory runs out. The objects take automatic ids and register their own
 // shade tables; ShowModelScene registers the colours'.
-bool BuildModelScene(const VoxelModel& model, ModelScene* scene, std::string* reason,
-                     ModelBuildProgress progress = nullptr, void* context = nullptr);
+[[nodiscard]] bool BuildModelScene(const VoxelModel& model, ModelScene* scene, std::string* reason,
+                                   ModelBuildProgress progress = nullptr, void* context = nullptr);
 
 // Releases the pieces and the colour tables (and drops the registrations that still point to
 // them); scene is empty afterwards.

@@ -11,7 +11,7 @@
 // automatic id. Returns null, with nothing left allocated and no id consumed, when the image
 // is rejected (see OpenVoxelImage) or memory runs out. Shows "Voxels=%i %i" (full and
 // quarter totals so far) in status field 3 at most every 200 ms and clears it at the end.
-VoxelObject* ReadVoxelImage(const char* name, int32_t id, int32_t colour, int32_t threshold);
+[[nodiscard]] VoxelObject* ReadVoxelImage(const char* name, int32_t id, int32_t colour, int32_t threshold);
 
 // Sets the object's bounds from its full level's surface voxels and its centre to their middle
 // (bounds (X, Y, Z) .. (0, 0, 0) and centre (X / 2, Y / 2, Z / 2) when it has none).

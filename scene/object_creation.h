@@ -16,5 +16,5 @@ inline constexpr const char* VoxelImageFileName = "test.img";
 // build), where a render pass may still be drawing it. Returns 0; when the image is not read
 // back the target is left unchanged. Returns 1 (target unchanged) when the volumes cannot be
 // allocated or the image cannot be written.
-int32_t CreateVoxelObject(VoxelObject* target, int32_t colour, int32_t sizeX, int32_t sizeY, int32_t sizeZ,
-                          DensityGenerator generator, int32_t threshold);
+[[nodiscard]] int32_t CreateVoxelObject(VoxelObject* target, int32_t colour, int32_t sizeX, int32_t sizeY,
+                                        int32_t sizeZ, DensityGenerator generator, int32_t threshold);

@@ -6,6 +6,7 @@
 #include "geom/view_state.h"
 #include "scene/density_generators.h"
 #include "scene/object_creation.h"
+#include "scene/object_kind.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"
 
@@ -20,7 +21,6 @@ VoxelObject StartupObjects[4] = {
 
 namespace {
 
-constexpr int32_t VoxelKind = 2;
 constexpr int32_t Side = 240;
 constexpr int32_t Planes = 50;
 
@@ -47,7 +47,10 @@ int32_t BuildStartupScene() {
   for (int i = 0; i < 4; ++i) {
     const StartupRecipe& recipe = Recipes[i];
     VoxelObject& object = StartupObjects[i];
-    CreateVoxelObject(&object, recipe.colour, Side, Side, Planes, recipe.generator, recipe.threshold);
+    // An object that cannot be made stays as it was (empty at the first build) and is listed all
+    // the same: it draws nothing, and the others still show.
+    static_cast<void>(
+        CreateVoxelObject(&object, recipe.colour, Side, Side, Planes, recipe.generator, recipe.threshold));
     {
       // The clock turns the objects about their centres and the view about the pivot, both
       // under the view lock; each pivot is set before the object is published in the list.
@@ -55,7 +58,7 @@ int32_t BuildStartupScene() {
       object.centre = recipe.pivot;
       if (i == 0) TheViewState.pivot = recipe.pivot;
     }
-    AddToScene(&TheViewState.scene, &object, VoxelKind);
+    AddToScene(&TheViewState.scene, &object, KindVoxel);
   }
   RequestRedraw(RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
   return 0;

@@ -21,10 +21,10 @@ struct VoxCursor {
 // The little-endian 32-bit word at bytes.
 uint32_t VoxWordAt(const uint8_t* bytes);
 
-bool ReadVoxInt32(VoxCursor& cursor, int32_t& value);
+[[nodiscard]] bool ReadVoxInt32(VoxCursor& cursor, int32_t& value);
 // A string: an int32 byte count, then the bytes (no terminating zero). The view points into
 // the buffer.
-bool ReadVoxString(VoxCursor& cursor, std::string_view& text);
+[[nodiscard]] bool ReadVoxString(VoxCursor& cursor, std::string_view& text);
 
 // The attributes of a dictionary that the reader uses; each is absent when the dictionary does
 // not hold that key, and the last one wins when it holds it twice.
@@ -35,7 +35,7 @@ struct VoxAttributes {
 };
 
 // A dictionary: an int32 pair count, then that many key and value strings.
-bool ReadVoxDict(VoxCursor& cursor, VoxAttributes& attributes);
+[[nodiscard]] bool ReadVoxDict(VoxCursor& cursor, VoxAttributes& attributes);
 
 // The four characters of a chunk id as an integer, first character in the lowest byte.
 constexpr uint32_t VoxChunkId(const char (&id)[5]) {
@@ -65,4 +65,4 @@ enum VoxChunkStatus {
 };
 
 // Reads the chunk that begins at cursor.at and moves the cursor past the whole chunk.
-VoxChunkStatus ReadVoxChunk(VoxCursor& cursor, VoxChunk& chunk);
+[[nodiscard]] VoxChunkStatus ReadVoxChunk(VoxCursor& cursor, VoxChunk& chunk);

@@ -54,7 +54,7 @@ class Parser {
   bool Run() {
     if (size_ < FileHeaderSize) return Fail("is truncated: it ends within the 8 bytes that begin it");
     VoxCursor cursor{data_, 4, size_};
-    ReadVoxInt32(cursor, contents_.version);
+    if (!ReadVoxInt32(cursor, contents_.version)) return Fail("is truncated: it ends within the 8 bytes that begin it");
     if (contents_.version != 150 && contents_.version != 200)
       return Fail("is a .vox file of version " + std::to_string(contents_.version) +
                   "; versions 150 and 200 are read");

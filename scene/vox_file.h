@@ -53,4 +53,4 @@ struct VoxFileContents {
 
 // Reads the chunks of a .vox file from its bytes. On failure returns false with problem set to
 // what is wrong, worded to follow the file's name ("is truncated: ...").
-bool ParseVoxFile(const uint8_t* data, size_t size, VoxFileContents& contents, std::string& problem);
+[[nodiscard]] bool ParseVoxFile(const uint8_t* data, size_t size, VoxFileContents& contents, std::string& problem);

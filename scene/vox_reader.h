@@ -11,4 +11,4 @@
 // places them (frame 0), with the RGBA palette or the format's default one. On failure returns
 // false, leaves model as it was and sets problem to what is wrong, worded to follow the file's
 // name ("is truncated: ...").
-bool ReadVoxModel(const uint8_t* data, size_t size, VoxelModel& model, std::string& problem);
+[[nodiscard]] bool ReadVoxModel(const uint8_t* data, size_t size, VoxelModel& model, std::string& problem);

@@ -70,8 +70,8 @@ void PlaceVoxWriterModels(VoxWriterScene& scene, const std::vector<VoxPlacement>
 
 std::vector<uint8_t> EncodeVoxFile(const VoxWriterScene& scene);
 // Writes the encoded file to the file opened with mode ("wb", or "wb, type= memory").
-bool WriteVoxFile(const std::string& name, const VoxWriterScene& scene, const char* mode = "wb");
-bool WriteBytesFile(const std::string& name, const std::vector<uint8_t>& bytes, const char* mode = "wb");
+[[nodiscard]] bool WriteVoxFile(const std::string& name, const VoxWriterScene& scene, const char* mode = "wb");
+[[nodiscard]] bool WriteBytesFile(const std::string& name, const std::vector<uint8_t>& bytes, const char* mode = "wb");
 
 void AppendVoxInt32(std::vector<uint8_t>& bytes, int32_t value);
 void AppendVoxString(std::vector<uint8_t>& bytes, std::string_view text);

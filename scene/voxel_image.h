@@ -56,14 +56,14 @@ void EncodeVoxelImageHeader(const VoxelImageHeader& header, uint8_t bytes[VoxelI
 VoxelImageHeader DecodeVoxelImageHeader(const uint8_t bytes[VoxelImageHeaderSize]);
 
 // Checks a header against the length of its file and fills layout when it is acceptable.
-VoxelImageStatus ValidateVoxelImageHeader(const VoxelImageHeader& header, int64_t fileLength,
-                                          VoxelImageLayout* layout);
+[[nodiscard]] VoxelImageStatus ValidateVoxelImageHeader(const VoxelImageHeader& header, int64_t fileLength,
+                                                        VoxelImageLayout* layout);
 
 // Writes the header and the X * Y * Z body bytes to the file opened with mode (for example
 // "wb, type= memory"), then closes it.
-VoxelImageStatus WriteVoxelImage(const char* name, const char* mode, const uint8_t* volume,
-                                 int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+[[nodiscard]] VoxelImageStatus WriteVoxelImage(const char* name, const char* mode, const uint8_t* volume, int32_t sizeX,
+                                               int32_t sizeY, int32_t sizeZ);
 
 // Opens the image for reading ("rb") and validates it. On VI_OK *file is the open file (the
 // caller closes it) and layout is filled; otherwise nothing stays open.
-VoxelImageStatus OpenVoxelImage(const char* name, FILE** file, VoxelImageLayout* layout);
+[[nodiscard]] VoxelImageStatus OpenVoxelImage(const char* name, FILE** file, VoxelImageLayout* layout);

@@ -11,5 +11,5 @@
 // planes towards the viewer, as the clock shows its own images: image voxel (x, y, z) is model
 // voxel (x, Z - 1 - z, y). On failure returns false, leaves model as it was and sets problem to
 // what is wrong, worded to follow the file's name ("is truncated: ...").
-bool ReadVoxelImageModel(const std::string& name, const ModelReadOptions& options, VoxelModel& model,
-                         std::string& problem);
+[[nodiscard]] bool ReadVoxelImageModel(const std::string& name, const ModelReadOptions& options, VoxelModel& model,
+                                       std::string& problem);

@@ -55,5 +55,5 @@ struct ModelReadOptions {
 // begins with "3DIMAGE"). On success fills model and returns true; otherwise returns false,
 // leaves model empty and sets reason to one sentence that names the file and says what is
 // wrong with it.
-bool ReadModelFile(const std::string& path, const ModelReadOptions& options, VoxelModel& model,
-                   std::string& reason);
+[[nodiscard]] bool ReadModelFile(const std::string& path, const ModelReadOptions& options, VoxelModel& model,
+                                 std::string& reason);

@@ -42,7 +42,7 @@ void ReleaseMembers(VoxelObject& object) {
 
 VoxelObject::VoxelObject(int32_t id, int32_t colour, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
   this->id = id != 0 ? id : VoxelObjectCount;
-  kind = 2;
+  kind = KindVoxel;
   this->colour = colour;
   centre = Vec3{0.0f, 0.0f, 0.0f};
   boundsMin = centre;

@@ -6,6 +6,7 @@
 
 #include "geom/matrix.h"
 #include "geom/vector.h"
+#include "scene/object_kind.h"
 
 // One entry per normal index: -1 for a direction facing away from the viewer, else 0x00RRGGBB.
 using ShadeTable = int32_t;
@@ -28,10 +29,10 @@ struct VoxelSlice {
   SurfaceVoxel* voxels;  // count entries in row order (y, then x), room for count + 1; null when count is 0
 };
 
-// The part shared with the plain scene-object kind (kind 1).
+// The part shared with the plain scene-object kind (KindPlain).
 struct SceneObject {
   int32_t id;       // index into ObjectShadeTables; below 255
-  int32_t kind;     // 1 plain scene object, 2 voxel object
+  int32_t kind;     // an ObjectKind: KindPlain for the base part alone, KindVoxel
   int32_t colour;   // 0x00RRGGBB
   Vec3 centre;      // the point the clock turns the object about
   Vec3 boundsMin;   // of the full level's surface voxels

@@ -12,6 +12,7 @@ QUORB_PACKAGES=(
   xvfb xdotool x11-utils imagemagick faketime
   libsm-dev  # the session test's own session manager
   clang libclang-rt-dev
+  clang-tidy  # scripts/tidy.sh
   # the install tests
   desktop-file-utils appstream groff-base inotify-tools shared-mime-info
   # the German locale of the number tests (made with localedef when missing), and a window
@@ -57,6 +58,10 @@ quorb_install_packages() {
     apt-get "${missing[@]}"
 }
 
+# Warnings as errors when QUORB_WERROR is ON (CI sets it); every configure says which, so that
+# a build folder never keeps the choice of an earlier run.
+QUORB_WERROR=${QUORB_WERROR:-OFF}
+
 # quorb_build DIR TARGETS [cmake options...]: configures DIR, then builds TARGETS, one target
 # or several separated by blanks ("quorb quorb-snapshot"; all: everything).
 quorb_build() {
@@ -64,7 +69,7 @@ quorb_build() {
   read -ra targets <<<"$2"
   shift 2
   local shown=${dir#"$QUORB_ROOT"/}
-  quorb_stage "Configuring in $shown" cmake -S "$QUORB_ROOT" -B "$dir" "$@"
+  quorb_stage "Configuring in $shown" cmake -S "$QUORB_ROOT" -B "$dir" -DQUORB_WERROR="$QUORB_WERROR" "$@"
   quorb_stage "Building ${targets[*]}" \
     cmake --build "$dir" -j "$QUORB_JOBS" --target "${targets[@]}"
 }

@@ -31,8 +31,9 @@ inline constexpr const char* FallbackConfigName = "QUORB.CFG";
 // file that may not be written, counts as not opened. No open waits for a named pipe.
 // Bad arguments (no record, recordSize <= 0, prefixLength < 0 or > recordSize, no prefix
 // for a positive prefixLength) give ConfigBadArguments.
-uint32_t AccessConfigFile(const char* path, void* record, int32_t recordSize,
-                          const void* expectedPrefix, int32_t prefixLength, uint8_t flags);
+[[nodiscard]] uint32_t AccessConfigFile(const char* path, void* record, int32_t recordSize,
+                                        const void* expectedPrefix, int32_t prefixLength,
+                                        uint8_t flags);
 
 // Drive, base name and ".CFG", without the directory: "C:\APPS\QUORB.EXE" gives
 // "C:QUORB.CFG", "/usr/bin/quorb" gives "quorb.CFG". Both separators are recognised; a

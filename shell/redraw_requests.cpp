@@ -16,7 +16,7 @@ HEV RequesterHandle() {
   static std::mutex mutex;
   static HEV handle = nullptr;
   std::lock_guard<std::mutex> guard(mutex);
-  if (!handle) DosOpenEventSem(RedrawEventName, &handle);
+  if (!handle && DosOpenEventSem(RedrawEventName, &handle) != NO_ERROR) handle = nullptr;
   return handle;
 }
 

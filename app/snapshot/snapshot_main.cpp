@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/model_loading.h"
-#include "app/snapshot/png_writer.h"
+#include "png/png_writer.h"
 #include "app/snapshot/snapshot_options.h"
 #include "app/snapshot/snapshot_render.h"
 #include "scene/voxel_model.h"

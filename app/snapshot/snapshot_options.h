@@ -43,5 +43,5 @@ std::string SnapshotHelp();
 
 // Reads the arguments after the program name. Returns true with the options filled in, or
 // false with a short description of the first bad argument in *error.
-bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* options,
-                          std::string* error);
+[[nodiscard]] bool ParseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions* options,
+                                        std::string* error);

@@ -115,9 +115,12 @@ void TakePictures(HeadlessHost& host, const SnapshotOptions& options,
     *error = "the first frame did not come";
   } else if (!RenderWindowHasSize(options.width, options.height)) {
     RECTL rect{0, 0, 0, 0};
-    WinQueryWindowRect(RenderWindow(), &rect);
-    *error = "the render window came out " + std::to_string(rect.xRight) + "x" +
-             std::to_string(rect.yTop) + " instead of the requested size";
+    if (WinQueryWindowRect(RenderWindow(), &rect)) {
+      *error = "the render window came out " + std::to_string(rect.xRight) + "x" +
+               std::to_string(rect.yTop) + " instead of the requested size";
+    } else {
+      *error = "the render window is gone";
+    }
   } else if (!options.model.empty() && !ModelSceneShown()) {
     *error = "the model was not shown";
   } else {
@@ -152,7 +155,10 @@ int RenderSnapshot(const SnapshotOptions& options, std::vector<std::vector<uint3
   HeadlessHost& host = DefaultHeadlessHost();
   WinSetHost(&host);
   host.holdClock(true);
-  RegisterResources();
+  if (!RegisterResources()) {
+    *error = "the program's resources could not be registered";
+    return 1;
+  }
   const SIZEL frame = FrameSizeFor(options.width, options.height);
   host.setScreenSize(SIZEL{ScreenSideFor(frame.cx), ScreenSideFor(frame.cy)});
 

@@ -19,8 +19,8 @@
 // else one. With a transparent background, pixels that no voxel covers are TransparentPixel.
 // Then the program is closed as a person closes it. Returns 0, or 1 with a description in
 // *error. Once per process.
-int RenderSnapshot(const SnapshotOptions& options, std::vector<std::vector<uint32_t>>* pictures,
-                   std::string* error);
+[[nodiscard]] int RenderSnapshot(const SnapshotOptions& options,
+                                 std::vector<std::vector<uint32_t>>* pictures, std::string* error);
 
 // Stands for a background pixel of a transparent picture: no 0x00RRGGBB colour has it.
 inline constexpr uint32_t TransparentPixel = 0xFF000000u;

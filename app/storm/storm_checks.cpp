@@ -37,9 +37,9 @@ void LookLocked() {
   Looking->windowOffPicture = CompareWindowWithPicture(window);
   Looking->windowRows = WindowRowDigests(window);
   if (Looking->earlier) Looking->pictureOffEarlier = ComparePictureWith(*Looking->earlier);
-  if (Looking->keepPicture) {
-    RECTL rect{0, 0, 0, 0};
-    WinQueryWindowRect(window, &rect);
+  // A window whose rectangle cannot be read keeps no picture.
+  RECTL rect{0, 0, 0, 0};
+  if (Looking->keepPicture && WinQueryWindowRect(window, &rect)) {
     Looking->picture = ReadRenderedPicture(rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
   }
 }
@@ -72,7 +72,7 @@ bool WaitForIdle(StormContext& context) { return ServeEvent(context) && WaitForI
 
 std::string Situation() {
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(RenderWindow(), &rect);
+  if (!WinQueryWindowRect(RenderWindow(), &rect)) return "the render window is gone";
   const DrawingRecord record = ReadDrawingRecord();
   char text[160];
   std::snprintf(text, sizeof text, "the render window is %d x %d, the last pass had flags %#x%s",

@@ -27,8 +27,9 @@ void ObserveGeometry(StormContext& context) {
                                                    : HostPlacement::normal;
     if (model.placement == HostPlacement::normal) model.normalFrame = model.frame;
   }
+  // A render window whose rectangle cannot be read counts as one of no size.
   RECTL render{0, 0, 0, 0};
-  WinQueryWindowRect(RenderWindow(), &render);
+  if (!WinQueryWindowRect(RenderWindow(), &render)) render = RECTL{0, 0, 0, 0};
   model.renderWidth = render.xRight - render.xLeft;
   model.renderHeight = render.yTop - render.yBottom;
   model.renderOrigin = context.host().desktopOrigin(RenderWindow()).value_or(POINTL{0, 0});

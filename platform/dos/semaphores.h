@@ -23,9 +23,10 @@ constexpr ULONG SEM_INDEFINITE_WAIT = 0xFFFFFFFFu;
 
 // Creates an event semaphore, named (such as "\sem32\wrtevent") or unnamed (null name).
 // initiallyPosted false creates it reset. A name already in use gives ERROR_DUPLICATE_NAME.
-APIRET DosCreateEventSem(const char* name, HEV* event, ULONG attributes, BOOL initiallyPosted);
+[[nodiscard]] APIRET DosCreateEventSem(const char* name, HEV* event, ULONG attributes,
+                                       BOOL initiallyPosted);
 // Opens an existing named event; ERROR_SEM_NOT_FOUND when no event has that name.
-APIRET DosOpenEventSem(const char* name, HEV* event);
+[[nodiscard]] APIRET DosOpenEventSem(const char* name, HEV* event);
 // Closes one handle; the event lives on while other handles are open.
 APIRET DosCloseEventSem(HEV event);
 // Posts: wakes every waiter. ERROR_ALREADY_POSTED when it was posted already.
@@ -38,7 +39,8 @@ APIRET DosResetEventSem(HEV event, ULONG* postCount);
 APIRET DosWaitEventSem(HEV event, ULONG timeout);
 
 // Mutex semaphores, created unowned; requests by the owning thread nest.
-APIRET DosCreateMutexSem(const char* name, HMTX* mutex, ULONG attributes, BOOL initiallyOwned);
+[[nodiscard]] APIRET DosCreateMutexSem(const char* name, HMTX* mutex, ULONG attributes,
+                                       BOOL initiallyOwned);
 APIRET DosCloseMutexSem(HMTX mutex);
 // NO_ERROR when owned, ERROR_TIMEOUT when the time ran out.
 APIRET DosRequestMutexSem(HMTX mutex, ULONG timeout);

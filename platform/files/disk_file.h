@@ -9,4 +9,4 @@
 // With regularOnly, anything but a regular file is refused (EISDIR for a directory, EINVAL
 // for the rest), so a pipe never reaches a reader. The stream itself blocks as usual. Null
 // when the file cannot be opened (errno says why).
-FILE* OpenDiskFile(const char* name, const char* mode, bool regularOnly);
+[[nodiscard]] FILE* OpenDiskFile(const char* name, const char* mode, bool regularOnly);

@@ -39,12 +39,12 @@ enum class StreamLink { replace, refuse };
 // with StreamLink::refuse a link to a stream. The new file gets the permissions of the regular
 // file it replaces, and its owner and group where the process may give them; without one,
 // those of a new file.
-bool BeginFileReplacement(const std::string& name, FileReplacement* replacement,
-                          StreamLink streamLink = StreamLink::replace);
+[[nodiscard]] bool BeginFileReplacement(const std::string& name, FileReplacement* replacement,
+                                        StreamLink streamLink = StreamLink::replace);
 
 // Flushes the written bytes to the disk and renames the temporary file over the name. Any
 // failure removes the temporary file and keeps the old one. Ends the replacement.
-ReplaceResult CommitFileReplacement(FileReplacement* replacement);
+[[nodiscard]] ReplaceResult CommitFileReplacement(FileReplacement* replacement);
 
 // Closes and removes the temporary file; the name is as it was. Ends the replacement.
 void AbandonFileReplacement(FileReplacement* replacement);

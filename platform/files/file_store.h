@@ -17,7 +17,7 @@
 constexpr int64_t MemoryFileMaxBytes = int64_t{1} << 30;
 
 // Returns null when the file cannot be opened (errno says why).
-FILE* OpenFile(const char* name, const char* mode);
+[[nodiscard]] FILE* OpenFile(const char* name, const char* mode);
 
 // True when the store holds a memory file of that name.
 bool MemoryFileExists(const std::string& name);

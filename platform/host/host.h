@@ -40,6 +40,21 @@ struct HostMenuItem {
   bool operator==(const HostMenuItem&) const = default;
 };
 
+// What a frame or a dialog shows around its client area, named by the window services from a
+// frame's creation flags or a dialog's frame style.
+struct HostFrameControls {
+  bool titleBar = false;
+  bool systemMenu = false;  // the window menu, with the close button
+  bool minimizeButton = false;
+  bool maximizeButton = false;
+  bool sizeBorder = false;  // the person may size the window
+  bool thinBorder = false;  // a one-pixel line around the window
+  bool horizontalScrollBar = false;
+  bool verticalScrollBar = false;
+
+  bool operator==(const HostFrameControls&) const = default;
+};
+
 // What a host needs to show one window. Geometry is in pixels relative to the parent's
 // lower-left corner, y upwards; the desktop's origin is the lower-left corner of the screen.
 struct HostWindow {
@@ -49,7 +64,7 @@ struct HostWindow {
   HostWindowKind kind = HostWindowKind::plain;
   ULONG id = 0;
   ULONG style = 0;
-  ULONG frameFlags = 0;  // frames: the FCF_* creation flags; dialogs: the FS_* frame style
+  HostFrameControls frameControls;  // frames and dialogs
   std::string className;
   std::string text;  // title, control text or menu title
   std::string font;  // presentation font such as "8.Helv", empty for the default

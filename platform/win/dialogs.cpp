@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/win/message_delivery.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/resource_templates.h"
 #include "platform/win/win_core.h"
 #include "platform/win/window_tree.h"
 
 namespace {
+
+// What the host shows of a dialog's frame style.
+HostFrameControls DialogFrameControlsOf(ULONG frameStyle) {
+  HostFrameControls controls;
+  controls.titleBar = (frameStyle & FS_TITLEBAR) != 0;
+  controls.systemMenu = (frameStyle & FS_SYSMENU) != 0;
+  controls.thinBorder = (frameStyle & FS_BORDER) != 0;
+  return controls;
+}
 
 LONG ToPixels(LONG units, LONG sixteenths) { return (units * sixteenths + 8) / 16; }
 
@@ -52,6 +62,7 @@ WindowRecord* BuildDialogLocked(const DialogTemplate& dialog, HMODULE module, HW
   record->procedure = procedure ? procedure : WinDefDlgProc;
   record->style = dialog.style & ~WS_VISIBLE;
   record->frameFlags = dialog.frameStyle;
+  record->frameControls = DialogFrameControlsOf(dialog.frameStyle);
   record->id = dialog.id;
   record->text = dialog.title ? dialog.title : "";
   record->font = dialog.font ? dialog.font : "";

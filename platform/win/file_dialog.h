@@ -21,7 +21,7 @@ struct FILEDLG {
 // answer like a modal loop (the thread's messages keep flowing); a WM_QUIT ends it cancelled
 // and is posted again. Returns true once answered (look at result); false for an unknown
 // owner, no host, or a path longer than fullFile holds (result is then DID_CANCEL).
-BOOL WinFileDlg(HWND owner, FILEDLG* dialog);
+[[nodiscard]] BOOL WinFileDlg(HWND owner, FILEDLG* dialog);
 
 // The host's answer to the dialog of the ticket, as HostInput::fileDialogAnswered delivers it.
 void AnswerFileDialog(uint64_t ticket, bool chosen, const std::string& path);

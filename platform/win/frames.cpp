@@ -32,6 +32,20 @@ FrameMargins MarginsOf(ULONG flags) {
   return margins;
 }
 
+// What the host shows of the frame controls the flags ask for.
+HostFrameControls FrameControlsOf(ULONG flags) {
+  HostFrameControls controls;
+  controls.titleBar = (flags & FCF_TITLEBAR) != 0;
+  controls.systemMenu = (flags & FCF_SYSMENU) != 0;
+  controls.minimizeButton = (flags & FCF_MINBUTTON) != 0;
+  controls.maximizeButton = (flags & FCF_MAXBUTTON) != 0;
+  controls.sizeBorder = (flags & FCF_SIZEBORDER) != 0;
+  controls.thinBorder = (flags & FCF_BORDER) != 0;
+  controls.horizontalScrollBar = (flags & FCF_HORZSCROLL) != 0;
+  controls.verticalScrollBar = (flags & FCF_VERTSCROLL) != 0;
+  return controls;
+}
+
 bool Fail(ERRORID error) {
   SetLastError(error);
   return false;
@@ -89,6 +103,7 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, const ULONG* createFlags,
     frame->id = resourceId;
     frame->text = title ? title : "";
     frame->frameFlags = flags;
+    frame->frameControls = FrameControlsOf(flags);
     frame->accelerators = accelerators;
     frame->icon = icon;
     if (menu) {

@@ -18,4 +18,4 @@ void ParseHelpLibrary(std::string_view text, std::vector<HostHelpPanel>* panels)
 // Reads the library of that name (relative to the current directory), or else the same name
 // with its last part in lower case, and appends its panels. False when neither is a regular file that can be opened: a
 // directory or a named pipe is no library (and the open never waits for a pipe).
-bool ReadHelpLibrary(const std::string& name, std::vector<HostHelpPanel>* panels);
+[[nodiscard]] bool ReadHelpLibrary(const std::string& name, std::vector<HostHelpPanel>* panels);

@@ -3,7 +3,68 @@
 #include <chrono>
 
 #include "platform/dos/semaphores.h"
+#include "platform/win/message_delivery.h"
 #include "platform/win/win_core.h"
+
+MRESULT CallProcedure(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
+  PFNWP procedure = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* record = FindWindow(window);
+    if (!record) return 0;
+    procedure = record->procedure;
+  }
+  if (!procedure) return WinDefWindowProc(window, message, param1, param2);
+  return procedure(window, message, param1, param2);
+}
+
+namespace {
+
+// Serves one message sent to the queue, releasing the lock while its procedure runs.
+bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard) {
+  if (!queue || queue->sent.empty()) return false;
+  std::shared_ptr<SentMessage> sent = queue->sent.front();
+  queue->sent.pop_front();
+  guard.unlock();
+  const MRESULT result = CallProcedure(sent->window, sent->message, sent->param1, sent->param2);
+  guard.lock();
+  sent->result = result;
+  sent->done = true;
+  WinCore& core = Core();
+  if (sent->sender && core.queues.count(sent->sender)) {
+    WakeQueue(sent->sender);
+  } else {
+    core.queuelessWakeUp.notify_all();
+  }
+  return true;
+}
+
+// Waits (under the lock, which it releases meanwhile) until the queue is woken or the host's
+// clock reaches the deadline (negative: none). On the host thread the host's event processing
+// runs during the wait. Spurious returns happen; callers check their condition again.
+void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<std::mutex>& guard) {
+  if (queue == Core().hostQueue) {
+    guard.unlock();
+    {
+      HostUse host;
+      if (host) {
+        host->waitForInput(deadline);
+        guard.lock();
+        return;
+      }
+    }
+    guard.lock();
+    // The host is gone: the thread waits like any other.
+  }
+  if (deadline < 0) {
+    queue->wakeUp.wait(guard);
+    return;
+  }
+  const int64_t left = deadline - HostTime();
+  if (left > 0) queue->wakeUp.wait_for(guard, std::chrono::milliseconds(left));
+}
+
+}  // namespace
 
 MRESULT WinSendMsg(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
   WinCore& core = Core();
@@ -190,28 +251,6 @@ APIRET WaitServingMessages(ULONG timeout, Attempt attempt, AddWaker addWaker,
 }
 
 }  // namespace
-
-void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<std::mutex>& guard) {
-  if (queue == Core().hostQueue) {
-    guard.unlock();
-    {
-      HostUse host;
-      if (host) {
-        host->waitForInput(deadline);
-        guard.lock();
-        return;
-      }
-    }
-    guard.lock();
-    // The host is gone: the thread waits like any other.
-  }
-  if (deadline < 0) {
-    queue->wakeUp.wait(guard);
-    return;
-  }
-  const int64_t left = deadline - HostTime();
-  if (left > 0) queue->wakeUp.wait_for(guard, std::chrono::milliseconds(left));
-}
 
 APIRET WinRequestMutexSem(HMTX mutex, ULONG timeout) {
   return WaitServingMessages(

@@ -5,4 +5,4 @@
 #include "platform/win/win_types.h"
 
 // The pointer position in desktop coordinates (desktop must be HWND_DESKTOP).
-BOOL WinQueryPointerPos(HWND desktop, POINTL* position);
+[[nodiscard]] BOOL WinQueryPointerPos(HWND desktop, POINTL* position);

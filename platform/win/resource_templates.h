@@ -146,7 +146,7 @@ struct ResourceTable {
 
 // Registers the tables of a module (0: the program's own). The table must outlive every use;
 // registering a module again replaces its table.
-BOOL WinRegisterResources(HMODULE module, const ResourceTable* table);
+[[nodiscard]] BOOL WinRegisterResources(HMODULE module, const ResourceTable* table);
 
 // Look-ups by module and id; null when there is no such resource.
 const MenuTemplate* FindMenuTemplate(HMODULE module, ULONG id);

@@ -26,4 +26,4 @@ struct SWCNTRL {
 // Adds an entry for a live window; 0 on failure, else the entry's handle.
 HSWITCH WinAddSwitchEntry(const SWCNTRL* entry);
 // Copies the entry out; false for an unknown handle.
-BOOL WinQuerySwitchEntry(HSWITCH handle, SWCNTRL* entry);
+[[nodiscard]] BOOL WinQuerySwitchEntry(HSWITCH handle, SWCNTRL* entry);

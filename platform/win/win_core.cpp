@@ -4,10 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/win/host_input.h"
-#include "platform/win/message_box.h"
-#include "platform/win/message_loop.h"
-
 WinCore& Core() {
   static WinCore* core = [] {
     auto* made = new WinCore;
@@ -23,6 +19,8 @@ namespace {
 // call into it does not wait for itself.
 thread_local int HostUseDepth = 0;
 }  // namespace
+
+int HostUsesOfThisThread() { return HostUseDepth; }
 
 HostUse::HostUse() {
   WinCore& core = Core();
@@ -46,52 +44,6 @@ HostUse::~HostUse() {
 int64_t HostTime() {
   HostUse host;
   return host ? host->currentTime() : 0;
-}
-
-namespace {
-
-// Takes the host away: no call into it starts after this, and the ones in flight on other
-// threads end first (under hostLock). Boxes that wait for it get MBID_ERROR.
-void RemoveHostLocked(WinCore& core) {
-  Host* old = core.host.load();
-  if (!old) return;
-  core.hostRemoving.store(true);
-  core.host.store(nullptr);
-  old->wake();  // a host thread waiting inside the host returns from it
-  {
-    std::unique_lock<std::mutex> guard(core.hostUseMutex);
-    core.hostUseDone.wait(guard, [&] { return core.hostUsers.load() <= HostUseDepth; });
-  }
-  core.hostRemoving.store(false);
-  old->attach(nullptr);
-  std::lock_guard<std::mutex> guard(core.lock);
-  for (auto& [ticket, box] : core.boxes) {
-    if (box.answered) continue;
-    box.answered = true;
-    box.answer = MBID_ERROR;
-    if (box.asker && core.queues.count(box.asker)) PostLocked(box.asker, QMSG{});
-  }
-  core.queuelessWakeUp.notify_all();
-  for (MessageQueueRecord* queue : core.queues) queue->wakeUp.notify_all();
-}
-
-}  // namespace
-
-void WinSetHost(Host* host) {
-  WinCore& core = Core();
-  std::lock_guard<std::mutex> install(core.hostLock);
-  if (host && core.host.load() == host && core.hostThread == std::this_thread::get_id()) return;
-  RemoveHostLocked(core);
-  if (!host) return;
-  host->attach(&CoreHostInput());
-  const HostMetrics metrics = host->metrics();
-  {
-    std::lock_guard<std::mutex> guard(core.lock);
-    core.metrics = metrics;
-    core.hostThread = std::this_thread::get_id();
-    core.hostQueue = CurrentQueue();
-  }
-  core.host.store(host);
 }
 
 AnchorBlockRecord*& ThreadAnchor() {
@@ -200,7 +152,7 @@ HostWindow Describe(WindowRecord& window) {
   described.kind = window.hostKind;
   described.id = window.id;
   described.style = window.style;
-  described.frameFlags = window.frameFlags;
+  described.frameControls = window.frameControls;
   described.className = window.className;
   described.text = window.text;
   described.font = window.font;
@@ -309,36 +261,6 @@ void PostLocked(MessageQueueRecord* queue, const QMSG& message) {
   }
   queue->posted.push_back(message);
   WakeQueue(queue);
-}
-
-MRESULT CallProcedure(HWND window, ULONG message, MPARAM param1, MPARAM param2) {
-  PFNWP procedure = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    WindowRecord* record = FindWindow(window);
-    if (!record) return 0;
-    procedure = record->procedure;
-  }
-  if (!procedure) return WinDefWindowProc(window, message, param1, param2);
-  return procedure(window, message, param1, param2);
-}
-
-bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard) {
-  if (!queue || queue->sent.empty()) return false;
-  std::shared_ptr<SentMessage> sent = queue->sent.front();
-  queue->sent.pop_front();
-  guard.unlock();
-  const MRESULT result = CallProcedure(sent->window, sent->message, sent->param1, sent->param2);
-  guard.lock();
-  sent->result = result;
-  sent->done = true;
-  WinCore& core = Core();
-  if (sent->sender && core.queues.count(sent->sender)) {
-    WakeQueue(sent->sender);
-  } else {
-    core.queuelessWakeUp.notify_all();
-  }
-  return true;
 }
 
 bool ResolveRelativesLocked(HWND parent, HWND owner, WindowRecord** parentRecord,

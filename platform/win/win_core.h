@@ -94,8 +94,10 @@ struct WindowRecord {
   bool pixelsPending = false;
   RECTL pendingPixels{0, 0, 0, 0};
   HDC windowContext = nullptr;
-  // Frames.
+  // Frames: the FCF_* creation flags; dialogs: the FS_* frame style. What they show, named
+  // for the host.
   ULONG frameFlags = 0;
+  HostFrameControls frameControls;
   WindowRecord* client = nullptr;
   WindowRecord* menuBar = nullptr;
   const AcceleratorTableTemplate* accelerators = nullptr;
@@ -195,6 +197,9 @@ class HostUse {
  private:
   Host* host_;
 };
+// How many HostUse objects the calling thread holds, so that removing the host from inside a
+// call into it does not wait for itself.
+int HostUsesOfThisThread();
 // The installed host's clock, or 0 without a host.
 int64_t HostTime();
 
@@ -252,14 +257,6 @@ void AnswerMessageBox(uint64_t ticket, ULONG answer);
 // the person put it (lock not held), as WinSetWindowPos would; the host is told only what
 // differs from its report (a change WM_ADJUSTWINDOWPOS made), never its own change again.
 void PlaceWindowAsReported(HWND window, RECTL rect, HostPlacement placement);
-// Calls the window's procedure on the calling thread (lock not held).
-MRESULT CallProcedure(HWND window, ULONG message, MPARAM param1, MPARAM param2);
-// Waits (under the lock, which it releases meanwhile) until the queue is woken or the host's
-// clock reaches the deadline (negative: none). On the host thread the host's event processing
-// runs during the wait. Spurious returns happen; callers check their condition again.
-void WaitForWake(MessageQueueRecord* queue, int64_t deadline, std::unique_lock<std::mutex>& guard);
-// Serves one message sent to the queue, releasing the lock while its procedure runs.
-bool ServeOneSent(MessageQueueRecord* queue, std::unique_lock<std::mutex>& guard);
 
 // The menu items of a template as the host sees them, each with the key of the first
 // virtual-key accelerator of the table (may be null) that sends its command, and with the texts

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/win/message_delivery.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_core.h"
 #include "platform/win/window_tree.h"

@@ -30,8 +30,8 @@ constexpr ULONG SWP_MAXIMIZE = 0x0080;
 constexpr ULONG SWP_RESTORE = 0x0100;
 
 // Registers (or replaces) a class. windowWords must be 0: windows carry no extra data.
-BOOL WinRegisterClass(HAB hab, const char* className, PFNWP procedure, ULONG classStyle,
-                      ULONG windowWords);
+[[nodiscard]] BOOL WinRegisterClass(HAB hab, const char* className, PFNWP procedure,
+                                    ULONG classStyle, ULONG windowWords);
 
 // Creates a window of a registered class, owned by the calling thread (which needs a message
 // queue). The procedure receives WM_CREATE (param1: control data) before this returns; a
@@ -53,11 +53,11 @@ constexpr LONG LargestWindowSide = 8192;
 BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags);
 // The window's position and size; flags hold SWP_MINIMIZE or SWP_MAXIMIZE and SWP_SHOW when
 // they apply. A minimised window reports the placement it will be restored to.
-BOOL WinQueryWindowPos(HWND window, SWP* position);
+[[nodiscard]] BOOL WinQueryWindowPos(HWND window, SWP* position);
 BOOL WinShowWindow(HWND window, BOOL show);
 BOOL WinIsWindowVisible(HWND window);
 // The client rectangle: (0, 0) to (cx, cy). Any thread; never waits for the window's thread.
-BOOL WinQueryWindowRect(HWND window, RECTL* rect);
+[[nodiscard]] BOOL WinQueryWindowRect(HWND window, RECTL* rect);
 // Maps points from one window's coordinates to another's (HWND_DESKTOP for the screen).
 BOOL WinMapWindowPoints(HWND from, HWND to, POINTL* points, LONG count);
 

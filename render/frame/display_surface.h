@@ -51,7 +51,7 @@ void SetRenderWindowPS(HPS ps);
 
 // Sets BufferWidth, BufferHeight and RowOffsets for a window of width x height pixels, without
 // touching any allocation. Returns 0, or 1 when the buffers would be too large to address.
-int SetBufferSize(int64_t width, int64_t height);
+[[nodiscard]] int SetBufferSize(int64_t width, int64_t height);
 
 // Sizes the buffers for the render window rectangle, (re)allocates DisplayBits when its size
 // changes and, on the first call, opens the memory device context and its presentation space.

@@ -38,7 +38,7 @@ extern int FirstPass;
 // Makes the buffer fit BufferWidth x BufferHeight: ((BufferWidth + 1) x BufferHeight) x 8 + 4
 // bytes, allocated afresh only when that size changes. Returns 0, or 1 when the allocation
 // failed (the old buffer is then gone).
-int AllocateFrameBuffer();
+[[nodiscard]] int AllocateFrameBuffer();
 
 // Gives every pixel of the buffer the clear value. Only the marked tiles (FrameTiles) are
 // written when the buffer was cleared before with the same width and height, since nothing

@@ -14,11 +14,11 @@
 #include "render/pass/pass_workers.h"
 #include "render/projection/object_projection.h"
 #include "render/projection/projection.h"
+#include "scene/object_kind.h"
 #include "shell/redraw_requests.h"
 
 namespace {
 
-constexpr int32_t KindVoxel = 2;
 using Clock = std::chrono::steady_clock;
 // Shade ranges start on whole vectors of the vector way.
 constexpr int32_t ShadeStep = 16;

@@ -18,15 +18,13 @@
 #include "render/pass/pass_workers.h"
 #include "render/shading/shading.h"
 #include "render/shading/shading_rows.h"
+#include "scene/object_kind.h"
 #include "scene/voxel_object.h"
 #include "shell/redraw_requests.h"
 #include "shell/status_line.h"
 
 namespace {
 
-constexpr int32_t KindPlain0 = 0;
-constexpr int32_t KindPlain1 = 1;
-constexpr int32_t KindVoxel = 2;
 // Room of the background's table; only entry 0 is read.
 constexpr int BackgroundTableSize = 16;
 
@@ -86,7 +84,7 @@ void PrepareObjects(ViewState& view, int32_t count, Vec3 light, float brightness
   for (int32_t i = 0; i < count; ++i) {
     VoxelObject* object = view.scene.items[i];
     const int32_t kind = view.scene.kinds[i];
-    if (!object || (kind != KindPlain0 && kind != KindPlain1 && kind != KindVoxel)) continue;
+    if (!object || (kind != KindPlainZero && kind != KindPlain && kind != KindVoxel)) continue;
     if (!object->shadeTable) continue;
     if (kind == KindVoxel) PrepareShadeRotation(*object);
     if (!reshade) continue;

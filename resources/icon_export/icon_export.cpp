@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/snapshot/png_writer.h"
+#include "png/png_writer.h"
 #include "resources/resources.h"
 
 namespace {

@@ -22,13 +22,15 @@ Mat4 ModelOf(int object) {
 
 // The model a turn about the object's centre gives, computed the way the clock does.
 Mat4 TurnedZ(int object, double angle) {
-  SceneObject copy = StartupObjects[object];
+  // Only the placement is wanted: the base part of the object, not its voxels.
+  SceneObject copy = static_cast<const SceneObject&>(StartupObjects[object]);
   TurnAboutCentreZ(copy, angle);
   return copy.model;
 }
 
 Mat4 TurnedY(int object, double angle) {
-  SceneObject copy = StartupObjects[object];
+  // Only the placement is wanted: the base part of the object, not its voxels.
+  SceneObject copy = static_cast<const SceneObject&>(StartupObjects[object]);
   TurnAboutCentreY(copy, angle);
   return copy.model;
 }

@@ -21,7 +21,7 @@ namespace {
 
 PixelPicture RenderedPicture(HWND window) {
   RECTL rect;
-  WinQueryWindowRect(window, &rect);
+  EXPECT_TRUE(WinQueryWindowRect(window, &rect));
   return ReadRenderedPicture(rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
 }
 

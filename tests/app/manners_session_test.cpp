@@ -25,7 +25,7 @@ int32_t ActiveToolKind() {
 
 SIZEL RenderSize(Session& session) {
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(session.renderWindow(), &rect);
+  EXPECT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
   return SIZEL{rect.xRight - rect.xLeft, rect.yTop - rect.yBottom};
 }
 
@@ -116,7 +116,7 @@ PixelPicture WindowPicture(HWND window) {
   std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
   if (!surface) return picture;
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(window, &rect);
+  EXPECT_TRUE(WinQueryWindowRect(window, &rect));
   std::lock_guard<std::mutex> guard(surface->mutex());
   picture.width = std::min<int32_t>(rect.xRight, surface->width());
   picture.height = std::min<int32_t>(rect.yTop, surface->height());

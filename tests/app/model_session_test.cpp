@@ -93,7 +93,7 @@ Covered CoveredPixels(Session& session) {
   Covered box;
   auto surface = WinQueryWindowSurface(session.renderWindow());
   RECTL rect;
-  WinQueryWindowRect(session.renderWindow(), &rect);
+  EXPECT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
   std::lock_guard<std::mutex> guard(surface->mutex());
   for (int32_t y = 0; y < rect.yTop; ++y) {
     const uint32_t* row = surface->row(y);

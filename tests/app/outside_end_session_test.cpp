@@ -56,7 +56,8 @@ enum class OpenWhenSignalled { nothing, closeQuestion, lightingDialog };
 class EndSignal : public testing::TestWithParam<std::tuple<int, OpenWhenSignalled>> {};
 
 TEST_P(EndSignal, EndsWithoutAskingAndSavesWhatChanged) {
-  const auto [signal, open] = GetParam();
+  const int signal = std::get<0>(GetParam());
+  const OpenWhenSignalled open = std::get<1>(GetParam());
   InChildProcess(TestDirectory(), [signal, open] {
     BlockEndSignals();
     Session session;

@@ -404,7 +404,9 @@ TEST_F(SnapshotModelTest, ATransparentTurntableTurnsOnceAboutTheVerticalAxis) {
     for (uint32_t x = 0; x < 300; ++x) {
       const bool drawn = plain.Colour(x, y) != Background;
       ASSERT_EQ(frames[0].Alpha(x, y), drawn ? 255 : 0) << x << "," << y;
-      if (drawn) ASSERT_EQ(frames[0].Colour(x, y), plain.Colour(x, y)) << x << "," << y;
+      if (drawn) {
+        ASSERT_EQ(frames[0].Colour(x, y), plain.Colour(x, y)) << x << "," << y;
+      }
     }
   }
   // A quarter turn shows the side, 10 deep; half a turn the back, blue now on the left.

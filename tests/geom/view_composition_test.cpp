@@ -8,8 +8,6 @@
 
 #include "geom/standard_views.h"
 #include "geom/view_state.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/win/win.h"
 
 namespace {
 
@@ -149,7 +147,7 @@ TEST_F(ViewComposition, StandardViewsSetTheirAngles) {
     EXPECT_EQ(StandardViews[314 - StandardViewFirst].angles[i], back[i]);
   }
   // The bottom view looks from below: a point above the pivot lies behind it.
-  SetStandardViewForRect(Client400x300, 312);
+  EXPECT_EQ(SetStandardViewForRect(Client400x300, 312), 0);
   ExpectNear(Image({0, 0, 1}), {200, 150, -1});
 }
 
@@ -170,7 +168,9 @@ TEST_F(ViewComposition, TurnOverFlipsTheXAngleOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < 3; ++i) StandardViewAngles[i] = c.start[i];
-    if (c.first != 0) SetStandardViewForRect(Client400x300, c.first);
+    if (c.first != 0) {
+      EXPECT_EQ(SetStandardViewForRect(Client400x300, c.first), 0);
+    }
     float y = StandardViewAngles[1];
     float z = StandardViewAngles[2];
     for (float x : c.sequence) {
@@ -190,37 +190,8 @@ TEST_F(ViewComposition, IgnoresOtherCommands) {
     EXPECT_TRUE(MatEquals(TheViewState.requestedMatrix, MatIdentity())) << command;
   }
   StandardViewAngles[0] = INFINITY;
-  SetStandardViewForRect(Client400x300, StandardViewTurnOver);
+  EXPECT_EQ(SetStandardViewForRect(Client400x300, StandardViewTurnOver), 0);
   EXPECT_EQ(StandardViewAngles[0], 180) << "an angle no int holds counts as 0";
-}
-
-TEST_F(ViewComposition, FitsTheWindowsClientRectangle) {
-  WinSetHost(&DefaultHeadlessHost());
-  HAB hab = WinInitialize(0);
-  HMQ queue = WinCreateMsgQueue(hab, 0);
-  ASSERT_TRUE(WinRegisterClass(hab, "ViewCompositionTest", WinDefWindowProc, 0, 0));
-  HWND window = WinCreateWindow(HWND_DESKTOP, "ViewCompositionTest", "", 0, 30, 40, 400, 300,
-                                nullptr, HWND_TOP, 0, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-
-  const float startup[3] = {15, -15, 0};
-  EXPECT_EQ(ComposeView(window, startup), 0);
-  ExpectNear(Image({0, 0, 0}), {200, 150, 0});
-  TheViewState.requestedMatrix = MatIdentity();
-  EXPECT_EQ(SetStandardView(window, 313), 0);
-  EXPECT_EQ(StandardViewAngles[0], -90);
-  ExpectNear(Image({0, 0, 0}), {200, 150, 0});
-  ExpectNear(Image({0, 1, 0}), {200, 150, -1});  // Front: y turns away from the viewer
-
-  WinDestroyWindow(window);
-  TheViewState.requestedMatrix = MatIdentity();
-  EXPECT_EQ(ComposeView(window, startup), 1) << "a destroyed window";
-  EXPECT_EQ(SetStandardView(window, StandardViewTurnOver), 1);
-  EXPECT_EQ(ComposeView(nullptr, startup), 1);
-  EXPECT_EQ(StandardViewAngles[0], -90);
-  EXPECT_TRUE(MatEquals(TheViewState.requestedMatrix, MatIdentity()));
-  WinDestroyMsgQueue(queue);
-  WinTerminate(hab);
 }
 
 }  // namespace

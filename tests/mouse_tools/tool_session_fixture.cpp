@@ -59,7 +59,7 @@ MRESULT RenderWindowProc(HWND window, ULONG message, MPARAM param1, MPARAM param
   }
   if (event == 0) return WinDefWindowProc(window, message, param1, param2);
   POINTL pointer{0, 0};
-  WinQueryPointerPos(HWND_DESKTOP, &pointer);
+  EXPECT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &pointer));
   WinMapWindowPoints(HWND_DESKTOP, window, &pointer, 1);
   DispatchMouseEvent(window, nullptr, event, 0, pointer.x, pointer.y);
   return 1;
@@ -70,8 +70,8 @@ HAB Session() {
     WinSetHost(&DefaultHeadlessHost());
     HAB anchor = WinInitialize(0);
     WinCreateMsgQueue(anchor, 0);
-    RegisterResources();
-    WinRegisterClass(anchor, "QuorbToolTest", RenderWindowProc, 0, 0);
+    EXPECT_TRUE(RegisterResources());
+    EXPECT_TRUE(WinRegisterClass(anchor, "QuorbToolTest", RenderWindowProc, 0, 0));
     NormaliseConfiguredLight();
     BuildDirectionTable(32);
     return anchor;
@@ -276,7 +276,7 @@ void ToolSession::chooseTool(ULONG menuId) {
     WinPostMsg(window_, WM_COMMAND, static_cast<MPARAM>(menuId), CMDSRC_MENU);
   } else {
     POINTL pointer{0, 0};
-    WinQueryPointerPos(HWND_DESKTOP, &pointer);
+    ASSERT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &pointer));
     WinMapWindowPoints(HWND_DESKTOP, window_, &pointer, 1);
     ASSERT_TRUE(WinPopupMenu(window_, window_, toolMenu_, pointer.x, pointer.y, 0,
                              PU_KEYBOARD | PU_MOUSEBUTTON1));
@@ -292,7 +292,7 @@ void ToolSession::resize(LONG width, LONG height) {
 
 uint32_t ToolSession::frame() {
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(window_, &rect);
+  EXPECT_TRUE(WinQueryWindowRect(window_, &rect));
   const bool resized = rect.xRight - rect.xLeft != lastRect_.xRight - lastRect_.xLeft ||
                        rect.yTop - rect.yBottom != lastRect_.yTop - lastRect_.yBottom;
   uint32_t flags = RedrawFlags.exchange(0);

@@ -357,8 +357,13 @@ std::vector<std::string> RandomSequence(uint32_t seed, int steps, const SizeRang
   std::vector<std::string> commands;
   char line[128];
   auto emit = [&](const char* format, auto... args) {
-    std::snprintf(line, sizeof line, format, args...);
-    commands.push_back(line);
+    // A command without arguments is its format itself, with no format step.
+    if constexpr (sizeof...(args) == 0) {
+      commands.push_back(format);
+    } else {
+      std::snprintf(line, sizeof line, format, args...);
+      commands.push_back(line);
+    }
   };
   auto request = [&]() -> std::string {
     const int r = uniform(0, 9);

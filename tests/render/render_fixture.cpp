@@ -1,5 +1,7 @@
 #include "tests/render/render_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 
 #include "geom/light.h"
@@ -18,7 +20,7 @@ void StartSession() {
     WinSetHost(&DefaultHeadlessHost());
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "QuorbRenderTest", WinDefWindowProc, 0, 0);
+    EXPECT_TRUE(WinRegisterClass(hab, "QuorbRenderTest", WinDefWindowProc, 0, 0));
     return true;
   }();
   (void)started;
@@ -75,8 +77,8 @@ void HandBuiltObject::FillShade(int32_t value) {
 }
 
 void UseFrameBuffer(int32_t width, int32_t height) {
-  SetBufferSize(width, height);
-  AllocateFrameBuffer();
+  ASSERT_EQ(SetBufferSize(width, height), 0);
+  ASSERT_EQ(AllocateFrameBuffer(), 0);
   ClearFrameBuffer();
 }
 
@@ -116,7 +118,7 @@ void HeadlessRenderWindow::Resize(int32_t width, int32_t height) {
 
 RECTL HeadlessRenderWindow::Rect() const {
   RECTL rect{0, 0, 0, 0};
-  WinQueryWindowRect(window_, &rect);
+  EXPECT_TRUE(WinQueryWindowRect(window_, &rect));
   return rect;
 }
 

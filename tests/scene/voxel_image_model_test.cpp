@@ -37,7 +37,9 @@ TEST(VoxelImageModel, DensitiesAtOrAboveTheThresholdAreSolidInTheOneColour) {
   EXPECT_EQ(BoxOf(read.model), (ModelBox{2, 0, 0, 2, 1, 1}));
   EXPECT_EQ(read.model.palette[1], 0x00ABCDEFu);
   for (int i = 0; i < 256; ++i) {
-    if (i != 1) EXPECT_EQ(read.model.palette[i], 0u) << i;
+    if (i != 1) {
+      EXPECT_EQ(read.model.palette[i], 0u) << i;
+    }
   }
 }
 

@@ -19,9 +19,6 @@
 
 namespace {
 
-// Frame creation flag FCF_SIZEBORDER.
-constexpr ULONG SizeBorder = 0x0008;
-
 // The event that has the GUI thread apply what other threads reported.
 const QEvent::Type ApplyPendingEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
@@ -30,11 +27,12 @@ Qt::WindowFlags TopLevelFlags(const HostWindow& window) {
     return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   }
   if (window.kind != HostWindowKind::frame) return Qt::Window;
-  // Frame creation flags: FCF_SYSMENU 0x0002, FCF_MINBUTTON 0x0010, FCF_MAXBUTTON 0x0020.
-  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-  if (window.frameFlags & 0x0002) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (window.frameFlags & 0x0010) flags |= Qt::WindowMinimizeButtonHint;
-  if (window.frameFlags & 0x0020) flags |= Qt::WindowMaximizeButtonHint;
+  const HostFrameControls& controls = window.frameControls;
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+  if (controls.titleBar) flags |= Qt::WindowTitleHint;
+  if (controls.systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (controls.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
+  if (controls.maximizeButton) flags |= Qt::WindowMaximizeButtonHint;
   return flags;
 }
 
@@ -354,12 +352,12 @@ void QtHost::create(const HostWindow& description) {
       // A dialog inside another window (the status line) shows texts only: a click on it
       // leaves the keys where they were, so that Esc does not cancel it away.
       if (d.kind == HostWindowKind::dialog && parentWidget) widget->setFocusPolicy(Qt::NoFocus);
-      // Frame creation flags FCF_HORZSCROLL 0x0080 and FCF_VERTSCROLL 0x0040: shown, no effect.
-      if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0080)) {
+      // Scroll bars are shown and have no effect.
+      if (d.kind == HostWindowKind::frame && d.frameControls.horizontalScrollBar) {
         hosted->horizontalScrollBar = new QScrollBar(Qt::Horizontal, widget);
         hosted->horizontalScrollBar->setFocusPolicy(Qt::NoFocus);
       }
-      if (d.kind == HostWindowKind::frame && (d.frameFlags & 0x0040)) {
+      if (d.kind == HostWindowKind::frame && d.frameControls.verticalScrollBar) {
         hosted->verticalScrollBar = new QScrollBar(Qt::Vertical, widget);
         hosted->verticalScrollBar->setFocusPolicy(Qt::NoFocus);
       }
@@ -439,8 +437,8 @@ void QtHost::apply(HostedWindow& hosted, const HostWindow& description) {
       widget->setWindowModality(modality);
       if (shown) widget->show();
     }
-  } else if (description.kind == HostWindowKind::dialog && (description.frameFlags & 0x0002)) {
-    // FS_BORDER: a thin line around a dialog inside another window.
+  } else if (description.kind == HostWindowKind::dialog && description.frameControls.thinBorder) {
+    // A thin line around a dialog inside another window.
     widget->setStyleSheet(QStringLiteral("WindowWidget { border: 1px solid palette(dark); }"));
   }
   place(hosted);
@@ -490,7 +488,7 @@ void QtHost::place(HostedWindow& hosted) {
   // Dialogs and frames without a size border keep the size the program gives them.
   const bool fixedSize =
       widget->isWindow() && (d.kind == HostWindowKind::dialog ||
-                             (d.kind == HostWindowKind::frame && !(d.frameFlags & SizeBorder)));
+                             (d.kind == HostWindowKind::frame && !d.frameControls.sizeBorder));
   if (fixedSize && (widget->minimumSize() != geometry.size() ||
                     widget->maximumSize() != geometry.size())) {
     widget->setFixedSize(geometry.size());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <optional>
+
 #include "tests/platform/win/win_fixture.h"
 
 namespace {
@@ -34,6 +37,47 @@ TEST(FrameFlags, TheProgramsCombinationsHaveTheirValues) {
                 FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE,
             0xC43Fu);
   EXPECT_EQ(FCF_HORZSCROLL | FCF_VERTSCROLL | FCF_NOBYTEALIGN, 0x10C0u);
+}
+
+// The host learns what to show around a window by name, never from the flags' bits.
+TEST_F(Frames, TheHostIsToldWhichFrameControlsToShow) {
+  struct Case {
+    ULONG flags;
+    HostFrameControls shown;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {FCF_TITLEBAR, {.titleBar = true}},
+      {FCF_SYSMENU, {.systemMenu = true}},
+      {FCF_MINBUTTON, {.minimizeButton = true}},
+      {FCF_MAXBUTTON, {.maximizeButton = true}},
+      {FCF_SIZEBORDER, {.sizeBorder = true}},
+      {FCF_BORDER, {.thinBorder = true}},
+      {FCF_DLGBORDER | FCF_MENU | FCF_NOBYTEALIGN, {}},
+      {FCF_HORZSCROLL | FCF_VERTSCROLL | FCF_NOBYTEALIGN,
+       {.horizontalScrollBar = true, .verticalScrollBar = true}},
+      {FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+           FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE,
+       {.titleBar = true, .systemMenu = true, .minimizeButton = true, .maximizeButton = true,
+        .sizeBorder = true}},
+  };
+  for (const Case& c : cases) {
+    HWND client = nullptr;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &c.flags, nullptr, "", 0, TestModule, 60,
+                                    &client);
+    ASSERT_NE(frame, nullptr) << std::hex << c.flags;
+    made_.push_back(frame);
+    const std::optional<HostWindow> shown = host().window(frame);
+    ASSERT_TRUE(shown) << std::hex << c.flags;
+    EXPECT_TRUE(shown->frameControls == c.shown) << "flags 0x" << std::hex << c.flags;
+  }
+  // A dialog's frame style names them too: template 50 has a dialog border and a title bar.
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, TestModule, 50, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  made_.push_back(dialog);
+  const std::optional<HostWindow> shown = host().window(dialog);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->frameControls == HostFrameControls{.titleBar = true});
 }
 
 TEST_F(Frames, TheClientIsCreatedDuringTheCallAndSizedInsideTheFrameControls) {

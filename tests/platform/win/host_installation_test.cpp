@@ -76,7 +76,7 @@ TEST(HostInstallation, TheHostThreadIsTheInstallerNotTheFirstQueue) {
   std::thread worker([&] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Plain", WinDefWindowProc, 0, 0);
+    EXPECT_TRUE(WinRegisterClass(hab, "Plain", WinDefWindowProc, 0, 0));
     workerWindow = WinCreateWindow(HWND_DESKTOP, "Plain", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
                                    nullptr, nullptr);
     QMSG message;

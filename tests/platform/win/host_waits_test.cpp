@@ -39,7 +39,7 @@ class Worker {
     thread_ = std::thread([this] {
       HAB hab = WinInitialize(0);
       HMQ hmq = WinCreateMsgQueue(hab, 0);
-      WinRegisterClass(hab, "Worker", WorkerProc, 0, 0);
+      EXPECT_TRUE(WinRegisterClass(hab, "Worker", WorkerProc, 0, 0));
       window_ = WinCreateWindow(HWND_DESKTOP, "Worker", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
                                 nullptr, nullptr);
       QMSG message;

@@ -37,7 +37,7 @@ class OtherThread {
     thread_ = std::thread([this] {
       HAB hab = WinInitialize(0);
       HMQ hmq = WinCreateMsgQueue(hab, 0);
-      WinRegisterClass(hab, "Answer", AnswerProc, 0, 0);
+      EXPECT_TRUE(WinRegisterClass(hab, "Answer", AnswerProc, 0, 0));
       window_ = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
                                 nullptr, nullptr);
       ready_ = true;
@@ -179,7 +179,7 @@ TEST_F(MessageLoop, ASendToAThreadThatLosesItsQueueCompletesWithZero) {
   std::thread owner([&] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Answer", AnswerProc, 0, 0);
+    EXPECT_TRUE(WinRegisterClass(hab, "Answer", AnswerProc, 0, 0));
     window = WinCreateWindow(HWND_DESKTOP, "Answer", "", 0, 0, 0, 1, 1, nullptr, HWND_TOP, 0,
                              nullptr, nullptr);
     while (!release) std::this_thread::yield();

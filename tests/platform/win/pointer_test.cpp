@@ -129,7 +129,7 @@ TEST_F(Pointer, EventsInAWindowsCoordinatesBecomeDesktopPositionsAndMessagesOfTh
   }
   // Any thread reads the position the services keep.
   POINTL elsewhere{};
-  std::thread reader([&] { WinQueryPointerPos(HWND_DESKTOP, &elsewhere); });
+  std::thread reader([&] { EXPECT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &elsewhere)); });
   reader.join();
   EXPECT_EQ(elsewhere.x, 5);
   EXPECT_EQ(elsewhere.y, 5);

@@ -97,8 +97,7 @@ TEST_F(QtManners, ADialogOpensCentredOverItsOwnerAndStaysOnTheScreen) {
     // The services learn the place, in their coordinates.
     SWP position{};
     ASSERT_TRUE(pumpUntil([&] {
-      WinQueryWindowPos(dialog, &position);
-      return position.x == x;
+      return WinQueryWindowPos(dialog, &position) && position.x == x;
     }));
     EXPECT_EQ(position.y, screen - y - shown->height);
     WinDestroyWindow(dialog);

@@ -48,7 +48,7 @@ TEST_F(QtWindows, TheMenuBarShowsTheMenuWithTildeMnemonicsAndLiteralAmpersands) 
   auto entry = [&](const std::string& path) {
     auto found = std::find_if(entries.begin(), entries.end(),
                               [&](const QtMenuEntry& e) { return e.path == path; });
-    return found == entries.end() ? QtMenuEntry{"(missing) " + path, "", "", 0} : *found;
+    return found == entries.end() ? QtMenuEntry{"(missing) " + path, "", "", "", 0} : *found;
   };
   EXPECT_EQ(entry("&View").mnemonic, "Alt+V");
   EXPECT_EQ(entry("E&xit").id, 257u);
@@ -169,7 +169,7 @@ TEST_F(QtWindows, TheInnerFramesScrollBarsAreShownInTheStripsTheServicesLeaveOut
   // The inner frame sits 20 pixels above the bottom of its parent.
   const auto frame = QtShown(host(), inner);
   RECTL parent{};
-  WinQueryWindowRect(client, &parent);
+  ASSERT_TRUE(WinQueryWindowRect(client, &parent));
   EXPECT_EQ(frame->y, parent.yTop - 220);
 }
 

@@ -1,5 +1,5 @@
 // The picture file: written whole or not at all.
-#include "app/snapshot/png_writer.h"
+#include "png/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -12,6 +12,6 @@
 // symbolic link in its place is replaced, never written through (one to a stream, such as
 // /dev/stdout, is refused: it is no file of the picture's). Returns 0, or 1 when the file
 // cannot be written (with a description in *error).
-int WritePng(const std::string& path, int32_t width, int32_t height,
-             const std::vector<uint32_t>& pixels, std::string* error,
-             std::optional<uint32_t> transparent = std::nullopt);
+[[nodiscard]] int WritePng(const std::string& path, int32_t width, int32_t height,
+                           const std::vector<uint32_t>& pixels, std::string* error,
+                           std::optional<uint32_t> transparent = std::nullopt);
