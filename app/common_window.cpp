@@ -1,4 +1,5 @@
 #include "app/dialogs.h"
+#include "app/drawing_thread.h"
 #include "app/program_windows.h"
 #include "app/window_views.h"
 #include "app/windows.h"
@@ -36,13 +37,15 @@ void CreateRenderSpace(HWND window) {
   }
   HDC context = WinOpenWindowDC(window);
   const SIZEL size{0, 0};
-  SetRenderWindowPS(GpiCreatePS(TheProgram.anchor, context, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC));
-  SetupColourMode();
+  TheProgram.renderSpace =
+      GpiCreatePS(TheProgram.anchor, context, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  UseRenderWindowPS(TheProgram.renderSpace);
+  SetupColourMode(TheProgram.renderSpace);
 }
 
 void RealizePalette(HWND window) {
   WinRequestMutexSem(TheProgram.paletteMutex, SEM_INDEFINITE_WAIT);
-  WinRealizePalette(window, RenderWindowPS);
+  WinRealizePalette(window, TheProgram.renderSpace);
   DosReleaseMutexSem(TheProgram.paletteMutex);
 }
 

@@ -13,11 +13,11 @@
 #include "platform/dos/threads.h"
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
+#include "render/pass/pass_plan.h"
 #include "render/pass/render_pass.h"
+#include "render/pass/renderer.h"
 #include "shell/redraw_requests.h"
 #include "mouse_tools/mouse_dispatch.h"
-
-RECTL LastWindowRect{0, 0, 0, 0};
 
 namespace {
 
@@ -35,11 +35,14 @@ struct DrawingControl {
   bool cycleTaken = false;
   bool parkRequested = false;
   bool cycleRunning = false;
-  int refinePending = 0;  // RefinePending as the last cycle left it
+  bool refineOwed = false;  // the refinement owed as the last cycle left it
+  RECTL lastWindowRect{0, 0, 0, 0};  // the renderer's, as the last cycle left it
   int workersActive = 0;
   bool workerEverStarted = false;
   bool quarterHeld = false;
   DrawingRecord record;
+  // The renderer of every cycle, whichever thread runs it: used under the cycle lock only.
+  Renderer renderer;
 };
 
 DrawingControl& Control() {
@@ -82,7 +85,8 @@ int64_t SizeChange(const RECTL& last, const RECTL& now) {
 void NoteCycle(bool running) {
   std::lock_guard<std::mutex> guard(Control().stateLock);
   Control().cycleRunning = running;
-  Control().refinePending = RefinePending;
+  Control().refineOwed = Control().renderer.refineOwed;
+  Control().lastWindowRect = Control().renderer.lastWindowRect;
   Control().changed.notify_all();
 }
 
@@ -130,22 +134,6 @@ struct CycleHold {
   CycleHold& operator=(const CycleHold&) = delete;
 };
 
-// Whether the frame buffer holds a whole projection: false after a pass during which a
-// request came. Cycle lock.
-bool BufferWhole = false;
-
-// The pass's flags beyond the requests. The shade tables and the buffer were made for the
-// view before: a pan or a zoom keeps the objects' turn only up to rounding, and a command may
-// have turned the view since a tool started, so a new view is always shaded and projected
-// afresh. The buffer is kept only for a light request on its own (a moved object and a new
-// background come with RF_REPAINT) over a whole projection.
-uint32_t FlagsForPass(uint32_t requested, bool viewAdopted) {
-  uint32_t flags = requested;
-  if (viewAdopted) flags |= RF_RESHADE;
-  if (viewAdopted || (flags & RF_REPAINT) || !BufferWhole) flags &= ~RF_KEEP_BUFFER;
-  return flags;
-}
-
 bool QuarterHeld() {
   std::lock_guard<std::mutex> guard(Control().stateLock);
   return Control().quarterHeld;
@@ -153,63 +141,60 @@ bool QuarterHeld() {
 
 // The cycle proper, with the cycle lock held.
 int CycleLocked(HWND window) {
+  Renderer& renderer = Control().renderer;
   bool worked = false;
   for (;;) {
     if (ParkRequested()) return worked ? 0 : 1;
     RECTL rect;
     if (!WinQueryWindowRect(window, &rect)) return worked ? 0 : 1;
-    const int64_t sizeChange = SizeChange(LastWindowRect, rect);
+    const bool sizeChanged = SizeChange(renderer.lastWindowRect, rect) != 0;
 
     // The repaint test is made on what the exchange took; anything else goes back.
     const uint32_t taken = RedrawFlags.exchange(0);
-    if (taken == RF_REPAINT && sizeChange == 0) {
-      PresentImage(RenderWindowPS, 0);
-      LastWindowRect = rect;
+    if (taken == RF_REPAINT && !sizeChanged) {
+      PresentImage(renderer, renderer.surface.windowPS, 0);
+      renderer.lastWindowRect = rect;
       RepaintTools(window, nullptr);
       NoteReblit();
       return 0;
     }
     RedrawFlags.fetch_or(taken);
-    if (sizeChange != 0) RedrawFlags.fetch_or(RF_RENDER);
-    if (RedrawFlags.load() == 0 && RefinePending == 0) return worked ? 0 : 1;
+    if (!sizeChanged && RedrawFlags.load() == 0 && !renderer.refineOwed) return worked ? 0 : 1;
 
     bool viewAdopted = false;
     {
       std::lock_guard<std::mutex> guard(ViewLock());
-      if (MatEquals(TheViewState.requestedMatrix, TheViewState.viewMatrix)) {
-        RedrawFlags.fetch_or(RF_FULL_DETAIL);
-      } else {
+      if (!MatEquals(TheViewState.requestedMatrix, TheViewState.viewMatrix)) {
         TheViewState.viewMatrix = TheViewState.requestedMatrix;
         viewAdopted = true;
       }
     }
-    PassFlags = FlagsForPass(RedrawFlags.exchange(0), viewAdopted);
-    // A kept buffer also keeps the level it was drawn at, and the refinement a preview owes.
-    if (!(PassFlags & RF_KEEP_BUFFER)) {
-      RefinePending = PassFlags != 0 && !(PassFlags & RF_FULL_DETAIL) ? 1 : 0;
-    }
-    const bool held = QuarterHeld();
-    if (held) RefinePending = 1;
-    const bool quarter = RefinePending != 0;
-
-    RenderPass(TheViewState, window, rect);
+    const PassPlan plan = PlanPass(PassInputs{RedrawFlags.exchange(0), viewAdopted, sizeChanged,
+                                              QuarterHeld(), BufferStateFor(renderer, rect)});
+    RenderPass(renderer, plan, TheViewState, rect);
     // A request during the pass may have made it give up its projection part-way: the pass
     // is owed again, even when what came is a bare repaint.
-    if (!(PassFlags & RF_KEEP_BUFFER)) {
-      BufferWhole = RedrawFlags.load() == 0;
-      if (!BufferWhole) RedrawFlags.fetch_or(RF_RENDER);
-    }
-    if (held) RefinePending = 0;
+    const bool requestCame = RedrawFlags.load() != 0;
+    NotePassEnd(renderer, plan, requestCame);
+    if (!plan.keepBuffer && requestCame) RedrawFlags.fetch_or(RF_RENDER);
     worked = true;
 
-    LastWindowRect = rect;
+    renderer.lastWindowRect = rect;
     RepaintTools(window, nullptr);
-    NotePass(PassFlags, quarter);
+    NotePass(plan.flags, plan.quarter);
     if (RedrawFlags.load() == 0) return 0;
   }
 }
 
 }  // namespace
+
+void UseRenderWindowPS(HPS ps) { SetRenderWindowPS(Control().renderer, ps); }
+
+const Renderer& DrawingRenderer() { return Control().renderer; }
+
+void SetDrawingRequestProbe(void (*probe)(const VoxelObject& object, int32_t plane)) {
+  Control().renderer.requestProbe = probe;
+}
 
 int RunRenderCycle(HWND window) {
   CycleHold cycle;
@@ -289,11 +274,15 @@ bool DrawingIsIdle() {
   const bool sized = window && WinQueryWindowRect(window, &now);
   std::lock_guard<std::mutex> guard(Control().stateLock);
   const DrawingControl& control = Control();
-  // A size the cycles have not drawn yet is work too, found at the next poll. LastWindowRect
-  // is written only while a cycle runs.
+  // A size the cycles have not drawn yet is work too, found at the next poll.
   return control.workerEverStarted && control.workersActive == 0 && !control.cycleRunning &&
-         control.refinePending == 0 && RedrawFlags.load() == 0 &&
-         (!sized || SizeChange(LastWindowRect, now) == 0);
+         !control.refineOwed && RedrawFlags.load() == 0 &&
+         (!sized || SizeChange(control.lastWindowRect, now) == 0);
+}
+
+RECTL LastDrawnWindowRect() {
+  std::lock_guard<std::mutex> guard(Control().stateLock);
+  return Control().lastWindowRect;
 }
 
 void HoldQuarterLevel(bool held) {

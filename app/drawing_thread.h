@@ -8,8 +8,20 @@
 
 #include "platform/types.h"
 
-// The render window's rectangle at the last cycle that drew or re-blitted; all zero at start.
-extern RECTL LastWindowRect;
+struct Renderer;
+struct VoxelObject;
+
+// Hands the render window's presentation space to the drawing side: every cycle draws on it.
+// Window thread, before the drawing thread starts or once ParkRendering succeeded.
+void UseRenderWindowPS(HPS ps);
+
+// The renderer of the cycles: for reading back what it drew, only while no render cycle runs
+// (the drawing side idle, or parked).
+const Renderer& DrawingRenderer();
+
+// Test seam: the renderer's request probe (render/projection/projection.h). Before the drawing
+// thread starts.
+void SetDrawingRequestProbe(void (*probe)(const VoxelObject& object, int32_t plane));
 
 // One render cycle: re-blits for a bare paint request, else adopts the requested view and runs
 // render passes until no request arrived during the last one. Returns 1 when there was
@@ -48,6 +60,8 @@ DrawingRecord ReadDrawingRecord();
 // True when no cycle runs, no request, refinement or change of the render window's size is
 // pending and every worker has ended.
 bool DrawingIsIdle();
+// The render window's rectangle at the last cycle that drew or re-blitted; all zero at start.
+RECTL LastDrawnWindowRect();
 
 // While held, every pass draws the quarter level and no refinement follows it: the picture a
 // drag shows, kept still. quorb-snapshot uses it for its preview level.

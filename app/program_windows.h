@@ -16,6 +16,9 @@ struct ProgramWindows {
   HWND toolMenu = nullptr;
   HWND help = nullptr;
   HMTX paletteMutex = nullptr;
+  // The render window's presentation space, made with the window and handed to the drawing
+  // side (UseRenderWindowPS).
+  HPS renderSpace = nullptr;
   // Published last, once the render window's creation is complete; the drawing thread and the
   // workers read it without the window thread's help.
   std::atomic<HWND> renderWindow{nullptr};

@@ -123,9 +123,10 @@ int ShutDown() {
     WinDestroyHelpInstance(TheProgram.help);
     TheProgram.help = nullptr;
   }
-  if (RenderWindowPS) {
-    GpiDestroyPS(RenderWindowPS);
-    SetRenderWindowPS(nullptr);
+  if (TheProgram.renderSpace) {
+    UseRenderWindowPS(nullptr);
+    GpiDestroyPS(TheProgram.renderSpace);
+    TheProgram.renderSpace = nullptr;
   }
   if (TheProgram.frame) WinDestroyWindow(TheProgram.frame);
   if (TheProgram.innerFrame && WinIsWindow(TheProgram.anchor, TheProgram.innerFrame)) {

@@ -7,9 +7,11 @@
 
 #include "geom/light.h"
 #include "geom/normal_directions.h"
+#include "geom/view_state.h"
 #include "platform/gpi/gpi.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
+#include "render/pass/render_pass.h"
 #include "scene/startup_scene.h"
 
 namespace {
@@ -44,6 +46,17 @@ BenchWindow& BenchWindowOfSize(LONG width, LONG height) {
         GpiCreatePS(nullptr, WinOpenWindowDC(w.window), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
   }
   return w;
+}
+
+Renderer& BenchRenderer() {
+  static auto* renderer = new Renderer;
+  return *renderer;
+}
+
+int BenchPass(const RECTL& rect, uint32_t flags, bool quarter) {
+  Renderer& renderer = BenchRenderer();
+  const PassPlan plan = PlanForBuffer(flags, quarter, BufferStateFor(renderer, rect));
+  return RenderPass(renderer, plan, TheViewState, rect);
 }
 
 RECTL BenchWindowRect(const BenchWindow& w) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "render/pass/renderer.h"
 
 struct BenchWindow {
   HWND window = nullptr;
@@ -15,6 +16,14 @@ void StartBenchViewer();
 
 // The window of that size, made on first use and kept for the benchmark program's life.
 BenchWindow& BenchWindowOfSize(LONG width, LONG height);
+
+// The renderer of the benchmarks that run passes themselves (not through the render cycle).
+Renderer& BenchRenderer();
+
+// One pass of BenchRenderer with the flags and the level given, planned for its buffers, as
+// RenderPass returns.
+int BenchPass(const RECTL& rect, uint32_t flags, bool quarter);
+
 // The window's client rectangle.
 RECTL BenchWindowRect(const BenchWindow& w);
 

@@ -60,8 +60,8 @@ void DragBench(benchmark::State& state, LONG width, LONG height) {
   StartBenchViewer();
   const ClockSceneOnly scene;
   BenchWindow& w = BenchWindowOfSize(width, height);
-  SetRenderWindowPS(w.ps);
-  SetupColourMode();
+  UseRenderWindowPS(w.ps);
+  SetupColourMode(w.ps);
   const RECTL rect = BenchWindowRect(w);
   // The start-up view, shown at full detail.
   {
@@ -91,7 +91,6 @@ void DragBench(benchmark::State& state, LONG width, LONG height) {
   // Clicked off, so that the next size starts with no tool.
   DispatchMouseEvent(w.window, nullptr, ToolEventClick, 0, cx, cy);
   RedrawFlags.store(0);
-  RefinePending = 0;
   if (TheToolStack.count != 0) state.SkipWithError("the rotate tool did not end");
 }
 

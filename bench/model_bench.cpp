@@ -156,8 +156,8 @@ void ModelPassBench(benchmark::State& state, std::string name, int threads, bool
   }
   constexpr LONG Width = 1920, Height = 1080;
   BenchWindow& w = BenchWindowOfSize(Width, Height);
-  SetRenderWindowPS(w.ps);
-  SetupColourMode();
+  SetRenderWindowPS(BenchRenderer(), w.ps);
+  SetupColourMode(w.ps);
   const RECTL rect = BenchWindowRect(w);
   const float angles[3] = {15.0f, -15.0f, 0.0f};
   ComposeViewAtZoom(rect, angles, static_cast<float>(2.0 / 3.0 * Height / scene.extent));
@@ -166,15 +166,10 @@ void ModelPassBench(benchmark::State& state, std::string name, int threads, bool
     TheViewState.viewMatrix = TheViewState.requestedMatrix;
   }
   RedrawFlags.store(0);
-  RefinePending = 0;
-  PassFlags = RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
-  RenderPass(TheViewState, w.window, rect);
+  BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
   const uint32_t flags = reshadeOnly ? RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER
                                      : RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
-  for (auto _ : state) {
-    PassFlags = flags;
-    benchmark::DoNotOptimize(RenderPass(TheViewState, w.window, rect));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(BenchPass(rect, flags, false));
   state.counters["surfaceVoxels"] = static_cast<double>(scene.surfaceVoxels);
 }
 

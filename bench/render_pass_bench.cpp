@@ -34,8 +34,8 @@ namespace {
 RECTL PrepareWindow(LONG width, LONG height, double zoom) {
   StartBenchViewer();
   BenchWindow& w = BenchWindowOfSize(width, height);
-  SetRenderWindowPS(w.ps);
-  SetupColourMode();
+  SetRenderWindowPS(BenchRenderer(), w.ps);
+  SetupColourMode(w.ps);
   const RECTL rect = BenchWindowRect(w);
   {
     std::lock_guard<std::mutex> guard(ViewLock());
@@ -49,9 +49,7 @@ RECTL PrepareWindow(LONG width, LONG height, double zoom) {
     TheViewState.viewMatrix = TheViewState.requestedMatrix;
   }
   RedrawFlags.store(0);
-  PassFlags = RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL;
-  RefinePending = 0;
-  RenderPass(TheViewState, w.window, rect);
+  BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
   return rect;
 }
 
@@ -62,14 +60,9 @@ void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zo
   SetRenderThreads(threads);
   ForcePlainWay(plain);
   const RECTL rect = PrepareWindow(width, height, zoom);
-  HWND window = BenchWindowOfSize(width, height).window;
   const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
-  for (auto _ : state) {
-    PassFlags = flags;
-    RefinePending = kind == PassKind::quarter ? 1 : 0;
-    benchmark::DoNotOptimize(RenderPass(TheViewState, window, rect));
-  }
-  RefinePending = 0;
+  const bool quarter = kind == PassKind::quarter;
+  for (auto _ : state) benchmark::DoNotOptimize(BenchPass(rect, flags, quarter));
   ForcePlainWay(false);
 }
 

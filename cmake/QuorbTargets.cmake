@@ -1,19 +1,20 @@
-# quorb_folder_library(name DEPENDS ...): the library of the current folder, made of every
-# .cpp file in it (not in subfolders). The include root is the repository, so headers are
-# named by their folder: #include "geom/matrix.h". A folder without sources yet gives an
-# interface library, so that dependants link all the same.
+# quorb_folder_library(name PUBLIC ... PRIVATE ...): the library of the current folder, made of
+# every .cpp file in it (not in subfolders). The include root is the repository, so headers are
+# named by their folder: #include "geom/matrix.h". PUBLIC names the libraries whose headers the
+# folder's own headers include; PRIVATE those that only its sources use. A folder without a
+# source is a mistake here: a library of headers alone says so with an INTERFACE library.
 function(quorb_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} Threads::Threads)
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} Threads::Threads)
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quorb_folder_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    message(FATAL_ERROR "quorb_folder_library(${name}): no .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} Threads::Threads PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # quorb_test(name SOURCES ... DEPENDS ...): one GoogleTest program, registered with CTest.

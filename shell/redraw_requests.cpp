@@ -5,8 +5,6 @@
 #include "platform/dos/semaphores.h"
 
 std::atomic<uint32_t> RedrawFlags{0};
-uint32_t PassFlags = 0;
-int RefinePending = 0;
 
 namespace {
 

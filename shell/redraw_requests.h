@@ -14,11 +14,8 @@ constexpr uint32_t RF_KEEP_BUFFER = 0x20;  // keep the frame buffer; only re-sha
 // The name of the redraw event semaphore.
 inline constexpr const char* RedrawEventName = "\\sem32\\wrtevent";
 
+// The one word the threads share; what a pass makes of it is its plan (render/pass/pass_plan.h).
 extern std::atomic<uint32_t> RedrawFlags;
-// The snapshot of RedrawFlags that the current pass works with (drawing thread only).
-extern uint32_t PassFlags;
-// 1 while the pass about to run (or just run) draws the quarter level (drawing thread only).
-extern int RefinePending;
 
 // ORs the bits into RedrawFlags and posts the redraw event. Returns 0.
 int RequestRedraw(uint32_t bits);

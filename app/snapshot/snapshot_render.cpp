@@ -9,18 +9,19 @@
 
 #include "app/drawing_thread.h"
 #include "app/model_loading.h"
-#include "app/headless_session.h"
 #include "app/program_windows.h"
 #include "app/startup.h"
+#include "app/wait_until.h"
 #include "geom/light.h"
 #include "geom/view_composition.h"
-#include "render/frame/display_surface.h"
-#include "render/frame/frame_buffer.h"
-#include "scene/model_display.h"
-#include "shell/redraw_requests.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
+#include "render/frame/display_surface.h"
+#include "render/frame/frame_buffer.h"
+#include "render/pass/renderer.h"
 #include "resources/resources.h"
+#include "scene/model_display.h"
+#include "shell/redraw_requests.h"
 
 namespace {
 
@@ -62,8 +63,10 @@ bool Idle() { return DrawingIsIdle() && !ModelLoadBusy(); }
 // Whether window pixel (x, y) (row 0 at the bottom) shows no voxel: its frame-buffer pixel
 // carries the background's id, or the buffer does not reach it. Drawing thread idle.
 bool ShowsBackground(int32_t x, int32_t y) {
-  if (!FrameBuffer || x >= BufferWidth || y >= BufferHeight) return true;
-  return FrameBuffer[static_cast<size_t>(RowOffsets[y]) + x].shadeRef >> 24 == 255;
+  const Renderer& renderer = DrawingRenderer();
+  if (!renderer.frame.pixels || x >= renderer.size.width || y >= renderer.size.height) return true;
+  const size_t at = static_cast<size_t>(renderer.size.rowOffsets[y]) + x;
+  return renderer.frame.pixels[at].shadeRef >> 24 == 255;
 }
 
 // The render window's pixels, top row first, in memory of their own; or the reason why not.

@@ -13,6 +13,7 @@
 #include "render/frame/frame_tiles.h"
 #include "render/frame/pixel_region.h"
 #include "render/pass/pass_workers.h"
+#include "render/pass/renderer.h"
 
 // The conversion stores the low three bytes of a colour in memory order as blue, green, red.
 static_assert(std::endian::native == std::endian::little);
@@ -26,31 +27,14 @@ const ShadeTable MissingShadeTable[TagIndexRoom] = {};
 // Entries of table 255 that the flat copy holds (only entry 0 is read).
 constexpr int32_t BackgroundEntries = 16;
 
-// What the picture holds: the size and background colour it was converted with (width -1:
-// nothing known) and the region outside which every pixel is the background.
-int32_t pictureWidth = -1;
-int32_t pictureHeight = -1;
-uint32_t pictureBackground = 0;
-RECTL pictureCoverage = EmptyRegion;
-// The tile marks of the frame buffer when the picture was converted (same size as FrameTiles
-// while pictureWidth and pictureHeight are the buffer's).
-uint8_t* pictureTiles = nullptr;
-size_t pictureTileCapacity = 0;
-
-// The flat copies of the tables, one room for each thread that converts: TagIndexRoom black
-// entries first (the stand-in's copy), then the tables, then TagIndexRoom spare entries so that
-// no tag index reads past the end.
-int32_t* flatRooms[MaxRenderThreads] = {};
-size_t flatCapacities[MaxRenderThreads] = {};
-
-int32_t* FlatRoom(int room, size_t entries) {
-  if (entries > flatCapacities[room]) {
-    std::free(flatRooms[room]);
-    flatRooms[room] = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
-    if (!flatRooms[room]) FailForMemory();
-    flatCapacities[room] = entries;
+int32_t* FlatRoom(PictureRecord* picture, int room, size_t entries) {
+  if (entries > picture->flatCapacities[room]) {
+    std::free(picture->flatRooms[room]);
+    picture->flatRooms[room] = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
+    if (!picture->flatRooms[room]) FailForMemory();
+    picture->flatCapacities[room] = entries;
   }
-  return flatRooms[room];
+  return picture->flatRooms[room];
 }
 
 // Lays the tables of the drawn ids out one after the other when their low five bits differ.
@@ -77,21 +61,21 @@ void LayOutFlatTables(ConversionTables* tables, const bool drawn[256]) {
 
 }  // namespace
 
-void TakeConversionTables(ConversionTables* tables) {
+void TakeConversionTables(const Renderer& renderer, ConversionTables* tables) {
   // Only the entries of ObjectShadeTables whose ids the buffer may hold are read: the object
   // build registers the tables of objects not yet in the scene while a pass runs.
   bool drawn[256];
   for (int id = 0; id < 256; ++id) {
-    drawn[id] = (FrameBufferIds[id / 64] >> (id % 64)) & 1;
+    drawn[id] = (renderer.frame.ids[id / 64] >> (id % 64)) & 1;
     tables->byId[id] =
         drawn[id] && ObjectShadeTables[id] ? ObjectShadeTables[id] : MissingShadeTable;
   }
   LayOutFlatTables(tables, drawn);
 }
 
-void CopyFlatTables(ConversionTables* tables, int room) {
+void CopyFlatTables(Renderer& renderer, ConversionTables* tables, int room) {
   if (tables->flatEntries == 0) return;
-  int32_t* flat = FlatRoom(room, tables->flatEntries);
+  int32_t* flat = FlatRoom(&renderer.surface.picture, room, tables->flatEntries);
   const size_t directions = static_cast<size_t>(DirectionCount());
   for (int id = 0; id < 256; ++id) {
     const int32_t start = tables->flatStart[id % 32];
@@ -102,12 +86,14 @@ void CopyFlatTables(ConversionTables* tables, int room) {
   tables->flat = flat;
 }
 
-ConversionPlan PlanConversion(uint32_t background) {
-  if (pictureWidth != BufferWidth || pictureHeight != BufferHeight ||
-      pictureBackground != background) {
-    return ConversionPlan{true, RECTL{0, 0, BufferWidth, BufferHeight}};
+ConversionPlan PlanConversion(const Renderer& renderer, uint32_t background) {
+  const PictureRecord& picture = renderer.surface.picture;
+  const BufferSize& size = renderer.size;
+  if (picture.width != size.width || picture.height != size.height ||
+      picture.background != background) {
+    return ConversionPlan{true, RECTL{0, 0, size.width, size.height}};
   }
-  const RECTL covered = RegionUnion(pictureCoverage, FrameBufferCoverage);
+  const RECTL covered = RegionUnion(picture.coverage, renderer.frame.coverage);
   if (RegionIsEmpty(covered)) return ConversionPlan{false, EmptyRegion};
   // Out to whole tiles, which never overhang the buffer.
   return ConversionPlan{
@@ -119,34 +105,36 @@ ConversionPlan PlanConversion(uint32_t background) {
 namespace {
 
 // Converts the pixels first <= x < end of row y.
-void ConvertSegment(int32_t y, int32_t first, int32_t end, RowConverter convert,
-                    const ConversionTables& tables, const WindowPixels& window) {
-  const size_t start = static_cast<size_t>(RowOffsets[y]) + first;
+void ConvertSegment(const Renderer& renderer, int32_t y, int32_t first, int32_t end,
+                    RowConverter convert, const ConversionTables& tables,
+                    const WindowPixels& window) {
+  const size_t start = static_cast<size_t>(renderer.size.rowOffsets[y]) + first;
   const bool inWindow = window.pixels && y < window.height && first < window.width;
-  convert(FrameBuffer + start, end - first, DisplayBits + 3 * start,
+  convert(renderer.frame.pixels + start, end - first, renderer.surface.bits + 3 * start,
           inWindow ? window.pixels + static_cast<size_t>(y) * window.width + first : nullptr,
           inWindow ? std::min(end, window.width) - first : 0, tables);
 }
 
 }  // namespace
 
-void ConvertRows(const ConversionPlan& plan, int32_t bottom, int32_t top,
+void ConvertRows(const Renderer& renderer, const ConversionPlan& plan, int32_t bottom, int32_t top,
                  const ConversionTables& tables, const WindowPixels& window) {
+  const TileMarks& tiles = renderer.frame.tiles;
   RowConverter convert = tables.flat ? Avx512RowConverter() : nullptr;
   if (!convert) convert = ConvertRowPlain;
   bottom = std::max(bottom, plan.bounds.yBottom);
   top = std::min(top, plan.bounds.yTop);
   if (plan.whole) {
     for (int32_t y = bottom; y < top; ++y)
-      ConvertSegment(y, 0, BufferWidth, convert, tables, window);
+      ConvertSegment(renderer, y, 0, renderer.size.width, convert, tables, window);
     return;
   }
   const int32_t firstColumn = plan.bounds.xLeft / TileWidth;
   const int32_t endColumn = plan.bounds.xRight / TileWidth;
   for (int32_t tileRow = bottom / TileRows; tileRow < top / TileRows; ++tileRow) {
-    const size_t rowStart = static_cast<size_t>(tileRow) * FrameTiles.columns;
-    const uint8_t* now = FrameTiles.marks + rowStart;
-    const uint8_t* then = pictureTiles + rowStart;
+    const size_t rowStart = static_cast<size_t>(tileRow) * tiles.columns;
+    const uint8_t* now = tiles.marks + rowStart;
+    const uint8_t* then = renderer.surface.picture.tiles + rowStart;
     for (int32_t column = firstColumn; column < endColumn;) {
       if (!(now[column] | then[column])) {
         ++column;
@@ -155,38 +143,44 @@ void ConvertRows(const ConversionPlan& plan, int32_t bottom, int32_t top,
       const int32_t first = column;
       while (column < endColumn && (now[column] | then[column])) ++column;
       for (int32_t y = tileRow * TileRows; y < (tileRow + 1) * TileRows; ++y) {
-        ConvertSegment(y, first * TileWidth, column * TileWidth, convert, tables, window);
+        ConvertSegment(renderer, y, first * TileWidth, column * TileWidth, convert, tables,
+                       window);
       }
     }
   }
 }
 
-void NoteConversion(uint32_t background) {
-  pictureWidth = BufferWidth;
-  pictureHeight = BufferHeight;
-  pictureBackground = background;
-  pictureCoverage = FrameBufferCoverage;
-  const size_t tiles = static_cast<size_t>(FrameTiles.columns) * FrameTiles.rows;
+void NoteConversion(Renderer& renderer, uint32_t background) {
+  PictureRecord& picture = renderer.surface.picture;
+  const TileMarks& marks = renderer.frame.tiles;
+  picture.width = renderer.size.width;
+  picture.height = renderer.size.height;
+  picture.background = background;
+  picture.coverage = renderer.frame.coverage;
+  const size_t tiles = static_cast<size_t>(marks.columns) * marks.rows;
   if (tiles == 0) return;
-  if (tiles > pictureTileCapacity) {
-    std::free(pictureTiles);
-    pictureTiles = static_cast<uint8_t*>(std::malloc(tiles));
-    if (!pictureTiles) FailForMemory();
-    pictureTileCapacity = tiles;
+  if (tiles > picture.tileCapacity) {
+    std::free(picture.tiles);
+    picture.tiles = static_cast<uint8_t*>(std::malloc(tiles));
+    if (!picture.tiles) FailForMemory();
+    picture.tileCapacity = tiles;
   }
-  std::memcpy(pictureTiles, FrameTiles.marks, tiles);
+  std::memcpy(picture.tiles, marks.marks, tiles);
 }
 
-RECTL ConvertFrameBuffer(uint32_t background) {
-  const ConversionPlan plan = PlanConversion(background);
+RECTL ConvertFrameBuffer(Renderer& renderer, uint32_t background) {
+  const ConversionPlan plan = PlanConversion(renderer, background);
   ConversionTables tables;
-  TakeConversionTables(&tables);
-  CopyFlatTables(&tables, 0);
-  ConvertRows(plan, 0, BufferHeight, tables, WindowPixels{});
-  NoteConversion(background);
+  TakeConversionTables(renderer, &tables);
+  CopyFlatTables(renderer, &tables, 0);
+  ConvertRows(renderer, plan, 0, renderer.size.height, tables, WindowPixels{});
+  NoteConversion(renderer, background);
   return plan.bounds;
 }
 
-void InvalidatePicture() { pictureWidth = -1; }
+void InvalidatePicture(PictureRecord* picture) { picture->width = -1; }
 
-bool PictureIsConverted() { return pictureWidth == BufferWidth && pictureHeight == BufferHeight; }
+bool PictureIsConverted(const Renderer& renderer) {
+  return renderer.surface.picture.width == renderer.size.width &&
+         renderer.surface.picture.height == renderer.size.height;
+}

@@ -1,5 +1,5 @@
 // Conversion of the frame buffer into the picture: every pixel's shadeRef is looked up in the
-// shade table of its object and written as blue, green, red into DisplayBits, and as a
+// shade table of its object and written as blue, green, red into the picture, and as a
 // 0x00RRGGBB pixel into the render window where the pass presents straight into it.
 #pragma once
 
@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "render/frame/frame_tiles.h"
+#include "render/frame/pixel_region.h"
+#include "render/pass/pass_workers.h"
 #include "scene/voxel_object.h"
 
 // The shade tables of one conversion, taken once on the drawing thread and then read by any
@@ -31,12 +34,29 @@ struct WindowPixels {
   int32_t height = 0;
 };
 
-// Takes the shade tables of the ids that FrameBufferIds marks and lays out their flat copy.
-// Drawing thread only.
-void TakeConversionTables(ConversionTables* tables);
+struct Renderer;
+
+// What the picture holds: the size and background colour it was converted with (width -1:
+// nothing known), the region outside which every pixel is the background, and the tile marks of
+// the frame buffer when it was converted (of the buffer's size while the picture's is). Also the
+// flat copies of the tables, one room for each thread that converts.
+struct PictureRecord {
+  int32_t width = -1;
+  int32_t height = -1;
+  uint32_t background = 0;
+  RECTL coverage = EmptyRegion;
+  uint8_t* tiles = nullptr;
+  size_t tileCapacity = 0;
+  int32_t* flatRooms[MaxRenderThreads] = {};
+  size_t flatCapacities[MaxRenderThreads] = {};
+};
+
+// Takes the shade tables of the ids that the renderer's frame buffer marks and lays out their
+// flat copy. Drawing thread only.
+void TakeConversionTables(const Renderer& renderer, ConversionTables* tables);
 // Makes the flat copy of the tables in room (0 .. MaxRenderThreads - 1: one for each thread that
 // converts, so that each reads a copy of its own). Any thread, each with its own room.
-void CopyFlatTables(ConversionTables* tables, int room);
+void CopyFlatTables(Renderer& renderer, ConversionTables* tables, int room);
 
 // What the next conversion has to convert so that the picture shows the frame buffer: where
 // the picture was last converted with the same size and the same background colour, only the
@@ -46,25 +66,24 @@ struct ConversionPlan {
   bool whole;
   RECTL bounds;
 };
-ConversionPlan PlanConversion(uint32_t background);
+ConversionPlan PlanConversion(const Renderer& renderer, uint32_t background);
 
-// Converts the rows bottom <= y < top (multiples of TileRows) of the plan into DisplayBits and,
+// Converts the rows bottom <= y < top (multiples of TileRows) of the plan into the picture and,
 // where they lie inside it, into the window's pixels. A pixel of an object whose table entry is
 // empty (the object was rebuilt under another id since the buffer was drawn) shows black.
 // Calls for disjoint rows may run at the same time on different threads.
-void ConvertRows(const ConversionPlan& plan, int32_t bottom, int32_t top,
+void ConvertRows(const Renderer& renderer, const ConversionPlan& plan, int32_t bottom, int32_t top,
                  const ConversionTables& tables, const WindowPixels& window);
 
 // Records that the plan for background has been carried out. Drawing thread.
-void NoteConversion(uint32_t background);
+void NoteConversion(Renderer& renderer, uint32_t background);
 
-// Brings the picture up to date with the frame buffer (DisplayBits only) and returns the
-// region of it that changed (empty when none did).
-RECTL ConvertFrameBuffer(uint32_t background);
+// Brings the picture up to date with the frame buffer (the picture only, no window) and
+// returns the region of it that changed (empty when none did).
+RECTL ConvertFrameBuffer(Renderer& renderer, uint32_t background);
 
 // Forgets what the picture holds, so that the next conversion converts every pixel. Called
-// when DisplayBits is allocated afresh.
-void InvalidatePicture();
-// True when DisplayBits holds a picture converted at BufferWidth x BufferHeight since it was
-// last allocated.
-bool PictureIsConverted();
+// when the picture is allocated afresh.
+void InvalidatePicture(PictureRecord* picture);
+// True when the picture was converted at the buffer's size since it was last allocated.
+bool PictureIsConverted(const Renderer& renderer);

@@ -15,26 +15,13 @@
 #include "platform/gpi/gpi.h"
 #include "render/conversion/conversion.h"
 #include "render/frame/pixel_region.h"
-
-int32_t BufferWidth = 0;
-int32_t BufferHeight = 0;
-int32_t RowOffsets[MaxTallBufferHeight + 1] = {};
-uint8_t* DisplayBits = nullptr;
-HPS RenderWindowPS = nullptr;
+#include "render/pass/renderer.h"
 
 // Pixels of the picture are read as the low three bytes of a little-endian word.
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-size_t displayBitsBytes = 0;
-HDC memoryContext = nullptr;
-HPS memoryPS = nullptr;
-BITMAPINFOHEADER2 bitmapHeader{};
-BITMAPINFO2 bitmapInfo{};
-HBITMAP bitmap = nullptr;
-int32_t bitmapWidth = 0;
-int32_t bitmapHeight = 0;
 // What the render window shows: the last picture once a whole presentation happened, less
 // what was noted as overdrawn since (all of it, or a region).
 struct WindowState {
@@ -66,10 +53,6 @@ void NoteRegionPresented(const RECTL& region, const RECTL& bitmapArea) {
     window.overdrawn = EmptyRegion;
   }
 }
-// Set by a direct presentation: the window and DisplayBits hold a newer picture than the
-// bitmap, which then has the size of the buffer.
-bool bitmapLags = false;
-
 BITMAPINFOHEADER2 MakeHeader(LONG width, LONG height) {
   BITMAPINFOHEADER2 header{};
   header.headerSize = sizeof(BITMAPINFOHEADER2);
@@ -86,34 +69,36 @@ BITMAPINFOHEADER2 MakeHeader(LONG width, LONG height) {
   return header;
 }
 
-void OpenMemoryContext() {
+void OpenMemoryContext(DisplaySurface* surface) {
   DEVOPENSTRUC data{"Display", nullptr, nullptr, nullptr};
-  memoryContext = DevOpenDC(nullptr, OD_MEMORY, "*", 4, &data, nullptr);
+  surface->memoryContext = DevOpenDC(nullptr, OD_MEMORY, "*", 4, &data, nullptr);
   SIZEL size{0, 0};
-  memoryPS = GpiCreatePS(nullptr, memoryContext, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  surface->memoryPS =
+      GpiCreatePS(nullptr, surface->memoryContext, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
   // The answer is not needed: the picture is always one plane of 24 bits.
   LONG formats[2] = {0, 0};
-  GpiQueryDeviceBitmapFormats(memoryPS, 2, formats);
-  bitmapHeader = MakeHeader(16, 16);
-  bitmapInfo.header = bitmapHeader;
+  GpiQueryDeviceBitmapFormats(surface->memoryPS, 2, formats);
+  surface->bitmapHeader = MakeHeader(16, 16);
+  surface->bitmapInfo.header = surface->bitmapHeader;
 }
 
-void Blit(HPS target, const RECTL& region) {
+void Blit(const DisplaySurface& surface, HPS target, const RECTL& region) {
   POINTL points[3] = {
       {region.xLeft, region.yBottom}, {region.xRight, region.yTop}, {region.xLeft, region.yBottom}};
-  GpiBitBlt(target, memoryPS, 3, points, ROP_SRCCOPY, BBO_IGNORE);
+  GpiBitBlt(target, surface.memoryPS, 3, points, ROP_SRCCOPY, BBO_IGNORE);
 }
 
-// Replaces the region of the selected bitmap's pixels by the region of DisplayBits: what
+// Replaces the region of the selected bitmap's pixels by the region of the picture: what
 // GpiSetBitmapBits does for whole rows, limited to the columns that changed.
-void StoreRegionInBitmap(const RECTL& region) {
-  std::shared_ptr<PixelSurface> pixels = GpiQuerySurface(memoryPS);
+void StoreRegionInBitmap(const Renderer& renderer, const RECTL& region) {
+  std::shared_ptr<PixelSurface> pixels = GpiQuerySurface(renderer.surface.memoryPS);
   if (!pixels) return;
   {
     std::lock_guard<std::mutex> guard(pixels->mutex());
     if (pixels->width() < region.xRight || pixels->height() < region.yTop) return;
     for (int32_t y = region.yBottom; y < region.yTop; ++y) {
-      const uint8_t* source = DisplayBits + 3 * static_cast<size_t>(RowOffsets[y]);
+      const uint8_t* source =
+          renderer.surface.bits + 3 * static_cast<size_t>(renderer.size.rowOffsets[y]);
       uint32_t* row = pixels->row(y);
       // Four bytes read per pixel: the picture has spare bytes after its last row.
       for (int32_t x = region.xLeft; x < region.xRight; ++x) {
@@ -126,21 +111,15 @@ void StoreRegionInBitmap(const RECTL& region) {
   pixels->notifyChanged(region);
 }
 
-// Brings the bitmap up to the picture in DisplayBits.
-void CatchUpBitmap() {
-  if (!bitmapLags) return;
-  bitmapLags = false;
-  GpiSetBitmap(memoryPS, bitmap);
-  GpiSetBitmapBits(memoryPS, 0, bitmapHeight, DisplayBits, &bitmapInfo);
-  GpiSetBitmap(memoryPS, nullptr);
+// Brings the bitmap up to the picture.
+void CatchUpBitmap(DisplaySurface* surface) {
+  if (!surface->bitmapLags) return;
+  surface->bitmapLags = false;
+  GpiSetBitmap(surface->memoryPS, surface->bitmap);
+  GpiSetBitmapBits(surface->memoryPS, 0, surface->bitmapHeight, surface->bits,
+                   &surface->bitmapInfo);
+  GpiSetBitmap(surface->memoryPS, nullptr);
 }
-
-// The window surface that the whole picture was last copied to, and its count of size changes
-// then. A window made smaller and then as large again keeps its size but not its pixels: only
-// the count tells. Held weakly, so that a surface made later at the same address is never
-// taken for it.
-std::weak_ptr<PixelSurface> presentedSurface;
-uint64_t presentedResizeCount = 0;
 
 // The target's surface and its count of size changes now (null and 0 without a surface).
 std::pair<std::shared_ptr<PixelSurface>, uint64_t> TargetSizeState(HPS target) {
@@ -153,114 +132,116 @@ std::pair<std::shared_ptr<PixelSurface>, uint64_t> TargetSizeState(HPS target) {
 
 // Copies the whole bitmap to the target and remembers the target's size state, taken before
 // the copy so that a resize during it counts as one after it.
-void BlitWhole(HPS target) {
+void BlitWhole(DisplaySurface* display, HPS target) {
   const auto [surface, resizeCount] = TargetSizeState(target);
-  Blit(target, RECTL{0, 0, bitmapWidth, bitmapHeight});
-  presentedSurface = surface;
-  presentedResizeCount = resizeCount;
+  Blit(*display, target, RECTL{0, 0, display->bitmapWidth, display->bitmapHeight});
+  display->presentedSurface = surface;
+  display->presentedResizeCount = resizeCount;
   NotePicturePresented();
 }
 
 }  // namespace
 
-void SetRenderWindowPS(HPS ps) {
-  RenderWindowPS = ps;
+void SetRenderWindowPS(Renderer& renderer, HPS ps) {
+  renderer.surface.windowPS = ps;
   // A new target has never been shown the picture.
   std::lock_guard<std::mutex> guard(Window().lock);
   Window().picturePresented = false;
 }
 
-int SetBufferSize(int64_t width, int64_t height) {
-  const int64_t bufferWidth = RoundedBufferExtent(width);
-  const int64_t bufferHeight = BufferHeightFor(height);
-  // Pixel indices and RowOffsets are int32, and the picture's byte size with them.
-  if (3 * bufferWidth * (bufferHeight + 2) + 4 > INT32_MAX) return 1;
-  BufferWidth = static_cast<int32_t>(bufferWidth);
-  BufferHeight = static_cast<int32_t>(bufferHeight);
-  for (int32_t y = 0; y <= BufferHeight; ++y) RowOffsets[y] = y * BufferWidth;
-  return 0;
-}
-
-int SizeDisplaySurface(LONG left, LONG bottom, LONG right, LONG top) {
-  if (SetBufferSize(static_cast<int64_t>(right) - left, static_cast<int64_t>(top) - bottom) != 0) {
+void SizeDisplaySurface(Renderer& renderer, const RECTL& rect) {
+  DisplaySurface& surface = renderer.surface;
+  const BufferSize& size = renderer.size;
+  if (SetBufferSize(&renderer.size, static_cast<int64_t>(rect.xRight) - rect.xLeft,
+                    static_cast<int64_t>(rect.yTop) - rect.yBottom) != 0) {
     FailForMemory();
   }
-  // DisplayBits is about to take another size and the bitmap must keep the last picture shown.
-  if (bitmapWidth != BufferWidth || bitmapHeight != BufferHeight) CatchUpBitmap();
-  const size_t needed = 3 * static_cast<size_t>(BufferWidth) * (BufferHeight + 2) + 4;
-  if (!DisplayBits || needed != displayBitsBytes) {
-    std::free(DisplayBits);
-    DisplayBits = static_cast<uint8_t*>(std::malloc(needed));
-    if (!DisplayBits) FailForMemory();
-    displayBitsBytes = needed;
-    // The new block holds no picture, even where its size is that of the last one converted.
-    InvalidatePicture();
+  // The picture is about to take another size and the bitmap must keep the last picture shown.
+  if (surface.bitmapWidth != size.width || surface.bitmapHeight != size.height) {
+    CatchUpBitmap(&surface);
   }
-  if (!memoryContext) OpenMemoryContext();
-  return 0;
+  const size_t needed = 3 * static_cast<size_t>(size.width) * (size.height + 2) + 4;
+  if (!surface.bits || needed != surface.bitsBytes) {
+    std::free(surface.bits);
+    surface.bits = static_cast<uint8_t*>(std::malloc(needed));
+    if (!surface.bits) FailForMemory();
+    surface.bitsBytes = needed;
+    // The new block holds no picture, even where its size is that of the last one converted.
+    InvalidatePicture(&surface.picture);
+  }
+  if (!surface.memoryContext) OpenMemoryContext(&surface);
 }
 
-bool BitmapMatchesBuffer() {
-  return bitmap && bitmapWidth == BufferWidth && bitmapHeight == BufferHeight;
+bool BitmapMatchesBuffer(const Renderer& renderer) {
+  const DisplaySurface& surface = renderer.surface;
+  return surface.bitmap && surface.bitmapWidth == renderer.size.width &&
+         surface.bitmapHeight == renderer.size.height;
 }
 
-void PresentImage(HPS target, int recreate) {
-  if (!memoryPS || !DisplayBits) return;
+void PresentImage(Renderer& renderer, HPS target, int recreate) {
+  DisplaySurface& surface = renderer.surface;
+  if (!surface.memoryPS || !surface.bits) return;
   if (recreate) {
-    GpiSetBitmap(memoryPS, nullptr);
-    if (bitmap) GpiDeleteBitmap(bitmap);
-    bitmapHeader.width = BufferWidth;
-    bitmapHeader.height = BufferHeight;
-    bitmapInfo.header = bitmapHeader;
-    bitmap = GpiCreateBitmap(memoryPS, &bitmapHeader, CBM_INIT, DisplayBits, &bitmapInfo);
-    bitmapLags = false;
-    bitmapWidth = bitmap ? BufferWidth : 0;
-    bitmapHeight = bitmap ? BufferHeight : 0;
-    if (!bitmap) return;
-    GpiSetBitmap(memoryPS, bitmap);
+    GpiSetBitmap(surface.memoryPS, nullptr);
+    if (surface.bitmap) GpiDeleteBitmap(surface.bitmap);
+    surface.bitmapHeader.width = renderer.size.width;
+    surface.bitmapHeader.height = renderer.size.height;
+    surface.bitmapInfo.header = surface.bitmapHeader;
+    surface.bitmap = GpiCreateBitmap(surface.memoryPS, &surface.bitmapHeader, CBM_INIT,
+                                     surface.bits, &surface.bitmapInfo);
+    surface.bitmapLags = false;
+    surface.bitmapWidth = surface.bitmap ? renderer.size.width : 0;
+    surface.bitmapHeight = surface.bitmap ? renderer.size.height : 0;
+    if (!surface.bitmap) return;
+    GpiSetBitmap(surface.memoryPS, surface.bitmap);
   } else {
-    if (!bitmap) return;
-    GpiSetBitmap(memoryPS, bitmap);
+    if (!surface.bitmap) return;
+    GpiSetBitmap(surface.memoryPS, surface.bitmap);
     // After a size change whose pass was abandoned the picture no longer fits the bitmap or
     // was never converted, and the bitmap still holds the last picture shown.
-    if (BitmapMatchesBuffer() && PictureIsConverted()) {
-      GpiSetBitmapBits(memoryPS, 0, BufferHeight, DisplayBits, &bitmapInfo);
-      bitmapLags = false;
+    if (BitmapMatchesBuffer(renderer) && PictureIsConverted(renderer)) {
+      GpiSetBitmapBits(surface.memoryPS, 0, renderer.size.height, surface.bits,
+                       &surface.bitmapInfo);
+      surface.bitmapLags = false;
     }
   }
-  BlitWhole(target);
-  GpiSetBitmap(memoryPS, nullptr);
+  BlitWhole(&surface, target);
+  GpiSetBitmap(surface.memoryPS, nullptr);
 }
 
-void PresentImageRegion(HPS target, const RECTL& region) {
-  if (!BitmapMatchesBuffer()) return;
-  CatchUpBitmap();
-  GpiSetBitmap(memoryPS, bitmap);
-  if (!RegionIsEmpty(region)) StoreRegionInBitmap(region);
+void PresentImageRegion(Renderer& renderer, HPS target, const RECTL& region) {
+  if (!BitmapMatchesBuffer(renderer)) return;
+  DisplaySurface& display = renderer.surface;
+  CatchUpBitmap(&display);
+  GpiSetBitmap(display.memoryPS, display.bitmap);
+  if (!RegionIsEmpty(region)) StoreRegionInBitmap(renderer, region);
   const auto [surface, resizeCount] = TargetSizeState(target);
-  if (surface && surface == presentedSurface.lock() && resizeCount == presentedResizeCount) {
-    Blit(target, region);
-    NoteRegionPresented(region, RECTL{0, 0, bitmapWidth, bitmapHeight});
+  if (surface && surface == display.presentedSurface.lock() &&
+      resizeCount == display.presentedResizeCount) {
+    Blit(display, target, region);
+    NoteRegionPresented(region, RECTL{0, 0, display.bitmapWidth, display.bitmapHeight});
   } else {
-    BlitWhole(target);
+    BlitWhole(&display, target);
   }
-  GpiSetBitmap(memoryPS, nullptr);
+  GpiSetBitmap(display.memoryPS, nullptr);
 }
 
-bool BeginDirectPresentation(HPS target, DirectPresentation* presentation) {
-  if (!BitmapMatchesBuffer()) return false;
+bool BeginDirectPresentation(const Renderer& renderer, HPS target,
+                             DirectPresentation* presentation) {
+  if (!BitmapMatchesBuffer(renderer)) return false;
   std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
-  if (!surface || surface != presentedSurface.lock()) return false;
+  if (!surface || surface != renderer.surface.presentedSurface.lock()) return false;
   std::unique_lock<std::mutex> lock(surface->mutex());
-  if (surface->resizeCount() != presentedResizeCount) return false;
+  if (surface->resizeCount() != renderer.surface.presentedResizeCount) return false;
   presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height()};
   presentation->lock = std::move(lock);
   presentation->surface = std::move(surface);
   return true;
 }
 
-void EndDirectPresentation(DirectPresentation* presentation, const RECTL& region) {
-  bitmapLags = true;
+void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
+                           const RECTL& region) {
+  renderer.surface.bitmapLags = true;
   const WindowPixels pixels = presentation->pixels;
   presentation->lock.unlock();
   const RECTL shown{region.xLeft, region.yBottom, std::min(region.xRight, pixels.width),
@@ -269,7 +250,7 @@ void EndDirectPresentation(DirectPresentation* presentation, const RECTL& region
   presentation->surface.reset();
 }
 
-void SetupColourMode() { GpiCreateLogColorTable(RenderWindowPS, 0, LCOLF_RGB, 0, 0, nullptr); }
+void SetupColourMode(HPS ps) { GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr); }
 
 void NoteWindowOverdrawn() {
   std::lock_guard<std::mutex> guard(Window().lock);

@@ -5,90 +5,73 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/frame/display_surface.h"
-#include "render/frame/frame_tiles.h"
-#include "render/frame/pixel_region.h"
-
-FramePixel* FrameBuffer = nullptr;
-size_t FrameBufferBytes = 0;
-RECTL FrameBufferCoverage = EmptyRegion;
-uint64_t FrameBufferIds[4] = {0, 0, 0, uint64_t{1} << 63};
-int FirstPass = 1;
-
-namespace {
-
-// The size the buffer was last cleared with; -1 before the first clear and after a
-// reallocation, whose content is unknown.
-int32_t clearedWidth = -1;
-int32_t clearedHeight = -1;
-
-}  // namespace
-
 FramePixel ClearFramePixel() {
   return FramePixel{std::bit_cast<float>(ClearDepthBits), ClearShadeRef};
 }
 
-int AllocateFrameBuffer() {
-  size_t needed = (static_cast<size_t>(BufferWidth) + 1) * static_cast<size_t>(BufferHeight) *
+int AllocateFrameBuffer(FrameBufferState* frame, const BufferSize& size) {
+  size_t needed = (static_cast<size_t>(size.width) + 1) * static_cast<size_t>(size.height) *
                       sizeof(FramePixel) +
                   4;
-  if (FrameBuffer && needed == FrameBufferBytes) return 0;
-  std::free(FrameBuffer);
+  if (frame->pixels && needed == frame->bytes) return 0;
+  std::free(frame->pixels);
   // On a 64-byte boundary, as the rows are then too: the vector projection works in aligned
   // chunks of eight pixels.
-  FrameBuffer = static_cast<FramePixel*>(std::aligned_alloc(
+  frame->pixels = static_cast<FramePixel*>(std::aligned_alloc(
       FrameBufferAlignment,
       (needed + FrameBufferAlignment - 1) / FrameBufferAlignment * FrameBufferAlignment));
-  FrameBufferBytes = FrameBuffer ? needed : 0;
-  clearedWidth = -1;
-  clearedHeight = -1;
-  return FrameBuffer ? 0 : 1;
+  frame->bytes = frame->pixels ? needed : 0;
+  frame->clearedWidth = -1;
+  frame->clearedHeight = -1;
+  return frame->pixels ? 0 : 1;
 }
 
-bool BeginClear() {
-  const bool whole = clearedWidth != BufferWidth || clearedHeight != BufferHeight;
-  FitFrameTiles();
+bool BeginClear(FrameBufferState* frame, const BufferSize& size) {
+  const bool whole = frame->clearedWidth != size.width || frame->clearedHeight != size.height;
+  FitFrameTiles(&frame->tiles, &frame->tileCapacity, size.width, size.height);
   return whole;
 }
 
-void ClearFrameRows(int32_t bottom, int32_t top, bool whole) {
+void ClearFrameRows(const FrameBufferState& frame, const BufferSize& size, int32_t bottom,
+                    int32_t top, bool whole) {
   const FramePixel clear = ClearFramePixel();
+  const TileMarks& tiles = frame.tiles;
   if (whole) {
     for (int32_t y = bottom; y < top; ++y) {
-      FramePixel* row = FrameBuffer + RowOffsets[y];
-      std::fill(row, row + BufferWidth, clear);
+      FramePixel* row = frame.pixels + size.rowOffsets[y];
+      std::fill(row, row + size.width, clear);
     }
-    std::memset(FrameTiles.marks + static_cast<size_t>(bottom / TileRows) * FrameTiles.columns, 0,
-                static_cast<size_t>(top / TileRows - bottom / TileRows) * FrameTiles.columns);
+    std::memset(tiles.marks + static_cast<size_t>(bottom / TileRows) * tiles.columns, 0,
+                static_cast<size_t>(top / TileRows - bottom / TileRows) * tiles.columns);
     return;
   }
   for (int32_t tileRow = bottom / TileRows; tileRow < top / TileRows; ++tileRow) {
-    uint8_t* marks = FrameTiles.marks + static_cast<size_t>(tileRow) * FrameTiles.columns;
-    for (int32_t column = 0; column < FrameTiles.columns;) {
+    uint8_t* marks = tiles.marks + static_cast<size_t>(tileRow) * tiles.columns;
+    for (int32_t column = 0; column < tiles.columns;) {
       if (!marks[column]) {
         ++column;
         continue;
       }
       const int32_t first = column;
-      while (column < FrameTiles.columns && marks[column]) marks[column++] = 0;
+      while (column < tiles.columns && marks[column]) marks[column++] = 0;
       for (int32_t y = tileRow * TileRows; y < (tileRow + 1) * TileRows; ++y) {
-        FramePixel* row = FrameBuffer + RowOffsets[y];
+        FramePixel* row = frame.pixels + size.rowOffsets[y];
         std::fill(row + first * TileWidth, row + column * TileWidth, clear);
       }
     }
   }
 }
 
-void EndClear() {
-  clearedWidth = BufferWidth;
-  clearedHeight = BufferHeight;
-  FrameBufferCoverage = EmptyRegion;
-  FrameBufferIds[0] = FrameBufferIds[1] = FrameBufferIds[2] = 0;
-  FrameBufferIds[3] = uint64_t{1} << 63;
+void EndClear(FrameBufferState* frame, const BufferSize& size) {
+  frame->clearedWidth = size.width;
+  frame->clearedHeight = size.height;
+  frame->coverage = EmptyRegion;
+  frame->ids[0] = frame->ids[1] = frame->ids[2] = 0;
+  frame->ids[3] = uint64_t{1} << 63;
 }
 
-void ClearFrameBuffer() {
-  const bool whole = BeginClear();
-  ClearFrameRows(0, BufferHeight, whole);
-  EndClear();
+void ClearFrameBuffer(FrameBufferState* frame, const BufferSize& size) {
+  const bool whole = BeginClear(frame, size);
+  ClearFrameRows(*frame, size, 0, size.height, whole);
+  EndClear(frame, size);
 }

@@ -4,28 +4,19 @@
 #include <cstring>
 
 #include "platform/dos/memory_failure.h"
-#include "render/frame/display_surface.h"
 
-TileMarks FrameTiles;
-
-namespace {
-
-size_t tileCapacity = 0;
-
-}  // namespace
-
-void FitFrameTiles() {
-  const int32_t columns = BufferWidth / TileWidth;
-  const int32_t rows = BufferHeight / TileRows;
-  if (FrameTiles.marks && columns == FrameTiles.columns && rows == FrameTiles.rows) return;
+void FitFrameTiles(TileMarks* tiles, size_t* capacity, int32_t width, int32_t height) {
+  const int32_t columns = width / TileWidth;
+  const int32_t rows = height / TileRows;
+  if (tiles->marks && columns == tiles->columns && rows == tiles->rows) return;
   const size_t needed = static_cast<size_t>(columns) * rows;
-  if (needed > tileCapacity) {
-    std::free(FrameTiles.marks);
-    FrameTiles.marks = static_cast<uint8_t*>(std::malloc(needed));
-    if (!FrameTiles.marks) FailForMemory();
-    tileCapacity = needed;
+  if (needed > *capacity) {
+    std::free(tiles->marks);
+    tiles->marks = static_cast<uint8_t*>(std::malloc(needed));
+    if (!tiles->marks) FailForMemory();
+    *capacity = needed;
   }
-  std::memset(FrameTiles.marks, 0, needed);
-  FrameTiles.columns = columns;
-  FrameTiles.rows = rows;
+  std::memset(tiles->marks, 0, needed);
+  tiles->columns = columns;
+  tiles->rows = rows;
 }

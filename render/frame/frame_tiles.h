@@ -16,14 +16,10 @@ struct TileMarks {
   int32_t rows = 0;
 };
 
-// The marks of the frame buffer: set by the projection (each band in its own rows), cleared by
-// the clear. They fit BufferWidth x BufferHeight after FitFrameTiles.
-extern TileMarks FrameTiles;
-
-// Makes FrameTiles fit the buffer's size; a new size starts with every tile unmarked (the buffer
-// is then cleared whole). BufferWidth and BufferHeight are multiples of 32, so tiles never
-// overhang the buffer. Drawing thread only.
-void FitFrameTiles();
+// Makes the marks fit a buffer of width x height (multiples of 32, so tiles never overhang
+// it), growing their room (*capacity marks) when needed; a new size starts with every tile
+// unmarked (the buffer is then cleared whole).
+void FitFrameTiles(TileMarks* tiles, size_t* capacity, int32_t width, int32_t height);
 
 // Marks the tiles that the pixels left <= x < right, bottom <= y < top (inside the buffer, not
 // empty) touch.

@@ -1,16 +1,8 @@
 #include "render/pass/band_balance.h"
 
-#include <vector>
-
-namespace {
-
-// Seconds of work per tile row, as the passes so far measured them; empty until a pass of this
-// many tile rows was measured.
-std::vector<double> rowSeconds;
-
-}  // namespace
-
-void SplitTileRows(const int64_t* guess, int32_t tileRows, int bands, int32_t* split) {
+void SplitTileRows(RowSeconds* measures, const int64_t* guess, int32_t tileRows, int bands,
+                   int32_t* split) {
+  RowSeconds& rowSeconds = *measures;
   if (static_cast<int32_t>(rowSeconds.size()) != tileRows) rowSeconds.clear();
   const bool measured = !rowSeconds.empty();
   double total = 0.0;
@@ -28,7 +20,9 @@ void SplitTileRows(const int64_t* guess, int32_t tileRows, int bands, int32_t* s
   split[bands] = tileRows;
 }
 
-void NoteBandTimes(const int64_t* guess, const int32_t* split, int bands, const double* seconds) {
+void NoteBandTimes(RowSeconds* measures, const int64_t* guess, const int32_t* split, int bands,
+                   const double* seconds) {
+  RowSeconds& rowSeconds = *measures;
   const int32_t tileRows = split[bands];
   const bool fresh = static_cast<int32_t>(rowSeconds.size()) != tileRows;
   if (fresh) rowSeconds.assign(tileRows, 0.0);

@@ -12,6 +12,7 @@
 #include "render/pass/band_balance.h"
 #include "render/pass/pass_presentation.h"
 #include "render/pass/pass_workers.h"
+#include "render/pass/renderer.h"
 #include "render/projection/object_projection.h"
 #include "render/projection/projection.h"
 #include "scene/object_kind.h"
@@ -23,23 +24,9 @@ using Clock = std::chrono::steady_clock;
 // Shade ranges start on whole vectors of the vector way.
 constexpr int32_t ShadeStep = 16;
 
-struct ObjectEntry {
-  int32_t sceneIndex;
-  const VoxelObject* object;
-  bool drawable;
-  ObjectProjection projection;
-};
-
-// One test of RedrawFlags, in the order of ProjectVoxelObject over the scene: on entry to an
-// object (plane -1), then before each of its planes with a voxel list, which every band then
-// walks and draws in its own rows.
-struct Check {
-  int32_t object;
-  int32_t plane;
-};
-
 struct Job {
-  explicit Job(int count) : bands(count), barrier(count) {}
+  Job(Renderer& owner, int count) : renderer(owner), bands(count), barrier(count) {}
+  Renderer& renderer;
   const int bands;
   int32_t rows[MaxRenderThreads + 1] = {};   // band b: rows[b] <= y < rows[b + 1]
   int32_t split[MaxRenderThreads + 1] = {};  // the same in tile rows
@@ -76,25 +63,21 @@ struct Job {
   BandBarrier barrier;
 };
 
-// Lists kept from pass to pass, so that a pass allocates only when they grow.
-std::vector<ObjectEntry> objectList;
-std::vector<Check> checkList;
-std::vector<SplatAnchor> anchorRoom;
-std::vector<PlaneWalk> bandWalks[MaxRenderThreads];
-std::vector<Vec3> bandTables[MaxRenderThreads];
-
 // The objects and the order of the checks. Returns the most voxels a plane holds.
-size_t ListProjection(const ViewState& view, int32_t count) {
+size_t ListProjection(Renderer& renderer, const ViewState& view, int32_t count,
+                      const PassPlan& plan) {
+  std::vector<ObjectEntry>& objectList = renderer.bands.objects;
+  std::vector<Check>& checkList = renderer.bands.checks;
   objectList.clear();
   checkList.clear();
-  if (PassFlags & RF_KEEP_BUFFER) return 0;
+  if (plan.keepBuffer) return 0;
   size_t largestPlane = 0;
   for (int32_t i = 0; i < count; ++i) {
     const VoxelObject* object = view.scene.items[i];
     if (!object || view.scene.kinds[i] != KindVoxel) continue;
     const int32_t o = static_cast<int32_t>(objectList.size());
     ObjectEntry entry{i, object, false, {}};
-    entry.drawable = SetUpObjectProjection(*object, &entry.projection);
+    entry.drawable = SetUpObjectProjection(renderer, *object, plan.quarter, &entry.projection);
     objectList.push_back(entry);
     checkList.push_back(Check{o, -1});
     if (!entry.drawable) continue;
@@ -109,6 +92,7 @@ size_t ListProjection(const ViewState& view, int32_t count) {
 }
 
 void MakeAnchorRoom(Job& job, size_t largestPlane) {
+  std::vector<SplatAnchor>& anchorRoom = job.renderer.bands.anchors;
   const size_t bands = static_cast<size_t>(job.bands);
   if (anchorRoom.size() < bands * largestPlane) anchorRoom.resize(bands * largestPlane);
   for (size_t b = 0; b < bands; ++b) job.scratch[b] = anchorRoom.data() + b * largestPlane;
@@ -116,15 +100,17 @@ void MakeAnchorRoom(Job& job, size_t largestPlane) {
 
 // Room for the bands' walks and their position tables.
 void MakeWalkRoom(Job& job) {
+  BandScratch& scratch = job.renderer.bands;
+  const std::vector<ObjectEntry>& objectList = scratch.objects;
   size_t entries = 0;
   for (const ObjectEntry& entry : objectList) {
     if (entry.drawable) entries += entry.object->sizeX + entry.object->sizeY;
   }
   for (int b = 0; b < job.bands; ++b) {
-    if (bandWalks[b].size() < objectList.size()) bandWalks[b].resize(objectList.size());
-    if (bandTables[b].size() < entries) bandTables[b].resize(entries);
-    job.walks[b] = bandWalks[b].data();
-    job.tableRoom[b] = bandTables[b].data();
+    if (scratch.walks[b].size() < objectList.size()) scratch.walks[b].resize(objectList.size());
+    if (scratch.tables[b].size() < entries) scratch.tables[b].resize(entries);
+    job.walks[b] = scratch.walks[b].data();
+    job.tableRoom[b] = scratch.tables[b].data();
   }
 }
 
@@ -146,9 +132,10 @@ void MakeOwnWalks(Job& job, int band) {
 }
 
 // The rows the scene may draw in: the object volumes' images, with the pixels covered before.
-void RowsOfWork(int32_t* bottom, int32_t* top) {
-  float low = static_cast<float>(BufferHeight), high = 0.0f;
-  for (const ObjectEntry& entry : objectList) {
+void RowsOfWork(const Renderer& renderer, int32_t* bottom, int32_t* top) {
+  const float height = static_cast<float>(renderer.size.height);
+  float low = height, high = 0.0f;
+  for (const ObjectEntry& entry : renderer.bands.objects) {
     if (!entry.drawable) continue;
     const Mat4& m = entry.object->objectToView;
     const float sizes[3] = {static_cast<float>(entry.object->sizeX),
@@ -163,38 +150,39 @@ void RowsOfWork(int32_t* bottom, int32_t* top) {
       high = std::max(high, static_cast<float>(y) + entry.projection.target.splat.height);
     }
   }
-  const RECTL before = FrameBufferCoverage;
+  const RECTL before = renderer.frame.coverage;
   if (!(low < high)) low = high = 0.0f;
   if (before.yTop > before.yBottom) {
     low = std::min(low, static_cast<float>(before.yBottom));
     high = std::max(high, static_cast<float>(before.yTop));
   }
-  *bottom = static_cast<int32_t>(std::clamp(low, 0.0f, static_cast<float>(BufferHeight)));
-  *top = static_cast<int32_t>(std::clamp(high, 0.0f, static_cast<float>(BufferHeight)));
+  *bottom = static_cast<int32_t>(std::clamp(low, 0.0f, height));
+  *top = static_cast<int32_t>(std::clamp(high, 0.0f, height));
 }
 
 // Shares of the rows with equal work, on whole tile rows. Before any pass was measured, a tile
 // row weighs one for each of its tiles the last pass marked (where the last pass drew, this one
 // mostly draws too) and one for lying in the rows of work at all.
 void SplitRows(Job& job) {
+  const Renderer& renderer = job.renderer;
+  const TileMarks& tiles = renderer.frame.tiles;
   int32_t bottom = 0, top = 0;
-  RowsOfWork(&bottom, &top);
-  const int32_t tileRows = BufferHeight / TileRows;
+  RowsOfWork(renderer, &bottom, &top);
+  const int32_t tileRows = renderer.size.height / TileRows;
   int64_t* weight = job.guess;
-  const RECTL marked = FrameBufferCoverage;
+  const RECTL marked = renderer.frame.coverage;
   const int32_t firstColumn = std::max(marked.xLeft, 0) / TileWidth;
-  const int32_t endColumn =
-      std::min((marked.xRight + TileWidth - 1) / TileWidth, FrameTiles.columns);
+  const int32_t endColumn = std::min((marked.xRight + TileWidth - 1) / TileWidth, tiles.columns);
   for (int32_t row = 0; row < tileRows; ++row) {
     int64_t w = row * TileRows + TileRows > bottom && row * TileRows < top ? 1 : 0;
-    if (row < FrameTiles.rows && row * TileRows < marked.yTop &&
+    if (row < tiles.rows && row * TileRows < marked.yTop &&
         row * TileRows + TileRows > marked.yBottom) {
-      const uint8_t* marks = FrameTiles.marks + static_cast<size_t>(row) * FrameTiles.columns;
+      const uint8_t* marks = tiles.marks + static_cast<size_t>(row) * tiles.columns;
       for (int32_t column = firstColumn; column < endColumn; ++column) w += marks[column];
     }
     weight[row] = w;
   }
-  SplitTileRows(weight, tileRows, job.bands, job.split);
+  SplitTileRows(&job.renderer.bands.rowSeconds, weight, tileRows, job.bands, job.split);
   for (int b = 0; b <= job.bands; ++b) job.rows[b] = job.split[b] * TileRows;
 }
 
@@ -232,13 +220,13 @@ void MakeChecks(Job& job, int32_t last) {
   for (int32_t made = job.passedChecks.load(std::memory_order_relaxed); made <= last; ++made) {
     const Check& check = checks[made];
     const ObjectEntry& entry = (*job.objects)[check.object];
-    if (ProjectionProbe) ProjectionProbe(*entry.object, check.plane);
+    if (job.renderer.requestProbe) job.renderer.requestProbe(*entry.object, check.plane);
     if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
       job.stopCheck = made;
       job.stopped.store(true, std::memory_order_release);
       return;
     }
-    if (check.plane < 0 && entry.drawable) MarkDrawnIds(*entry.object);
+    if (check.plane < 0 && entry.drawable) MarkDrawnIds(&job.renderer.frame, *entry.object);
     job.passedChecks.store(made + 1, std::memory_order_release);
   }
 }
@@ -296,7 +284,8 @@ void FinishProjection(Job& job) {
   for (size_t o = 0; o < job.objects->size(); ++o) {
     AnchorBounds bounds;
     for (int b = 0; b < job.bands; ++b) bounds = BoundsUnion(bounds, job.bounds[b][o]);
-    CoverAnchors(bounds, (*job.objects)[o].projection.target.splat);
+    CoverAnchors(&job.renderer.frame, job.renderer.size, bounds,
+                 (*job.objects)[o].projection.target.splat);
   }
   if (job.stopCheck >= 0) {
     const Check& check = checks[job.stopCheck];
@@ -307,10 +296,10 @@ void FinishProjection(Job& job) {
       return;
     }
   }
-  job.plan = PlanConversion(job.background);
-  BeginPassPresentation(*job.rect, job.plan, job.presentation);
+  job.plan = PlanConversion(job.renderer, job.background);
+  BeginPassPresentation(job.renderer, *job.rect, job.plan, job.presentation);
   job.window = PresentationWindow(*job.presentation);
-  TakeConversionTables(&job.tables);
+  TakeConversionTables(job.renderer, &job.tables);
 }
 
 double SecondsSince(Clock::time_point start) {
@@ -322,7 +311,7 @@ void RunBand(void* context, int band) {
   const int32_t bottom = job.rows[band];
   const int32_t top = job.rows[band + 1];
   Clock::time_point start = Clock::now();
-  if (job.clear) ClearFrameRows(bottom, top, job.clearWhole);
+  if (job.clear) ClearFrameRows(job.renderer.frame, job.renderer.size, bottom, top, job.clearWhole);
   MakeOwnWalks(job, band);
   ComputeShadeShare(job, band);
   job.seconds[band] += SecondsSince(start);
@@ -336,44 +325,46 @@ void RunBand(void* context, int band) {
   start = Clock::now();
   if (job.result == 0) {
     ConversionTables tables = job.tables;
-    CopyFlatTables(&tables, band);
-    ConvertRows(job.plan, bottom, top, tables, job.window);
+    CopyFlatTables(job.renderer, &tables, band);
+    ConvertRows(job.renderer, job.plan, bottom, top, tables, job.window);
   }
   job.seconds[band] += SecondsSince(start);
 }
 
 }  // namespace
 
-int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool clear,
-                  const ShadeWork& shade, uint32_t background, int bands) {
-  Job job(bands);
+int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, const RECTL& rect,
+                  const PassPlan& plan, const ShadeWork& shade, uint32_t background, int bands) {
+  const bool clear = plan.setUpBuffers;
+  Job job(renderer, bands);
   job.clear = clear;
-  if (clear) job.clearWhole = BeginClear();
+  if (clear) job.clearWhole = BeginClear(&renderer.frame, renderer.size);
   job.shade = &shade;
   if (shade.count > 0) {
     job.directions = TakeDirectionColumns();
     job.computeShade = ChooseShadeRangeComputer();
   }
-  const size_t largestPlane = ListProjection(view, count);
-  job.objects = &objectList;
-  job.checks = &checkList;
+  const size_t largestPlane = ListProjection(renderer, view, count, plan);
+  job.objects = &renderer.bands.objects;
+  job.checks = &renderer.bands.checks;
   // The rows are split before the clear forgets what the last pass covered.
-  static int64_t guess[MaxTallBufferHeight / TileRows + 1];
-  job.guess = guess;
+  job.guess = renderer.bands.guess;
   SplitRows(job);
   MakeAnchorRoom(job, largestPlane);
   MakeWalkRoom(job);
-  if (clear) EndClear();
+  if (clear) EndClear(&renderer.frame, renderer.size);
   job.rect = &rect;
   job.background = background;
   PassPresentation presentation;
   job.presentation = &presentation;
 
   RunOnBands(bands, RunBand, &job);
-  if (bands > 1) NoteBandTimes(job.guess, job.split, bands, job.seconds);
+  if (bands > 1) {
+    NoteBandTimes(&renderer.bands.rowSeconds, job.guess, job.split, bands, job.seconds);
+  }
 
   if (job.result != 0) return 1;
-  NoteConversion(background);
-  FinishPassPresentation(rect, job.plan, &presentation);
+  NoteConversion(renderer, background);
+  FinishPassPresentation(renderer, rect, job.plan, &presentation);
   return 0;
 }

@@ -6,11 +6,48 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geom/view_state.h"
 #include "platform/types.h"
+#include "render/frame/buffer_size.h"
+#include "render/frame/frame_tiles.h"
+#include "render/pass/band_balance.h"
+#include "render/pass/pass_plan.h"
+#include "render/pass/pass_workers.h"
+#include "render/projection/object_projection.h"
 #include "render/shading/shading_rows.h"
 #include "scene/voxel_object.h"
+
+struct ObjectEntry {
+  int32_t sceneIndex;
+  const VoxelObject* object;
+  bool drawable;
+  ObjectProjection projection;
+};
+
+// One test of RedrawFlags, in the order of ProjectVoxelObject over the scene: on entry to an
+// object (plane -1), then before each of its planes with a voxel list, which every band then
+// walks and draws in its own rows.
+struct Check {
+  int32_t object;
+  int32_t plane;
+};
+
+// What the bands work with, kept from pass to pass so that a pass allocates only when it grows:
+// the objects and the order of the checks, each band's room for a plane's anchors, its walks
+// and their position tables, and the work guessed for each tile row.
+struct BandScratch {
+  std::vector<ObjectEntry> objects;
+  std::vector<Check> checks;
+  std::vector<SplatAnchor> anchors;
+  std::vector<PlaneWalk> walks[MaxRenderThreads];
+  std::vector<Vec3> tables[MaxRenderThreads];
+  int64_t guess[MaxTallBufferHeight / TileRows + 1] = {};
+  RowSeconds rowSeconds;
+};
+
+struct Renderer;
 
 // The shade tables a pass recomputes, each with the inputs in force when its object came in
 // list order: the objects' own, and the tables of the colours their voxels carry.
@@ -22,9 +59,10 @@ struct ShadeWork {
 };
 
 // What comes after the buffer set-up and the objects' preparation, on the given number of
-// bands: the clear (when clear is set), the shade tables, the projection of the view's first
-// count scene entries and, unless the first entry was abandoned early, the conversion and the
+// bands: the clear (when the plan sets the buffers up), the shade tables, the projection of the
+// view's first count scene entries at the plan's level (none when it keeps the buffer) and,
+// unless the first entry was abandoned early, the conversion and the
 // presentation in the window of the rectangle. Returns 1 when the first entry was abandoned
 // early (the window keeps its picture), else 0. Drawing thread.
-int RunBandedPass(const ViewState& view, int32_t count, const RECTL& rect, bool clear,
-                  const ShadeWork& shade, uint32_t background, int bands);
+int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, const RECTL& rect,
+                  const PassPlan& plan, const ShadeWork& shade, uint32_t background, int bands);

@@ -2,21 +2,13 @@
 
 #include "render/frame/display_surface.h"
 #include "render/frame/pixel_region.h"
+#include "render/pass/renderer.h"
 
-namespace {
-
-// The window size of the last presentation: a window of another size holds pixels that the
-// picture has never covered.
-LONG presentedWidth = -1;
-LONG presentedHeight = -1;
-
-}  // namespace
-
-void BeginPassPresentation(const RECTL& rect, const ConversionPlan& plan,
+void BeginPassPresentation(const Renderer& renderer, const RECTL& rect, const ConversionPlan& plan,
                            PassPresentation* presentation) {
-  const bool convertedAll =
-      plan.whole || RegionEquals(plan.bounds, RECTL{0, 0, BufferWidth, BufferHeight});
-  presentation->recreate = !BitmapMatchesBuffer();
+  const RECTL buffer{0, 0, renderer.size.width, renderer.size.height};
+  const bool convertedAll = plan.whole || RegionEquals(plan.bounds, buffer);
+  presentation->recreate = !BitmapMatchesBuffer(renderer);
   // Feedback drawn over a part of the window is copied over again with what changed, through
   // the bitmap.
   presentation->overdrawn = EmptyRegion;
@@ -24,27 +16,30 @@ void BeginPassPresentation(const RECTL& rect, const ConversionPlan& plan,
   const bool showsPicture = WindowShowsPicture();
   presentation->keepsPicture =
       !presentation->recreate && !convertedAll && (partlyOverdrawn || showsPicture) &&
-      rect.xRight - rect.xLeft == presentedWidth && rect.yTop - rect.yBottom == presentedHeight;
-  presentation->straight = presentation->keepsPicture && showsPicture &&
-                           BeginDirectPresentation(RenderWindowPS, &presentation->direct);
+      rect.xRight - rect.xLeft == renderer.surface.presentedWidth &&
+      rect.yTop - rect.yBottom == renderer.surface.presentedHeight;
+  presentation->straight =
+      presentation->keepsPicture && showsPicture &&
+      BeginDirectPresentation(renderer, renderer.surface.windowPS, &presentation->direct);
 }
 
 WindowPixels PresentationWindow(const PassPresentation& presentation) {
   return presentation.straight ? presentation.direct.pixels : WindowPixels{};
 }
 
-void FinishPassPresentation(const RECTL& rect, const ConversionPlan& plan,
+void FinishPassPresentation(Renderer& renderer, const RECTL& rect, const ConversionPlan& plan,
                             PassPresentation* presentation) {
+  const HPS target = renderer.surface.windowPS;
   if (presentation->straight) {
-    EndDirectPresentation(&presentation->direct, plan.bounds);
+    EndDirectPresentation(renderer, &presentation->direct, plan.bounds);
   } else if (presentation->keepsPicture) {
-    const RECTL buffer{0, 0, BufferWidth, BufferHeight};
+    const RECTL buffer{0, 0, renderer.size.width, renderer.size.height};
     PresentImageRegion(
-        RenderWindowPS,
+        renderer, target,
         RegionIntersection(RegionUnion(plan.bounds, presentation->overdrawn), buffer));
   } else {
-    PresentImage(RenderWindowPS, presentation->recreate ? 1 : 0);
+    PresentImage(renderer, target, presentation->recreate ? 1 : 0);
   }
-  presentedWidth = rect.xRight - rect.xLeft;
-  presentedHeight = rect.yTop - rect.yBottom;
+  renderer.surface.presentedWidth = rect.xRight - rect.xLeft;
+  renderer.surface.presentedHeight = rect.yTop - rect.yBottom;
 }

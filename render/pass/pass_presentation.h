@@ -17,12 +17,12 @@ struct PassPresentation {
 // Chooses how the picture of the plan is shown in the window of the rectangle; where it goes
 // straight into the window, the window's surface is locked until FinishPassPresentation.
 // Drawing thread.
-void BeginPassPresentation(const RECTL& rect, const ConversionPlan& plan,
+void BeginPassPresentation(const Renderer& renderer, const RECTL& rect, const ConversionPlan& plan,
                            PassPresentation* presentation);
 
-// The window pixels the conversion writes besides DisplayBits (none unless straight).
+// The window pixels the conversion writes besides the picture (none unless straight).
 WindowPixels PresentationWindow(const PassPresentation& presentation);
 
 // Shows the converted picture as chosen. Drawing thread, after the conversion.
-void FinishPassPresentation(const RECTL& rect, const ConversionPlan& plan,
+void FinishPassPresentation(Renderer& renderer, const RECTL& rect, const ConversionPlan& plan,
                             PassPresentation* presentation);

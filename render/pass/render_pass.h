@@ -4,10 +4,13 @@
 
 #include "geom/view_state.h"
 #include "platform/types.h"
+#include "render/pass/pass_plan.h"
+#include "render/pass/renderer.h"
 
-// Renders the view's scene for the render window rectangle with the flags in PassFlags (and
-// the level RefinePending chooses). Returns 0 when a picture (complete or partial) was shown or
-// the scene is empty (the rectangle is then filled with the background colour), 1 when a
-// pending request abandoned the first object early and the window keeps its previous picture.
-// The window handle is not used: everything is drawn on RenderWindowPS. Drawing thread only.
-int RenderPass(ViewState& view, HWND window, const RECTL& rect);
+// Renders the view's scene for the render window rectangle as the plan says (made for this
+// renderer and rectangle: PlanPass or PlanForBuffer with BufferStateFor). Returns 0 when a
+// picture (complete or partial) was shown or the scene is empty (the rectangle is then filled
+// with the background colour), 1 when a pending request abandoned the first object early and
+// the window keeps its previous picture. Everything is drawn on the renderer's window
+// presentation space. Drawing thread only.
+int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const RECTL& rect);

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
-#include "platform/dos/memory_failure.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
 #include "render/frame/pixel_region.h"
+#include "render/pass/renderer.h"
 #include "render/projection/object_projection.h"
 #include "shell/redraw_requests.h"
 
@@ -50,12 +49,7 @@ int AbandonedResult(int32_t plane, int32_t sizeZ) {
   return 10 * static_cast<int64_t>(plane) <= sizeZ ? 1 : 2;
 }
 
-ProjectionRequestProbe ProjectionProbe = nullptr;
-
 namespace {
-
-Vec3 xTable[ProjectionTableSize];
-Vec3 yTable[ProjectionTableSize];
 
 Vec3 MatrixRow(const Mat4& m, int row) {
   return Vec3{static_cast<float>(m.m[row][0]), static_cast<float>(m.m[row][1]),
@@ -76,12 +70,12 @@ void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom) {
   for (int32_t j = 0; j < object.sizeY; ++j) yRoom[j] = Scaled(j, r1);
 }
 
-bool SetUpObjectProjection(const VoxelObject& object, ObjectProjection* projection) {
+bool SetUpObjectProjection(Renderer& renderer, const VoxelObject& object, bool quarter,
+                           ObjectProjection* projection) {
   if (object.id < 0 || object.id >= 255 || !object.shadeTable || !ObjectShadeTables[object.id] ||
       object.sizeX > ProjectionTableSize || object.sizeY > ProjectionTableSize) {
     return false;
   }
-  const bool quarter = RefinePending != 0;
   const VoxelSlice* slices = quarter ? object.quarterSlices : object.fullSlices;
   if (!slices) return false;
   const float step = quarter ? object.quarterStep : 1.0f;
@@ -97,75 +91,71 @@ bool SetUpObjectProjection(const VoxelObject& object, ObjectProjection* projecti
       PlaneWalk{object.shadeTable,
                 object.voxelColours ? 0u : static_cast<uint32_t>(object.id) << 24, nullptr,
                 nullptr, r2, r3, object.sizeX, object.sizeY};
-  projection->target = SplatTarget{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
+  projection->target = SplatTarget{renderer.frame.pixels, renderer.size.width,
+                                   renderer.size.height, splat, renderer.frame.tiles};
   projection->draw = ChooseAnchorDrawer(splat);
   return true;
 }
 
-void MarkDrawnId(int32_t id) { FrameBufferIds[id / 64] |= uint64_t{1} << (id % 64); }
+void MarkDrawnId(FrameBufferState* frame, int32_t id) {
+  frame->ids[id / 64] |= uint64_t{1} << (id % 64);
+}
 
-void MarkDrawnIds(const VoxelObject& object) {
+void MarkDrawnIds(FrameBufferState* frame, const VoxelObject& object) {
   if (!object.voxelColours) {
-    MarkDrawnId(object.id);
+    MarkDrawnId(frame, object.id);
     return;
   }
   const VoxelColours& colours = *object.voxelColours;
   for (int32_t i = 0; i < colours.count && i < MaxVoxelColours; ++i) {
-    if (colours.ids[i] >= 0 && colours.ids[i] < 255) MarkDrawnId(colours.ids[i]);
+    if (colours.ids[i] >= 0 && colours.ids[i] < 255) MarkDrawnId(frame, colours.ids[i]);
   }
 }
 
-void CoverAnchors(const AnchorBounds& bounds, SplatSize splat) {
+void CoverAnchors(FrameBufferState* frame, const BufferSize& size, const AnchorBounds& bounds,
+                  SplatSize splat) {
   if (bounds.minX > bounds.maxX) return;
   const int64_t left = std::max<int64_t>(bounds.minX, 0);
   const int64_t bottom = std::max<int64_t>(bounds.minY, 0);
   const int64_t right =
-      std::min<int64_t>(static_cast<int64_t>(bounds.maxX) + splat.width, BufferWidth);
+      std::min<int64_t>(static_cast<int64_t>(bounds.maxX) + splat.width, size.width);
   const int64_t top =
-      std::min<int64_t>(static_cast<int64_t>(bounds.maxY) + splat.height, BufferHeight);
+      std::min<int64_t>(static_cast<int64_t>(bounds.maxY) + splat.height, size.height);
   if (left >= right || bottom >= top) return;
-  FrameBufferCoverage =
-      RegionUnion(FrameBufferCoverage, RECTL{static_cast<LONG>(left), static_cast<LONG>(bottom),
-                                             static_cast<LONG>(right), static_cast<LONG>(top)});
+  frame->coverage =
+      RegionUnion(frame->coverage, RECTL{static_cast<LONG>(left), static_cast<LONG>(bottom),
+                                         static_cast<LONG>(right), static_cast<LONG>(top)});
 }
 
-SplatAnchor* AnchorRoom(size_t count) {
-  static SplatAnchor* room = nullptr;
-  static size_t capacity = 0;
-  if (count > capacity) {
-    std::free(room);
-    room = static_cast<SplatAnchor*>(std::malloc(count * sizeof(SplatAnchor)));
-    if (!room) FailForMemory();
-    capacity = count;
-  }
-  return room;
-}
-
-int ProjectVoxelObject(const VoxelObject& object) {
-  if (PassFlags & RF_KEEP_BUFFER) return 0;
-  if (ProjectionProbe) ProjectionProbe(object, -1);
+int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const PassPlan& plan) {
+  if (plan.keepBuffer) return 0;
+  const ProjectionRequestProbe probe = renderer.requestProbe;
+  if (probe) probe(object, -1);
   if (RedrawFlags.load(std::memory_order_relaxed) != 0) return 1;
   ObjectProjection projection;
-  if (!SetUpObjectProjection(object, &projection)) return 0;
-  FillPositionTables(object, xTable, yTable);
-  projection.walk.xTable = xTable;
-  projection.walk.yTable = yTable;
-  MarkDrawnIds(object);
+  if (!SetUpObjectProjection(renderer, object, plan.quarter, &projection)) return 0;
+  ProjectionScratch& scratch = renderer.projection;
+  FillPositionTables(object, scratch.xTable, scratch.yTable);
+  projection.walk.xTable = scratch.xTable;
+  projection.walk.yTable = scratch.yTable;
+  MarkDrawnIds(&renderer.frame, object);
 
   AnchorBounds bounds;
   int result = 0;
   for (int32_t k = 0; k < object.sizeZ; ++k) {
     const VoxelSlice& slice = projection.slices[k];
     if (!slice.voxels) continue;
-    if (ProjectionProbe) ProjectionProbe(object, k);
+    if (probe) probe(object, k);
     if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
       result = AbandonedResult(k, object.sizeZ);
       break;
     }
-    SplatAnchor* anchors = AnchorRoom(static_cast<size_t>(std::max(slice.count, 0)));
+    const size_t needed = static_cast<size_t>(std::max(slice.count, 0));
+    if (scratch.anchors.size() < needed) scratch.anchors.resize(needed);
+    SplatAnchor* anchors = scratch.anchors.data();
     const int32_t count = WalkPlane(projection.walk, slice, anchors, bounds);
-    projection.draw(projection.target, anchors, count, 0, BufferHeight);
+    projection.draw(projection.target, anchors, count, 0, renderer.size.height);
   }
-  CoverAnchors(bounds, projection.target.splat);
+  CoverAnchors(&renderer.frame, renderer.size, bounds, projection.target.splat);
   return result;
 }

@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "geom/vector.h"
+#include "render/pass/pass_plan.h"
 #include "scene/voxel_object.h"
+
+struct Renderer;
 
 // The pixels one voxel covers, anchored at its rounded position as the lower-left corner.
 struct SplatSize {
@@ -26,17 +29,17 @@ int AbandonedResult(int32_t plane, int32_t sizeZ);
 // The largest volume width and height the per-call position tables hold.
 inline constexpr int ProjectionTableSize = 1024;
 
-// Test seam: when set, called just before each test of RedrawFlags, with the object and the
-// plane about to be drawn (-1 for the test on entry), so that a test can let a request arrive
-// at a chosen point of a pass. The calls of one pass come one after another in the order of the
-// tests, on the drawing thread or on a helper of the pass. Null in the program.
+// Test seam (Renderer::requestProbe): when set, called just before each test of RedrawFlags,
+// with the object and the plane about to be drawn (-1 for the test on entry), so that a test can
+// let a request arrive at a chosen point of a pass. The calls of one pass come one after another
+// in the order of the tests, on the drawing thread or on a helper of the pass. Null in the
+// program.
 using ProjectionRequestProbe = void (*)(const VoxelObject& object, int32_t plane);
-extern ProjectionRequestProbe ProjectionProbe;
 
-// Draws the object (with its objectToView set for this pass) at the level RefinePending
-// chooses. Returns 0 when done or when PassFlags holds RF_KEEP_BUFFER (nothing drawn), 1 when a
+// Draws the object (with its objectToView set for this pass) at the plan's level. Returns 0
+// when done or when the plan keeps the buffer (nothing drawn), 1 when a
 // pending redraw request stopped it before the first plane or within the first tenth of the
 // planes, 2 when a request stopped it later. An object that cannot be drawn (an id outside
 // 0..254, no shade table, a volume wider or higher than ProjectionTableSize) draws nothing.
-// Widens FrameBufferCoverage by the pixels it may have written.
-int ProjectVoxelObject(const VoxelObject& object);
+// Widens the frame buffer's coverage by the pixels it may have written.
+int ProjectVoxelObject(Renderer& renderer, const VoxelObject& object, const PassPlan& plan);

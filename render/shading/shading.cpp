@@ -7,9 +7,7 @@
 #include "render/rounding.h"
 #include "render/shading/shading_rows.h"
 
-ShadeRotation TheShadeRotation{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-
-int PrepareShadeRotation(const SceneObject& object) {
+ShadeRotation ShadeRotationOf(const SceneObject& object) {
   const Mat4& m = object.objectToView;
   Vec3 origin = TransformPoint(m, Vec3{0.0f, 0.0f, 0.0f});
   Vec3 a = VecNormalise(VecSub(TransformPoint(m, Vec3{1.0f, 0.0f, 0.0f}), origin));
@@ -34,13 +32,12 @@ int PrepareShadeRotation(const SceneObject& object) {
   turnToX.m[0][2] = -a.z;
   Vec3 bTurned = TransformPoint(MatMultiply(turnToXz, turnToX), b);
 
-  TheShadeRotation = ShadeRotation{bTurned.y,
-                                   bTurned.z,
-                                   static_cast<float>(h),
-                                   -a.z,
-                                   static_cast<float>(cz),
-                                   static_cast<float>(sz)};
-  return 0;
+  return ShadeRotation{bTurned.y,
+                       bTurned.z,
+                       static_cast<float>(h),
+                       -a.z,
+                       static_cast<float>(cz),
+                       static_cast<float>(sz)};
 }
 
 Vec3 RotateDirection(const ShadeRotation& r, Vec3 d) {
@@ -106,8 +103,9 @@ ShadeRangeComputer ChooseShadeRangeComputer() {
   return vector ? vector : ComputeShadeRangePlain;
 }
 
-void ComputeShadeTable(SceneObject& object, int slot, Vec3 light, float brightness) {
-  const ShadeInputs inputs{TheShadeRotation, light, brightness, object.colour,
+void ComputeShadeTable(SceneObject& object, const ShadeRotation& rotation, int slot, Vec3 light,
+                       float brightness) {
+  const ShadeInputs inputs{rotation, light, brightness, object.colour,
                            slot >= 0 && slot <= 2};
   const DirectionColumns directions = TakeDirectionColumns();
   ChooseShadeRangeComputer()(inputs, directions, 0, directions.count, object.shadeTable);

@@ -16,12 +16,12 @@ struct ShadeRotation {
   float cz, sz;
 };
 
-// The rotation of the voxel object prepared last. Drawing thread only.
-extern ShadeRotation TheShadeRotation;
+// The rotation that turns nothing.
+inline constexpr ShadeRotation IdentityShadeRotation{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
 
-// Derives TheShadeRotation from the object's objectToView (rotation x uniform zoom x
-// translation; the zoom plays no part). Returns 0.
-int PrepareShadeRotation(const SceneObject& object);
+// The rotation of the object's objectToView (rotation x uniform zoom x translation; the zoom
+// plays no part).
+ShadeRotation ShadeRotationOf(const SceneObject& object);
 
 // A table direction turned into view space with the rotation (single-precision arithmetic).
 Vec3 RotateDirection(const ShadeRotation& rotation, Vec3 direction);
@@ -32,6 +32,7 @@ Vec3 RotateDirection(const ShadeRotation& rotation, Vec3 direction);
 // 0..255.
 int32_t ShadeEntry(Vec3 n, Vec3 light, float brightness, int32_t colour, bool highlight);
 
-// Fills DirectionCount() entries of the object's shade table with TheShadeRotation in force.
-// slot is the object's index in the scene list.
-void ComputeShadeTable(SceneObject& object, int slot, Vec3 light, float brightness);
+// Fills DirectionCount() entries of the object's shade table with the rotation in force. slot
+// is the object's index in the scene list.
+void ComputeShadeTable(SceneObject& object, const ShadeRotation& rotation, int slot, Vec3 light,
+                       float brightness);

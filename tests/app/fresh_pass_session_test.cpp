@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "app/drawing_thread.h"
-#include "app/picture_readback.h"
 #include "app/program_windows.h"
+#include "app/test_support/picture_readback.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/view_lock.h"
@@ -22,7 +22,7 @@ namespace {
 PixelPicture RenderedPicture(HWND window) {
   RECTL rect;
   EXPECT_TRUE(WinQueryWindowRect(window, &rect));
-  return ReadRenderedPicture(rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+  return ReadRenderedPicture(DrawingRenderer(), rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
 }
 
 // What a mouse tool does for a movement: a new requested view, made from the given one.
@@ -40,13 +40,13 @@ Mat4 View() {
 void ExpectAFreshPassDrawsTheSame(Session& session) {
   ASSERT_TRUE(WaitFor(DrawingIsIdle));
   const PixelPicture still = RenderedPicture(session.renderWindow());
-  EXPECT_EQ(CompareWindowWithPicture(session.renderWindow()).count, 0)
+  EXPECT_EQ(CompareWindowWithPicture(DrawingRenderer(), session.renderWindow()).count, 0)
       << "the window shows other than the picture";
   EXPECT_FALSE(ReadDrawingRecord().lastPassQuarter) << "the preview was left standing";
   const uint64_t passes = ReadDrawingRecord().passes;
   RequestRedraw(RF_RENDER | RF_RESHADE | RF_FULL_DETAIL);
   ASSERT_TRUE(session.waitForPassesAbove(passes));
-  const PictureDifference difference = ComparePictureWith(still);
+  const PictureDifference difference = ComparePictureWith(DrawingRenderer(), still);
   EXPECT_EQ(difference.count, 0) << "the first at (" << difference.x << ", " << difference.y
                                  << "): " << std::hex << difference.actual << " after, "
                                  << difference.expected << " before";
@@ -126,7 +126,7 @@ void PaintAtPlaneTwenty(const VoxelObject&, int32_t plane) {
 TEST(FreshPassAfterACut, APassCutShortByABarePaintIsDrawnAgain) {
   InChildProcess(TestDirectory(), [] {
     // Set before the drawing thread exists; armed later.
-    ProjectionProbe = PaintAtPlaneTwenty;
+    SetDrawingRequestProbe(PaintAtPlaneTwenty);
     Session session;
     ASSERT_TRUE(session.waitForFirstFrame());
     PaintMidPass.store(true);
@@ -150,7 +150,8 @@ TEST(IdleDrawingSide, ASizeChangeWithoutAPaintIsDrawnBeforeTheSideCountsAsIdle) 
       RECTL rect;
       ASSERT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
       EXPECT_EQ(rect.yTop - rect.yBottom, 0);
-      EXPECT_EQ(LastWindowRect.xRight - LastWindowRect.xLeft, rect.xRight - rect.xLeft);
+      const RECTL drawn = LastDrawnWindowRect();
+      EXPECT_EQ(drawn.xRight - drawn.xLeft, rect.xRight - rect.xLeft);
     }
     EXPECT_EQ(session.quitWithF3(), 0);
   });

@@ -7,14 +7,14 @@
 #include <mutex>
 
 #include "app/drawing_thread.h"
-#include "app/picture_readback.h"
+#include "app/test_support/picture_readback.h"
 #include "geom/matrix.h"
 #include "geom/view_composition.h"
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
+#include "mouse_tools/tool_stack.h"
 #include "platform/win/win.h"
 #include "tests/app/session_fixture.h"
-#include "mouse_tools/tool_stack.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(MannersSession, EscEndsTheActiveToolAsItsEndingClickDoesMovedOrNot) {
         const uint64_t passes = ReadDrawingRecord().passes;
         PointerTo(session, size.cx / 2 + 70, size.cy / 2 + 40);
         ASSERT_TRUE(session.waitForPassesAbove(passes));
-        EXPECT_GT(CompareWindowWithPicture(session.renderWindow()).count, 20)
+        EXPECT_GT(CompareWindowWithPicture(DrawingRenderer(), session.renderWindow()).count, 20)
             << "no feedback shown";
       }
       const Mat4 before = RequestedView();
@@ -60,7 +60,7 @@ TEST(MannersSession, EscEndsTheActiveToolAsItsEndingClickDoesMovedOrNot) {
       EXPECT_EQ(ActiveToolKind(), 0);
       ASSERT_TRUE(WaitFor(DrawingIsIdle));
       EXPECT_EQ(session.field(0), "") << "the tool's status text stays";
-      EXPECT_EQ(CompareWindowWithPicture(session.renderWindow()).count, 0)
+      EXPECT_EQ(CompareWindowWithPicture(DrawingRenderer(), session.renderWindow()).count, 0)
           << "feedback left behind";
       EXPECT_TRUE(MatEquals(RequestedView(), before)) << "Esc changed the view";
     }

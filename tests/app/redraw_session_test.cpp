@@ -68,8 +68,9 @@ TEST(RedrawSession, MovingRendersNothingAndResizingRendersAFullPass) {
     EXPECT_FALSE(record.lastPassQuarter);
     RECTL rect;
     ASSERT_TRUE(WinQueryWindowRect(session.renderWindow(), &rect));
-    EXPECT_EQ(rect.xRight - rect.xLeft, LastWindowRect.xRight - LastWindowRect.xLeft);
-    EXPECT_EQ(rect.yTop - rect.yBottom, LastWindowRect.yTop - LastWindowRect.yBottom);
+    const RECTL drawn = LastDrawnWindowRect();
+    EXPECT_EQ(rect.xRight - rect.xLeft, drawn.xRight - drawn.xLeft);
+    EXPECT_EQ(rect.yTop - rect.yBottom, drawn.yTop - drawn.yBottom);
     EXPECT_EQ(session.quitWithF3(), 0);
   });
 }

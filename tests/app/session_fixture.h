@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "app/headless_session.h"
 #include "app/startup.h"
+#include "app/test_support/headless_session.h"
 #include "geom/matrix.h"
 #include "geom/vector.h"
 #include "platform/host/headless/headless_host.h"

@@ -14,6 +14,7 @@
 
 #include "app/drawing_thread.h"
 #include "app/program_windows.h"
+#include "app/wait_until.h"
 #include "geom/light.h"
 #include "geom/view_lock.h"
 #include "platform/win/win.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "app/drawing_thread.h"
-#include "app/picture_readback.h"
+#include "app/test_support/picture_readback.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/view_lock.h"
@@ -28,7 +28,7 @@ void Click(Session& session) {
 // Render-window pixels that differ from the renderer's last picture; read while the drawing
 // side is idle.
 int64_t CountPixelsOffThePicture(HWND renderWindow) {
-  return CompareWindowWithPicture(renderWindow).count;
+  return CompareWindowWithPicture(DrawingRenderer(), renderWindow).count;
 }
 
 TEST(ToolSession, ARotateDragTurnsAboutThePivotAndLeavesNoFeedbackOnceItEnds) {

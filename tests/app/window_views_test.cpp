@@ -9,28 +9,11 @@
 #include "geom/view_state.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
+#include "tests/geom/view_fixture.h"
 
 namespace {
 
-class WindowViews : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TheViewState.pivot = {120, 120, 25};
-    TheViewState.viewMatrix = MatIdentity();
-    TheViewState.requestedMatrix = MatIdentity();
-    for (float& angle : StandardViewAngles) angle = 0;
-  }
-  void TearDown() override { SetUp(); }
-
-  static Vec3 Image(Vec3 offset) {
-    return TransformPoint(TheViewState.requestedMatrix, VecAdd(TheViewState.pivot, offset));
-  }
-  static void ExpectNear(Vec3 got, Vec3 want) {
-    EXPECT_NEAR(got.x, want.x, 1e-3);
-    EXPECT_NEAR(got.y, want.y, 1e-3);
-    EXPECT_NEAR(got.z, want.z, 1e-3);
-  }
-};
+class WindowViews : public ViewFixture {};
 
 TEST_F(WindowViews, FitTheWindowsClientRectangle) {
   WinSetHost(&DefaultHeadlessHost());

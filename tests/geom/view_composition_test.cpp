@@ -8,30 +8,13 @@
 
 #include "geom/standard_views.h"
 #include "geom/view_state.h"
+#include "tests/geom/view_fixture.h"
 
 namespace {
 
 constexpr RECTL Client400x300{0, 0, 400, 300};
 
-class ViewComposition : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TheViewState.pivot = {120, 120, 25};
-    TheViewState.viewMatrix = MatIdentity();
-    TheViewState.requestedMatrix = MatIdentity();
-    for (float& angle : StandardViewAngles) angle = 0;
-  }
-  void TearDown() override { SetUp(); }
-
-  static Vec3 Image(Vec3 offset) {
-    return TransformPoint(TheViewState.requestedMatrix, VecAdd(TheViewState.pivot, offset));
-  }
-  static void ExpectNear(Vec3 got, Vec3 want) {
-    EXPECT_NEAR(got.x, want.x, 1e-3);
-    EXPECT_NEAR(got.y, want.y, 1e-3);
-    EXPECT_NEAR(got.z, want.z, 1e-3);
-  }
-};
+class ViewComposition : public ViewFixture {};
 
 TEST_F(ViewComposition, StartsWithTheDefaultBoxAndIdentityMatrices) {
   ViewState fresh(Vec3{0, 0, 0}, Vec3{201, 201, 201});

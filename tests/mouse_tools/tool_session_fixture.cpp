@@ -108,7 +108,6 @@ void ResetTools() {
   TheToolStack = ToolStack{};
   lastToolCommand = 0;
   RedrawFlags.store(0);
-  RefinePending = 0;
 }
 
 }  // namespace
@@ -204,8 +203,8 @@ void ToolSession::SetUp() {
   SIZEL size{0, 0};
   renderPS_ =
       GpiCreatePS(nullptr, WinOpenWindowDC(window_), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  SetRenderWindowPS(renderPS_);
-  SetupColourMode();
+  SetRenderWindowPS(*renderer_, renderPS_);
+  SetupColourMode(renderPS_);
   toolMenu_ = WinLoadMenu(window_, 0, ID_TOOL_MENU);
   ASSERT_NE(toolMenu_, nullptr);
   // A stand-in status line, hidden so that it takes no pointer input: its first field alone.
@@ -223,7 +222,7 @@ void ToolSession::TearDown() {
   StatusLineWindow = nullptr;
   WinDestroyWindow(toolMenu_);
   WinDestroyWindow(status_);
-  SetRenderWindowPS(nullptr);
+  SetRenderWindowPS(*renderer_, nullptr);
   GpiDestroyPS(renderPS_);
   WinDestroyWindow(window_);
   host().clearRecords();
@@ -297,21 +296,26 @@ uint32_t ToolSession::frame() {
                        rect.yTop - rect.yBottom != lastRect_.yTop - lastRect_.yBottom;
   uint32_t flags = RedrawFlags.exchange(0);
   if (flags == RF_REPAINT && !resized) {
-    PresentImage(RenderWindowPS, 0);
+    PresentImage(*renderer_, renderPS_, 0);
   } else {
+    const uint32_t requested = flags;
     if (resized) flags |= RF_RENDER;
-    if (flags == 0 && RefinePending == 0) return 0;
+    if (flags == 0 && !renderer_->refineOwed) return 0;
+    bool viewAdopted = false;
     {
       std::lock_guard<std::mutex> guard(ViewLock());
       if (MatEquals(TheViewState.requestedMatrix, TheViewState.viewMatrix)) {
         flags |= RF_FULL_DETAIL;
       } else {
         TheViewState.viewMatrix = TheViewState.requestedMatrix;
+        viewAdopted = true;
       }
     }
-    PassFlags = flags;
-    RefinePending = flags != 0 && (flags & (RF_FULL_DETAIL | RF_KEEP_BUFFER)) == 0 ? 1 : 0;
-    RenderPass(TheViewState, window_, rect);
+    // Planned as the drawing thread plans its passes.
+    const PassPlan plan = PlanPass(
+        PassInputs{requested, viewAdopted, resized, false, BufferStateFor(*renderer_, rect)});
+    RenderPass(*renderer_, plan, TheViewState, rect);
+    NotePassEnd(*renderer_, plan, RedrawFlags.load() != 0);
   }
   lastRect_ = rect;
   frame_ = windowPixels();
@@ -326,7 +330,8 @@ Picture ToolSession::renderedPicture() const {
   Picture picture{window.width, window.height, {}};
   for (int32_t y = 0; y < picture.height; ++y) {
     for (int32_t x = 0; x < picture.width; ++x) {
-      const uint8_t* bgr = DisplayBits + 3 * (size_t(RowOffsets[y]) + x);
+      const uint8_t* bgr =
+          renderer_->surface.bits + 3 * (size_t(renderer_->size.rowOffsets[y]) + x);
       picture.pixels.push_back(uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0]);
     }
   }

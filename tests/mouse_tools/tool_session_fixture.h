@@ -16,6 +16,7 @@
 #include "platform/gpi/pixel_surface.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/types.h"
+#include "render/pass/renderer.h"
 
 // The menu ids of the tool popup menu and the one command the menu lacks.
 constexpr ULONG MenuRotate = 3001;
@@ -88,10 +89,12 @@ class ToolSession : public ::testing::Test {
   // there was nothing to do). lastFrame() holds the window as the frame left it, before the
   // feedback.
   uint32_t frame();
+  // True while the last frame() drew a preview whose refinement is owed.
+  bool refineOwed() const { return renderer_->refineOwed; }
   const Picture& lastFrame() const { return frame_; }
 
   Picture windowPixels() const;
-  // The renderer's picture (DisplayBits) over the window's area.
+  // The renderer's picture over the window's area.
   Picture renderedPicture() const;
   std::string statusText() const;
   // The pivot's window point in a view.
@@ -114,4 +117,6 @@ class ToolSession : public ::testing::Test {
   HWND statusField_ = nullptr;
   RECTL lastRect_{0, 0, 0, 0};
   Picture frame_;
+  // The renderer of the session's own cycles (frame()).
+  std::unique_ptr<Renderer> renderer_ = std::make_unique<Renderer>();
 };

@@ -79,7 +79,7 @@ TEST_F(ToolThreadsTest, ADragWhileTheDrawingThreadRendersEndsOnTheLastViewWithNo
   stopDrawingThread();
   EXPECT_GT(frames_.load(), 0);
   // The cycles still due run here: the refinement, or the frame of the last request.
-  while (frame() != 0 || RefinePending != 0) {
+  while (frame() != 0 || refineOwed()) {
   }
   EXPECT_TRUE(MatEquals(TheViewState.viewMatrix, TheViewState.requestedMatrix));
   EXPECT_EQ(CountDifferences(windowPixels(), renderedPicture()), 0);

@@ -36,16 +36,17 @@ class ModelRender : public testing::Test {
     ASSERT_TRUE(BuildModelScene(model, &scene, &reason)) << reason;
     ShowModelScene(scene);
     TheViewState.viewMatrix = MatMultiply(MatScale({2, 2, 2}), MatTranslate(Vec3{10, 10, 0}));
-    PassFlags = 0x17;
-    ASSERT_EQ(RenderPass(TheViewState, window.window(), window.Rect()), 0);
+    ASSERT_EQ(DirectPass(renderer, TheViewState, window.Rect(), 0x17), 0);
   }
+
+  Renderer renderer;
 
   ModelScene scene;
 };
 
 TEST_F(ModelRender, EachVoxelShowsItsColourUpToWhereTheColoursMeet) {
   // 20 wide, 4 deep, 10 high; red on the left half, blue on the right.
-  HeadlessRenderWindow window(80, 60);
+  HeadlessRenderWindow window(renderer, 80, 60);
   Draw(ModelMaker()
            .box(0, 0, 0, 9, 3, 9, 1)
            .box(10, 0, 0, 19, 3, 9, 2)
@@ -84,7 +85,7 @@ TEST_F(ModelRender, BackToTheClockRestoresTheListTheTablesAndThePivot) {
   TheViewState.scene.count.store(1);
   TheViewState.pivot = Vec3{1, 2, 3};
   ShadeTable* clockTable = ObjectShadeTables[3];
-  HeadlessRenderWindow window(80, 60);
+  HeadlessRenderWindow window(renderer, 80, 60);
   // Four colours: ids 0..3, the last taking the clock object's entry while shown.
   ModelMaker maker;
   for (int i = 0; i < 4; ++i) maker.box(4 * i, 0, 0, 4 * i + 3, 3, 3, uint8_t(10 + i));

@@ -20,11 +20,11 @@ using PixelSet = std::set<std::pair<int32_t, int32_t>>;
 constexpr int32_t kVisible = 0x123456;
 
 // The pixels of a width x height splat anchored at (x, y), clipped to the buffer.
-PixelSet Splat(int32_t x, int32_t y, int32_t width, int32_t height) {
+PixelSet Splat(const BufferSize& size, int32_t x, int32_t y, int32_t width, int32_t height) {
   PixelSet pixels;
   for (int32_t j = y; j < y + height; ++j) {
     for (int32_t i = x; i < x + width; ++i) {
-      if (i >= 0 && j >= 0 && i < BufferWidth && j < BufferHeight) pixels.insert({i, j});
+      if (i >= 0 && j >= 0 && i < size.width && j < size.height) pixels.insert({i, j});
     }
   }
   return pixels;
@@ -33,12 +33,14 @@ PixelSet Splat(int32_t x, int32_t y, int32_t width, int32_t height) {
 class ProjectionTest : public testing::Test {
  protected:
   void SetUp() override {
-    PassFlags = RF_RENDER;
-    RefinePending = 0;
     RedrawFlags.store(0);
-    UseFrameBuffer(64, 64);  // a 96 x 96 buffer
+    UseFrameBuffer(renderer_, 64, 64);  // a 96 x 96 buffer
   }
   void TearDown() override { RedrawFlags.store(0); }
+
+  Renderer renderer_;
+  // A pass that projects at the full level.
+  PassPlan plan_ = PlanForBuffer(RF_RENDER, false, BufferState{});
 };
 
 struct AnchorCase {
@@ -59,10 +61,10 @@ TEST_P(ProjectionRoundingTest, AnchorsTheSplatAtTheHalfEvenRoundedPosition) {
   built.FillShade(kVisible);
   built.AddFull(0, 0, 0, 3);
   built.object().objectToView = MatTranslate(Vec3{c.tx, c.ty, 0});
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
+  ASSERT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
   // Zoom 1 seen from the front: a 2 x 2 splat.
-  EXPECT_EQ(WrittenPixels(), Splat(c.left, c.bottom, 2, 2));
-  EXPECT_EQ(ShadeRefAt(std::max(c.left, 0), std::max(c.bottom, 0)), (10u << 24) | 3u);
+  EXPECT_EQ(WrittenPixels(renderer_), Splat(renderer_.size, c.left, c.bottom, 2, 2));
+  EXPECT_EQ(ShadeRefAt(renderer_, std::max(c.left, 0), std::max(c.bottom, 0)), (10u << 24) | 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Projection, ProjectionRoundingTest,
@@ -83,9 +85,9 @@ TEST_F(ProjectionTest, SplatsWhollyOutsideTheBufferWriteNothing) {
   for (Vec3 t : {Vec3{-2, 0, 0}, Vec3{96, 0, 0}, Vec3{0, -2, 0}, Vec3{0, 96, 0},
                  Vec3{-3e9f, 3e9f, 0}, Vec3{3e9f, -3e9f, 0}}) {
     built.object().objectToView = MatTranslate(t);
-    EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
+    EXPECT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
   }
-  EXPECT_TRUE(WrittenPixels().empty());
+  EXPECT_TRUE(WrittenPixels(renderer_).empty());
 }
 
 TEST_F(ProjectionTest, EqualDepthKeepsTheFirstAndNearerWins) {
@@ -94,7 +96,7 @@ TEST_F(ProjectionTest, EqualDepthKeepsTheFirstAndNearerWins) {
     uint32_t expectedId;
   };
   for (Case c : {Case{0.0f, 20}, Case{-1.0f, 20}, Case{1.0f, 21}}) {
-    UseFrameBuffer(64, 64);
+    UseFrameBuffer(renderer_, 64, 64);
     HandBuiltObject first(20, 0x808080, 8, 8, 1);
     HandBuiltObject second(21, 0x808080, 8, 8, 1);
     for (HandBuiltObject* built : {&first, &second}) {
@@ -103,10 +105,10 @@ TEST_F(ProjectionTest, EqualDepthKeepsTheFirstAndNearerWins) {
     }
     first.object().objectToView = MatIdentity();
     second.object().objectToView = MatTranslate(Vec3{0, 0, c.secondZ});
-    ProjectVoxelObject(first.object());
-    ProjectVoxelObject(second.object());
-    EXPECT_EQ(ShadeRefAt(2, 2) >> 24, c.expectedId) << "second at z " << c.secondZ;
-    EXPECT_EQ(DepthAt(2, 2), std::max(0.0f, c.secondZ));
+    ProjectVoxelObject(renderer_, first.object(), plan_);
+    ProjectVoxelObject(renderer_, second.object(), plan_);
+    EXPECT_EQ(ShadeRefAt(renderer_, 2, 2) >> 24, c.expectedId) << "second at z " << c.secondZ;
+    EXPECT_EQ(DepthAt(renderer_, 2, 2), std::max(0.0f, c.secondZ));
   }
 }
 
@@ -119,9 +121,9 @@ TEST_F(ProjectionTest, BackFacingVoxelsAreSkippedAndDoNotMoveTheRow) {
   built.AddFull(0, 2, 4, 1);
   built.AddFull(0, 4, 4, 7);
   built.AddFull(0, 10, 4, 2);
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
-  EXPECT_EQ(WrittenPixels(), (PixelSet{{1, 2}, {5, 2}}));
-  EXPECT_EQ(ShadeRefAt(5, 2) & 0xFFFFFF, 2u);
+  ASSERT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
+  EXPECT_EQ(WrittenPixels(renderer_), (PixelSet{{1, 2}, {5, 2}}));
+  EXPECT_EQ(ShadeRefAt(renderer_, 5, 2) & 0xFFFFFF, 2u);
 }
 
 TEST_F(ProjectionTest, WhollyBackFacingObjectWritesNothing) {
@@ -129,8 +131,8 @@ TEST_F(ProjectionTest, WhollyBackFacingObjectWritesNothing) {
   built.FillShade(-1);
   built.object().objectToView = MatIdentity();
   for (int16_t x = 1; x < 6; ++x) built.AddFull(1, x, 3, 4);
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
-  EXPECT_TRUE(WrittenPixels().empty());
+  EXPECT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
+  EXPECT_TRUE(WrittenPixels(renderer_).empty());
 }
 
 TEST_F(ProjectionTest, KeepBufferDrawsNothingAndIsDone) {
@@ -138,10 +140,12 @@ TEST_F(ProjectionTest, KeepBufferDrawsNothingAndIsDone) {
   built.FillShade(kVisible);
   built.AddFull(0, 1, 1, 1);
   built.object().objectToView = MatIdentity();
-  PassFlags = RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER;
+  plan_ = PlanForBuffer(RF_RENDER | RF_RESHADE | RF_KEEP_BUFFER, false,
+                        BufferState{true, true, true, false});
+  ASSERT_TRUE(plan_.keepBuffer);
   RedrawFlags.store(RF_REPAINT);  // a pending request does not matter either
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
-  EXPECT_TRUE(WrittenPixels().empty());
+  EXPECT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
+  EXPECT_TRUE(WrittenPixels(renderer_).empty());
 }
 
 TEST_F(ProjectionTest, PendingRequestOnEntryAbandonsBeforeDrawing) {
@@ -150,8 +154,8 @@ TEST_F(ProjectionTest, PendingRequestOnEntryAbandonsBeforeDrawing) {
   built.AddFull(0, 1, 1, 1);
   built.object().objectToView = MatIdentity();
   RedrawFlags.store(RF_REPAINT | RF_RENDER);
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 1);
-  EXPECT_TRUE(WrittenPixels().empty());
+  EXPECT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 1);
+  EXPECT_TRUE(WrittenPixels(renderer_).empty());
 }
 
 TEST_F(ProjectionTest, ObjectsThatCannotBeDrawnWriteNothing) {
@@ -167,10 +171,11 @@ TEST_F(ProjectionTest, ObjectsThatCannotBeDrawnWriteNothing) {
   ShadeTable* untabledTable = untabled.object().shadeTable;
   untabled.object().shadeTable = nullptr;
   for (HandBuiltObject* built : {&background, &wide, &untabled}) {
-    EXPECT_EQ(ProjectVoxelObject(built->object()), 0) << "object " << built->object().id;
+    EXPECT_EQ(ProjectVoxelObject(renderer_, built->object(), plan_), 0)
+        << "object " << built->object().id;
   }
   untabled.object().shadeTable = untabledTable;
-  EXPECT_TRUE(WrittenPixels().empty());
+  EXPECT_TRUE(WrittenPixels(renderer_).empty());
 }
 
 TEST(ProjectionAbandonment, IsEarlyWithinTheFirstTenthOfThePlanes) {
@@ -192,21 +197,21 @@ TEST_F(ProjectionTest, QuarterLevelAdvancesByTheXTableEntryOfTheStep) {
   built.AddQuarter(0, 4, 0, 2);
   built.AddQuarter(0, 8, 0, 3);
   built.object().objectToView = MatScale(Vec3{1.1f, 1.1f, 1.1f});
-  RefinePending = 1;
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
+  plan_.quarter = true;
+  ASSERT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
   // Quarter splats at this zoom are 5 x 5; later voxels only take pixels the first left.
-  PixelSet expected = Splat(0, 0, 5, 5);
-  for (auto p : Splat(4, 0, 5, 5)) expected.insert(p);
-  for (auto p : Splat(9, 0, 5, 5)) expected.insert(p);
-  EXPECT_EQ(WrittenPixels(), expected);
-  EXPECT_EQ(ShadeRefAt(4, 0) & 0xFF, 1u);
-  EXPECT_EQ(ShadeRefAt(8, 0) & 0xFF, 2u);
-  EXPECT_EQ(ShadeRefAt(9, 0) & 0xFF, 3u);
+  PixelSet expected = Splat(renderer_.size, 0, 0, 5, 5);
+  for (auto p : Splat(renderer_.size, 4, 0, 5, 5)) expected.insert(p);
+  for (auto p : Splat(renderer_.size, 9, 0, 5, 5)) expected.insert(p);
+  EXPECT_EQ(WrittenPixels(renderer_), expected);
+  EXPECT_EQ(ShadeRefAt(renderer_, 4, 0) & 0xFF, 1u);
+  EXPECT_EQ(ShadeRefAt(renderer_, 8, 0) & 0xFF, 2u);
+  EXPECT_EQ(ShadeRefAt(renderer_, 9, 0) & 0xFF, 3u);
 
-  RefinePending = 0;
-  UseFrameBuffer(64, 64);
-  EXPECT_EQ(ProjectVoxelObject(built.object()), 0);
-  EXPECT_TRUE(WrittenPixels().empty()) << "the full level has no voxels";
+  plan_.quarter = false;
+  UseFrameBuffer(renderer_, 64, 64);
+  EXPECT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
+  EXPECT_TRUE(WrittenPixels(renderer_).empty()) << "the full level has no voxels";
 }
 
 TEST(SplatSize, FollowsTheImageOfOneVoxelStep) {
@@ -245,15 +250,15 @@ TEST_F(ProjectionTest, CoverageHoldsEveryWrittenPixel) {
   built.object().objectToView =
       MatMultiply(MatMultiply(MatRotateZ(0.5), MatRotateX(-0.3)),
                   MatMultiply(MatScale(Vec3{1.3f, 1.3f, 1.3f}), MatTranslate(Vec3{-20, -15, 0})));
-  FrameBufferCoverage = EmptyRegion;
-  ASSERT_EQ(ProjectVoxelObject(built.object()), 0);
-  const PixelSet written = WrittenPixels();
+  renderer_.frame.coverage = EmptyRegion;
+  ASSERT_EQ(ProjectVoxelObject(renderer_, built.object(), plan_), 0);
+  const PixelSet written = WrittenPixels(renderer_);
   ASSERT_FALSE(written.empty());
-  const RECTL c = FrameBufferCoverage;
+  const RECTL c = renderer_.frame.coverage;
   EXPECT_GE(c.xLeft, 0);
   EXPECT_GE(c.yBottom, 0);
-  EXPECT_LE(c.xRight, BufferWidth);
-  EXPECT_LE(c.yTop, BufferHeight);
+  EXPECT_LE(c.xRight, renderer_.size.width);
+  EXPECT_LE(c.yTop, renderer_.size.height);
   for (auto [x, y] : written) {
     ASSERT_TRUE(x >= c.xLeft && x < c.xRight && y >= c.yBottom && y < c.yTop)
         << "pixel (" << x << ", " << y << ") outside the coverage";

@@ -109,7 +109,7 @@ void ReferenceRenderer::SetUpBuffers(const RECTL& rect, uint32_t background) {
   picture_.assign(size_t(bufferWidth_) * bufferHeight_ * 3, 0);
 }
 
-// PrepareShadeRotation.
+// ShadeRotationOf.
 void ReferenceRenderer::PrepareShadeRotation(const Mat4& m) {
   const Vec3 o = TransformPoint(m, Vec3{0, 0, 0});
   const Vec3 a = VecNormalise(VecSub(TransformPoint(m, Vec3{1, 0, 0}), o));

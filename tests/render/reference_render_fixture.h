@@ -1,5 +1,5 @@
 // A plain reference of the render pass, written independently of render/: it sizes, clears, projects, shades and converts the whole buffer every time and
-// blits the whole picture, with state of its own (frame buffer, picture, bitmap, FirstPass,
+// blits the whole picture, with state of its own (frame buffer, picture, bitmap, first pass,
 // sizes, shade rotation, shade tables and a model of the window's pixels). It reads the scene
 // (lists, models, colours, ids, the registration of shade tables in ObjectShadeTables), the
 // normal direction table and the matrix helpers, and nothing of render/.
@@ -78,8 +78,9 @@ class ReferenceRenderer {
   void AdoptTables(const SceneList& scene);
   void AdoptTable(const ShadeTable* table);
 
-  // One RenderPass for the window rectangle with the pass flags and RefinePending. Returns
-  // as RenderPass does (0 shown or empty scene, 1 abandoned by the first object).
+  // One RenderPass for the window rectangle with the pass flags and the level (refinePending
+  // 1: the quarter level). Returns as RenderPass does (0 shown or empty scene, 1 abandoned by
+  // the first object).
   int Pass(const ViewState& view, const RECTL& rect, uint32_t passFlags, int refinePending,
            const ReferenceLighting& lighting, const ReferenceRequest& request);
 

@@ -151,8 +151,8 @@ Mat4 ComposedView(Vec3 pivot, const RECTL& rect, float ax, float ay, float az, f
 //   size W H                 resize the window
 //   view AX AY AZ ZOOM DX DY  the view turned by the angles (degrees), zoomed, and with the
 //                            pivot at the window's centre moved by (DX, DY)
-//   pass FLAGS [@N|@pending] a render pass with the flags (hex) and the RefinePending the
-//                            drawing thread derives from them; a request arrives before the
+//   pass FLAGS [@N|@pending] a render pass with the flags (hex) and the level the drawing
+//                            thread derives from them; a request arrives before the
 //                            N-th test of RedrawFlags, or is pending on entry
 //   light X Y Z | lamp B | bg RRGGBB   the configuration the next passes read
 //   repaint                  the repaint-only cycle's presentation
@@ -162,18 +162,15 @@ Mat4 ComposedView(Vec3 pivot, const RECTL& rect, float ax, float ay, float az, f
 class Rig {
  public:
   Rig(ViewState& view, Vec3 pivot, int32_t width, int32_t height)
-      : view_(view), pivot_(pivot), window_(width, height) {
+      : view_(view), pivot_(pivot), window_(renderer_, width, height) {
     reference_.window.Resize(width, height);
-    // Every sequence starts as a fresh program does, whatever earlier tests left.
-    FirstPass = 1;
     RedrawFlags.store(0);
     reference_.AdoptTables(view.scene);
-    ProjectionProbe = RecordCheck;
+    renderer_.requestProbe = RecordCheck;
   }
   ~Rig() {
-    ProjectionProbe = nullptr;
+    renderer_.requestProbe = nullptr;
     RedrawFlags.store(0);
-    RefinePending = 0;
   }
 
   // Runs the commands; returns false (after reporting) at the first difference.
@@ -197,6 +194,7 @@ class Rig {
   int partial() const { return partial_; }
   ReferenceRenderer& reference() { return reference_; }
   HeadlessRenderWindow& window() { return window_; }
+  Renderer& renderer() { return renderer_; }
 
   std::string Step(const std::string& command) {
     std::istringstream in(command);
@@ -239,7 +237,7 @@ class Rig {
       in >> std::hex >> colour;
       StoreBackgroundColour(colour);
     } else if (verb == "repaint") {
-      PresentImage(RenderWindowPS, 0);
+      PresentImage(renderer_, renderer_.surface.windowPS, 0);
       reference_.Repaint();
     } else if (verb == "scribble") {
       uint32_t colour;
@@ -289,9 +287,7 @@ class Rig {
     realChecks.clear();
     arriveAtCheck = request.when == ReferenceRequest::When::atCheck ? request.check : -1;
     RedrawFlags.store(request.when == ReferenceRequest::When::beforePass ? RF_REPAINT : 0);
-    PassFlags = flags;
-    RefinePending = refine;
-    const int actual = RenderPass(view, window_.window(), rect);
+    const int actual = DirectPass(renderer_, view, rect, flags, refine != 0);
     RedrawFlags.store(0);
     arriveAtCheck = -1;
 
@@ -323,6 +319,8 @@ class Rig {
   ViewState& view_;
   ViewState emptyView_{Vec3{0, 0, 0}, Vec3{201, 201, 201}};
   Vec3 pivot_;
+  // Every sequence starts as a fresh program does, whatever earlier tests left.
+  Renderer renderer_;
   HeadlessRenderWindow window_;
   ReferenceRenderer reference_;
   int passes_ = 0;
@@ -769,7 +767,7 @@ TEST_P(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference)
   Rig rig(scene->view, scene->pivot, 70, 60);
   ASSERT_TRUE(rig.Run({"view 10 10 0 1 0 0", "pass 17"}, "start"));
   std::mt19937 random(99);
-  ProjectionProbe = nullptr;
+  rig.renderer().requestProbe = nullptr;
   int matched = 0, abandoned = 0;
   for (int trial = 0; trial < 60; ++trial) {
     const RECTL rect = rig.window().Rect();
@@ -789,9 +787,7 @@ TEST_P(ReferenceRenderTest, RequestFromAnotherThreadShowsAPictureOfTheReference)
     });
     while (!started.load()) {
     }
-    PassFlags = flags;
-    RefinePending = refine;
-    const int actual = RenderPass(scene->view, rig.window().window(), rect);
+    const int actual = DirectPass(rig.renderer(), scene->view, rect, flags, refine != 0);
     requester.join();
     RedrawFlags.store(0);
 
@@ -833,7 +829,8 @@ namespace {
 
 TEST_P(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothingUnlocked) {
   auto scene = MakeScene(777, false);
-  HeadlessRenderWindow window(90, 70);
+  auto renderer = std::make_unique<Renderer>();
+  HeadlessRenderWindow window(*renderer, 90, 70);
   scene->view.viewMatrix = ComposedView(scene->pivot, window.Rect(), 20, 10, 0, 1, 0, 0);
   std::atomic<bool> stop{false};
   // Objects built and dropped as the start-up worker does, with ids no pass draws.
@@ -860,16 +857,14 @@ TEST_P(ReferenceRenderTest, PassesBesideObjectBuildsClockAndRequestsShareNothing
   int shown = 0;
   for (int pass = 0; pass < 300; ++pass) {
     RedrawFlags.store(0);
-    PassFlags = pass % 5 == 4 ? 0x26 : 0x17;
-    RefinePending = pass % 3 == 0 ? 1 : 0;
-    shown += RenderPass(scene->view, window.window(), window.Rect()) == 0;
+    shown += DirectPass(*renderer, scene->view, window.Rect(), pass % 5 == 4 ? 0x26 : 0x17,
+                        pass % 3 == 0) == 0;
   }
   stop.store(true);
   builder.join();
   clock.join();
   requester.join();
   RedrawFlags.store(0);
-  RefinePending = 0;
   EXPECT_GT(shown, 0);
 }
 

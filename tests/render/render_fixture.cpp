@@ -10,6 +10,7 @@
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
+#include "render/pass/render_pass.h"
 #include "shell/redraw_requests.h"
 
 namespace {
@@ -76,38 +77,51 @@ void HandBuiltObject::FillShade(int32_t value) {
   for (int i = 0; i < 64; ++i) object_->shadeTable[i] = value;
 }
 
-void UseFrameBuffer(int32_t width, int32_t height) {
-  ASSERT_EQ(SetBufferSize(width, height), 0);
-  ASSERT_EQ(AllocateFrameBuffer(), 0);
-  ClearFrameBuffer();
+void UseFrameBuffer(Renderer& renderer, int32_t width, int32_t height) {
+  ASSERT_EQ(SetBufferSize(&renderer.size, width, height), 0);
+  ASSERT_EQ(AllocateFrameBuffer(&renderer.frame, renderer.size), 0);
+  ClearFrameBuffer(&renderer.frame, renderer.size);
 }
 
-std::set<std::pair<int32_t, int32_t>> WrittenPixels() {
+namespace {
+
+const FramePixel& PixelAt(const Renderer& renderer, int32_t x, int32_t y) {
+  return renderer.frame.pixels[renderer.size.rowOffsets[y] + x];
+}
+
+}  // namespace
+
+std::set<std::pair<int32_t, int32_t>> WrittenPixels(const Renderer& renderer) {
   std::set<std::pair<int32_t, int32_t>> written;
-  for (int32_t y = 0; y < BufferHeight; ++y) {
-    for (int32_t x = 0; x < BufferWidth; ++x) {
-      if (FrameBuffer[RowOffsets[y] + x].shadeRef != ClearShadeRef) written.insert({x, y});
+  for (int32_t y = 0; y < renderer.size.height; ++y) {
+    for (int32_t x = 0; x < renderer.size.width; ++x) {
+      if (PixelAt(renderer, x, y).shadeRef != ClearShadeRef) written.insert({x, y});
     }
   }
   return written;
 }
 
-uint32_t ShadeRefAt(int32_t x, int32_t y) { return FrameBuffer[RowOffsets[y] + x].shadeRef; }
+uint32_t ShadeRefAt(const Renderer& renderer, int32_t x, int32_t y) {
+  return PixelAt(renderer, x, y).shadeRef;
+}
 
-float DepthAt(int32_t x, int32_t y) { return FrameBuffer[RowOffsets[y] + x].depth; }
+float DepthAt(const Renderer& renderer, int32_t x, int32_t y) {
+  return PixelAt(renderer, x, y).depth;
+}
 
-HeadlessRenderWindow::HeadlessRenderWindow(int32_t width, int32_t height) {
+HeadlessRenderWindow::HeadlessRenderWindow(Renderer& renderer, int32_t width, int32_t height)
+    : renderer_(renderer) {
   StartSession();
   window_ = WinCreateWindow(HWND_DESKTOP, "QuorbRenderTest", "", WS_VISIBLE, 0, 0, width, height,
                             nullptr, HWND_TOP, 1, nullptr, nullptr);
   SIZEL size{0, 0};
   ps_ = GpiCreatePS(nullptr, WinOpenWindowDC(window_), &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
-  SetRenderWindowPS(ps_);
-  SetupColourMode();
+  SetRenderWindowPS(renderer_, ps_);
+  SetupColourMode(ps_);
 }
 
 HeadlessRenderWindow::~HeadlessRenderWindow() {
-  SetRenderWindowPS(nullptr);
+  SetRenderWindowPS(renderer_, nullptr);
   GpiDestroyPS(ps_);
   WinDestroyWindow(window_);
 }
@@ -141,5 +155,10 @@ void UseStraightLight(uint32_t background) {
   StoreBackgroundColour(background);
   StoreLampBrightness(1.0f);
   RedrawFlags.store(0);
-  RefinePending = 0;
+}
+
+int DirectPass(Renderer& renderer, ViewState& view, const RECTL& rect, uint32_t flags,
+               bool quarter) {
+  const PassPlan plan = PlanForBuffer(flags, quarter, BufferStateFor(renderer, rect));
+  return RenderPass(renderer, plan, view, rect);
 }

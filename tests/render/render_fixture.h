@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "geom/view_state.h"
 #include "platform/types.h"
+#include "render/pass/renderer.h"
 #include "scene/voxel_object.h"
 
 // A voxel object whose surface voxels the test lists itself. The lists belong to this
@@ -38,25 +40,32 @@ class HandBuiltObject {
 };
 
 // The settings a pass is drawn with in the pass tests: the light (0, 0, 1) straight from the
-// viewer, lamp brightness 1, the background colour, no request pending, the full level.
+// viewer, lamp brightness 1, the background colour, no request pending.
 void UseStraightLight(uint32_t background);
 
-// Sizes the buffers for a window of width x height (without a display surface), allocates
-// the frame buffer and clears it.
-void UseFrameBuffer(int32_t width, int32_t height);
+// One render pass of the renderer with the flags and the level given (RF_KEEP_BUFFER kept only
+// where the buffers allow it), as RenderPass returns.
+int DirectPass(Renderer& renderer, ViewState& view, const RECTL& rect, uint32_t flags,
+               bool quarter = false);
 
-// The pixels whose shadeRef differs from the clear value, as (x, y).
-std::set<std::pair<int32_t, int32_t>> WrittenPixels();
+// Sizes the renderer's buffers for a window of width x height (without a display surface),
+// allocates its frame buffer and clears it.
+void UseFrameBuffer(Renderer& renderer, int32_t width, int32_t height);
+
+// The pixels of the renderer's frame buffer whose shadeRef differs from the clear value, as
+// (x, y).
+std::set<std::pair<int32_t, int32_t>> WrittenPixels(const Renderer& renderer);
 
 // shadeRef of pixel (x, y).
-uint32_t ShadeRefAt(int32_t x, int32_t y);
-float DepthAt(int32_t x, int32_t y);
+uint32_t ShadeRefAt(const Renderer& renderer, int32_t x, int32_t y);
+float DepthAt(const Renderer& renderer, int32_t x, int32_t y);
 
-// A render window on the headless host whose presentation space is the renderer's
-// RenderWindowPS, in RGB mode. One window system session per test program, on the main thread.
+// A render window on the headless host whose presentation space, in RGB mode, the renderer
+// draws on while the window exists. One window system session per test program, on the main
+// thread.
 class HeadlessRenderWindow {
  public:
-  HeadlessRenderWindow(int32_t width, int32_t height);
+  HeadlessRenderWindow(Renderer& renderer, int32_t width, int32_t height);
   ~HeadlessRenderWindow();
   HeadlessRenderWindow(const HeadlessRenderWindow&) = delete;
   HeadlessRenderWindow& operator=(const HeadlessRenderWindow&) = delete;
@@ -70,6 +79,7 @@ class HeadlessRenderWindow {
   void Scribble(uint32_t colour);
 
  private:
+  Renderer& renderer_;
   HWND window_ = nullptr;
   HPS ps_ = nullptr;
 };

@@ -51,9 +51,10 @@ class RenderPassTest : public testing::Test {
   }
 
   int Pass(HeadlessRenderWindow& window, uint32_t flags) {
-    PassFlags = flags;
-    return RenderPass(view_, window.window(), window.Rect());
+    return DirectPass(renderer_, view_, window.Rect(), flags);
   }
+
+  Renderer renderer_;
 
   // The 2 x 2 splats of the voxels seen from the front at zoom 1, moved by (tx, ty).
   static PixelSet Covered(int32_t tx, int32_t ty) {
@@ -92,7 +93,7 @@ TEST_F(RenderPassTest, EmptySceneFillsTheWindowWithTheBackground) {
   // A colour with its high byte set fills with its low three bytes, as the picture shows it.
   for (const uint32_t stored : {kBackground, 0xFF000000u | kBackground}) {
     StoreBackgroundColour(stored);
-    HeadlessRenderWindow window(50, 40);
+    HeadlessRenderWindow window(renderer_, 50, 40);
     window.Scribble(0x00FF00);
     EXPECT_EQ(Pass(window, 0x17), 0);
     ExpectWindow(window, {}, 0, kBackground);
@@ -100,7 +101,7 @@ TEST_F(RenderPassTest, EmptySceneFillsTheWindowWithTheBackground) {
 }
 
 TEST_F(RenderPassTest, RenderTimeGoesIntoTheThirdStatusFieldButNotForAnEmptyScene) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   // A stand-in status line with the third field (item 603) alone.
   HWND status = WinCreateWindow(HWND_DESKTOP, "QuorbRenderTest", "", 0, 0, 0, 300, 20, nullptr,
                                 HWND_TOP, 600, nullptr, nullptr);
@@ -122,7 +123,7 @@ TEST_F(RenderPassTest, RenderTimeGoesIntoTheThirdStatusFieldButNotForAnEmptyScen
 }
 
 TEST_F(RenderPassTest, EveryPassShowsExactlyTheVoxelsOnTheBackground) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
   // Moves across the window and over its edges, back and forth, so that every pass has to
   // clear, convert and copy what the one before left behind.
@@ -137,7 +138,7 @@ TEST_F(RenderPassTest, EveryPassShowsExactlyTheVoxelsOnTheBackground) {
 }
 
 TEST_F(RenderPassTest, NewBackgroundShowsOnEveryUncoveredPixel) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
   MoveView(10, 10);
   Pass(window, 0x17);
@@ -147,7 +148,7 @@ TEST_F(RenderPassTest, NewBackgroundShowsOnEveryUncoveredPixel) {
 }
 
 TEST_F(RenderPassTest, ReshadeWithKeptBufferChangesColoursButNotCoverage) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
   MoveView(10, 10);
   Pass(window, 0x17);
@@ -160,7 +161,7 @@ TEST_F(RenderPassTest, ReshadeWithKeptBufferChangesColoursButNotCoverage) {
 }
 
 TEST_F(RenderPassTest, PassWithoutReshadeKeepsTheTables) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
   MoveView(10, 10);
   Pass(window, 0x17);
@@ -171,7 +172,7 @@ TEST_F(RenderPassTest, PassWithoutReshadeKeepsTheTables) {
 }
 
 TEST_F(RenderPassTest, RequestPendingAtTheFirstObjectLeavesThePreviousPicture) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
   MoveView(10, 10);
   Pass(window, 0x17);
@@ -185,7 +186,7 @@ TEST_F(RenderPassTest, RequestPendingAtTheFirstObjectLeavesThePreviousPicture) {
 }
 
 TEST_F(RenderPassTest, WindowGrownWithinTheSameBufferIsFilledCompletely) {
-  HeadlessRenderWindow window(100, 100);  // buffer 128 x 128 before and after
+  HeadlessRenderWindow window(renderer_, 100, 100);  // buffer 128 x 128 before and after
   AddObject();
   MoveView(90, 10);
   Pass(window, 0x17);
@@ -195,7 +196,7 @@ TEST_F(RenderPassTest, WindowGrownWithinTheSameBufferIsFilledCompletely) {
 }
 
 TEST_F(RenderPassTest, KeptBufferOfAnotherSizeIsRebuilt) {
-  HeadlessRenderWindow window(100, 100);
+  HeadlessRenderWindow window(renderer_, 100, 100);
   AddObject();
   MoveView(40, 40);
   Pass(window, 0x17);
@@ -206,13 +207,13 @@ TEST_F(RenderPassTest, KeptBufferOfAnotherSizeIsRebuilt) {
 }
 
 TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
   MoveView(10, 10);
   Pass(window, 0x17);
   // The picture again, as the repaint-only cycle shows it.
   window.Scribble(0x00FF00);
-  PresentImage(RenderWindowPS, 0);
+  PresentImage(renderer_, renderer_.surface.windowPS, 0);
   ExpectWindow(window, Covered(10, 10), kLitColour, kBackground);
   // Feedback drawn over the picture, noted: the next pass replaces all of it.
   window.Scribble(0x00FF00);
@@ -223,7 +224,7 @@ TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
 }
 
 TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {
-  HeadlessRenderWindow window(60, 50);
+  HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
   MoveView(10, 10);
   Pass(window, 0x17);
@@ -236,7 +237,7 @@ TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {
 }
 
 TEST_F(RenderPassTest, RepaintAfterAnAbandonedResizeShowsTheLastPicture) {
-  HeadlessRenderWindow window(300, 200);
+  HeadlessRenderWindow window(renderer_, 300, 200);
   AddObject();
   MoveView(5, 5);
   Pass(window, 0x17);
@@ -246,7 +247,7 @@ TEST_F(RenderPassTest, RepaintAfterAnAbandonedResizeShowsTheLastPicture) {
   EXPECT_EQ(Pass(window, 0x17), 1);
   RedrawFlags.store(0);
   window.Scribble(0x00FF00);
-  PresentImage(RenderWindowPS, 0);
+  PresentImage(renderer_, renderer_.surface.windowPS, 0);
   ExpectWindow(window, Covered(5, 5), kLitColour, kBackground);
 }
 
@@ -255,7 +256,7 @@ TEST_F(RenderPassTest, TallWindowShowsThePictureUpToItsTopRow) {
   // The voxels' top splat rows end two rows below the window's top edge.
   for (const int32_t height : {1281, 1400, 2160, 8192}) {
     SCOPED_TRACE(testing::Message() << "window 60 x " << height);
-    HeadlessRenderWindow window(60, height);
+    HeadlessRenderWindow window(renderer_, 60, height);
     window.Scribble(0x00FF00);
     MoveView(40, height - 9);
     ASSERT_EQ(Pass(window, 0x17), 0);
@@ -278,20 +279,24 @@ TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
       {100, INT_MAX, 128, 8224},
       {-100, -5, 32, 32},     {INT_MIN, INT_MIN, 32, 32},
   };
+  auto renderer = std::make_unique<Renderer>();
+  const BufferSize& size = renderer->size;
   for (const Case& c : cases) {
-    SizeDisplaySurface(0, 0, c.width, c.height);
-    EXPECT_EQ(BufferWidth, c.bufferWidth) << c.width << " x " << c.height;
-    EXPECT_EQ(BufferHeight, c.bufferHeight) << c.width << " x " << c.height;
-    EXPECT_EQ(RowOffsets[BufferHeight], BufferHeight * BufferWidth);
+    SizeDisplaySurface(*renderer, RECTL{0, 0, c.width, c.height});
+    EXPECT_EQ(size.width, c.bufferWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(size.height, c.bufferHeight) << c.width << " x " << c.height;
+    EXPECT_EQ(size.rowOffsets[size.height], size.height * size.width);
   }
   // Only the size counts, not where the rectangle lies.
-  SizeDisplaySurface(-700, 300, -60, 780);
-  EXPECT_EQ(BufferWidth, 672);
-  EXPECT_EQ(BufferHeight, 512);
+  SizeDisplaySurface(*renderer, RECTL{-700, 300, -60, 780});
+  EXPECT_EQ(size.width, 672);
+  EXPECT_EQ(size.height, 512);
 }
 
 TEST(BufferSizeDeathTest, BuffersTooLargeToAddressEndTheProcessWithCodeOne) {
-  EXPECT_EXIT(SizeDisplaySurface(0, 0, INT32_MAX, 1000), testing::ExitedWithCode(1), "");
+  auto renderer = std::make_unique<Renderer>();
+  EXPECT_EXIT(SizeDisplaySurface(*renderer, RECTL{0, 0, INT32_MAX, 1000}),
+              testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -71,23 +71,23 @@ SceneObject WithObjectToView(const Mat4& m) {
 }
 
 TEST(ShadeRotation, IdentityLeavesDirectionsUnchanged) {
-  PrepareShadeRotation(WithObjectToView(MatIdentity()));
-  EXPECT_EQ(TheShadeRotation.cx, 1.0f);
-  EXPECT_EQ(TheShadeRotation.sx, 0.0f);
-  EXPECT_EQ(TheShadeRotation.cy, 1.0f);
-  EXPECT_EQ(TheShadeRotation.sy, 0.0f);
-  EXPECT_EQ(TheShadeRotation.cz, 1.0f);
-  EXPECT_EQ(TheShadeRotation.sz, 0.0f);
+  const ShadeRotation rotation = ShadeRotationOf(WithObjectToView(MatIdentity()));
+  EXPECT_EQ(rotation.cx, 1.0f);
+  EXPECT_EQ(rotation.sx, 0.0f);
+  EXPECT_EQ(rotation.cy, 1.0f);
+  EXPECT_EQ(rotation.sy, 0.0f);
+  EXPECT_EQ(rotation.cz, 1.0f);
+  EXPECT_EQ(rotation.sz, 0.0f);
   const Vec3 d{0.48f, -0.6f, 0.64f};
-  Vec3 n = RotateDirection(TheShadeRotation, d);
+  Vec3 n = RotateDirection(rotation, d);
   EXPECT_EQ(n.x, d.x);
   EXPECT_EQ(n.y, d.y);
   EXPECT_EQ(n.z, d.z);
 }
 
 TEST(ShadeRotation, RightAngleAboutZTurnsXOntoYAndFacesAway) {
-  PrepareShadeRotation(WithObjectToView(MatRotateZ(std::numbers::pi / 2)));
-  Vec3 n = RotateDirection(TheShadeRotation, Vec3{1, 0, 0});
+  Vec3 n = RotateDirection(ShadeRotationOf(WithObjectToView(MatRotateZ(std::numbers::pi / 2))),
+                           Vec3{1, 0, 0});
   EXPECT_NEAR(n.x, 0.0f, 1e-6f);
   EXPECT_NEAR(n.y, 1.0f, 1e-6f);
   EXPECT_EQ(n.z, 0.0f);
@@ -100,11 +100,11 @@ TEST(ShadeRotation, IgnoresZoomAndTranslationAndFollowsTheRotation) {
   const Mat4 rotation = MatMultiply(MatRotateX(0.7), MatRotateY(-0.4));
   const Mat4 m =
       MatMultiply(MatMultiply(rotation, MatScale(Vec3{3, 3, 3})), MatTranslate(Vec3{100, 50, -7}));
-  PrepareShadeRotation(WithObjectToView(m));
+  const ShadeRotation turn = ShadeRotationOf(WithObjectToView(m));
   const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (const Vec3& axis : axes) {
     Vec3 expected = TransformPoint(rotation, axis);
-    Vec3 n = RotateDirection(TheShadeRotation, axis);
+    Vec3 n = RotateDirection(turn, axis);
     EXPECT_NEAR(n.x, expected.x, 1e-6f);
     EXPECT_NEAR(n.y, expected.y, 1e-6f);
     EXPECT_NEAR(n.z, expected.z, 1e-6f);
@@ -118,10 +118,10 @@ TEST(ShadeTable, FillsEveryDirectionWithHighlightOnlyForTheFirstSlots) {
   SceneObject object = WithObjectToView(MatIdentity());
   object.colour = 0x1020FF;
   object.shadeTable = entries.data();
-  PrepareShadeRotation(object);
+  const ShadeRotation rotation = ShadeRotationOf(object);
   const int pole = DirectionIndex(Vec3{0, 0, 1});
 
-  ComputeShadeTable(object, 2, Vec3{0, 0, 1}, 1.0f);
+  ComputeShadeTable(object, rotation, 2, Vec3{0, 0, 1}, 1.0f);
   EXPECT_EQ(entries[pole], 0x1A33FF);
   for (int i = 0; i < count; ++i) {
     if (DirectionAt(i).z <= 0.0f)
@@ -129,7 +129,7 @@ TEST(ShadeTable, FillsEveryDirectionWithHighlightOnlyForTheFirstSlots) {
     else
       ASSERT_GE(entries[i], 0) << "entry " << i;
   }
-  ComputeShadeTable(object, 3, Vec3{0, 0, 1}, 1.0f);
+  ComputeShadeTable(object, rotation, 3, Vec3{0, 0, 1}, 1.0f);
   EXPECT_EQ(entries[pole], 0x1020FF);
   ReleaseDirectionTable();
 }
@@ -152,10 +152,11 @@ TEST(ShadeRange, TheVectorWayGivesThePlainEntries) {
     const Mat4 view =
         MatMultiply(MatMultiply(MatRotateX(real(-3.2f, 3.2f)), MatRotateY(real(-3.2f, 3.2f))),
                     MatRotateZ(real(-3.2f, 3.2f)));
-    PrepareShadeRotation(WithObjectToView(trial == 0 ? MatIdentity() : view));
+    const ShadeRotation rotation =
+        ShadeRotationOf(WithObjectToView(trial == 0 ? MatIdentity() : view));
     const Vec3 light =
         trial < 3 ? lights[trial] : VecNormalise(Vec3{real(-1, 1), real(-1, 1), real(0.05f, 1)});
-    const ShadeInputs inputs{TheShadeRotation, light, brightnesses[trial % 8],
+    const ShadeInputs inputs{rotation, light, brightnesses[trial % 8],
                              static_cast<int32_t>(random() & 0xFFFFFF), trial % 3 != 0};
     const auto [first, end] = ranges[trial % 10 < 2 ? 1 + trial % 10 : 0];
     ComputeShadeRangePlain(inputs, directions, first, end, plain.data());

@@ -84,23 +84,29 @@ std::vector<SplatAnchor> RingAnchors(uint32_t seed, int count) {
 std::vector<FramePixel> Drawn(AnchorDrawer draw, SplatSize splat,
                               const std::vector<SplatAnchor>& anchors, int32_t bottom,
                               int32_t top) {
-  UseFrameBuffer(64, 64);  // 96 x 96
-  const SplatTarget target{FrameBuffer, BufferWidth, BufferHeight, splat, FrameTiles};
+  auto renderer = std::make_unique<Renderer>();
+  UseFrameBuffer(*renderer, 64, 64);  // 96 x 96
+  const BufferSize& size = renderer->size;
+  FramePixel* frame = renderer->frame.pixels;
+  const SplatTarget target{frame, size.width, size.height, splat, renderer->frame.tiles};
   draw(target, anchors.data(), static_cast<int32_t>(anchors.size()), bottom, top);
-  return std::vector<FramePixel>(FrameBuffer, FrameBuffer + BufferWidth * BufferHeight);
+  return std::vector<FramePixel>(frame, frame + size.width * size.height);
 }
 
 // The same pixels drawn one at a time by the rules, with nothing of the drawers.
 std::vector<FramePixel> Expected(SplatSize splat, const std::vector<SplatAnchor>& anchors,
                                  int32_t bottom, int32_t top) {
-  UseFrameBuffer(64, 64);
-  std::vector<FramePixel> pixels(FrameBuffer, FrameBuffer + BufferWidth * BufferHeight);
+  auto renderer = std::make_unique<Renderer>();
+  UseFrameBuffer(*renderer, 64, 64);
+  const int32_t width = renderer->size.width;
+  const FramePixel* frame = renderer->frame.pixels;
+  std::vector<FramePixel> pixels(frame, frame + width * renderer->size.height);
   for (const SplatAnchor& a : anchors) {
     const float z = std::bit_cast<float>(static_cast<uint32_t>(a.packed));
     for (int32_t y = a.y; y < a.y + splat.height; ++y) {
       for (int32_t x = a.x; x < a.x + splat.width; ++x) {
-        if (x < 0 || x >= BufferWidth || y < bottom || y >= top) continue;
-        FramePixel& pixel = pixels[y * BufferWidth + x];
+        if (x < 0 || x >= width || y < bottom || y >= top) continue;
+        FramePixel& pixel = pixels[y * width + x];
         if (z > pixel.depth) pixel = FramePixel{z, static_cast<uint32_t>(a.packed >> 32)};
       }
     }

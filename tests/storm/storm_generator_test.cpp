@@ -1,14 +1,14 @@
 // The storm's events: a seed replays exactly, and over a run the person does everything the
 // storm is meant to do.
-#include "app/storm/storm_generator.h"
+#include "storm/storm_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "app/storm/storm_options.h"
 #include "platform/win/win_types.h"
+#include "storm/storm_options.h"
 
 namespace {
 

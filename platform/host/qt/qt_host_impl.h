@@ -131,7 +131,7 @@ class QtHost final : public QObject, public Host {
   void log(const std::string& line);
   bool logging() const { return log_ != nullptr; }
 
-  // Read back and played through Qt for tests (see widget_readback.h).
+  // Read back and played through Qt for tests (see test_support/widget_readback.h).
   const std::unordered_map<HWND, std::unique_ptr<HostedWindow>>& hosted() const { return windows_; }
   const std::map<uint64_t, QPointer<QMessageBox>>& boxes() const { return boxes_; }
   QMenu* openPopup() const { return popup_; }

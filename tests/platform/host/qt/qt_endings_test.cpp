@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/qt/qt_host.h"
-#include "platform/host/qt/session_playback.h"
-#include "platform/host/qt/widget_readback.h"
+#include "platform/host/qt/test_support/session_playback.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "tests/platform/host/qt/qt_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/qt/widget_readback.h"
 #include "platform/host/qt/qt_host.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "resources/resources.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/qt/widget_readback.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "platform/win/win.h"
 #include "resources/resources.h"
 #include "tests/platform/host/qt/qt_fixture.h"

@@ -1,7 +1,7 @@
 // What the person does in Qt's windows reaching the services as the right messages: the
 // pointer with its coordinates mirrored, clicks and double clicks, the context menu, keys,
 // menus, moving and closing windows.
-#include "platform/host/qt/widget_readback.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "tests/platform/host/qt/qt_fixture.h"
 
 namespace {

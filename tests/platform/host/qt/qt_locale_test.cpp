@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/qt/widget_readback.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "tests/platform/host/qt/qt_fixture.h"
 #include "tests/support/german_locale.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/qt/widget_readback.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "platform/win/resource_templates.h"
 #include "tests/platform/host/qt/qt_fixture.h"
 

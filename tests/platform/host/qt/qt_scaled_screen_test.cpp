@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/gpi/gpi.h"
-#include "platform/host/qt/widget_readback.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "platform/win/win.h"
 #include "tests/platform/host/qt/qt_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/gpi/gpi.h"
-#include "platform/host/qt/widget_readback.h"
+#include "platform/host/qt/test_support/widget_readback.h"
 #include "tests/platform/host/qt/qt_fixture.h"
 
 namespace {
