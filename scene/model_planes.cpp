@@ -50,6 +50,9 @@ struct Sweep {
   uint8_t* rowCounts;           // rawY rows of sizeX three-column counts
   uint8_t* surface;
   std::vector<int32_t> rowSurface;
+  // The surface voxels of one row, between finding their gradients and their normal indices.
+  std::vector<int32_t> pendingX;
+  std::vector<DensityGradient> pendingGradients;
 };
 
 const Plane& PlaneAt(const Sweep& s, int32_t k) {
@@ -85,6 +88,8 @@ bool SetUp(Sweep& s) {
   s.rowCounts = take(static_cast<size_t>(s.sizeX) * s.rawY);
   s.surface = take(plane);
   s.rowSurface.assign(static_cast<size_t>(s.sizeY), 0);
+  s.pendingX.assign(static_cast<size_t>(s.sizeX), 0);
+  s.pendingGradients.assign(static_cast<size_t>(s.sizeX), DensityGradient{});
   return true;
 }
 
@@ -264,11 +269,14 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
   const uint8_t* const surface = s.surface;
   const int32_t* const rowSurface = s.rowSurface.data();
   const uint8_t* const colourIds = s.index.colourIds;
+  int32_t* const pendingX = s.pendingX.data();
+  DensityGradient* const pendingGradients = s.pendingGradients.data();
   const int32_t firstX = std::max(1, l.firstX), endX = std::min(l.sizeX - 1, l.endX);
   const int32_t endY = std::min(l.sizeY - 1, l.endY);
   for (int32_t y = std::max(1, l.firstY); y < endY; ++y) {
     if (rowSurface[y] == 0) continue;
     const size_t row = static_cast<size_t>(y) * l.sizeX;
+    int32_t pending = 0;
     for (int32_t x = firstX; x < endX; ++x) {
       const size_t i = row + x;
       // Surface voxels are few in a row: eight cells that hold none are one look.
@@ -284,10 +292,18 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
       const DensityGradient g = SurfaceGradient(
           GradientAt(l.smooth[0], l.smooth[1], l.smooth[2], l.sizeX, x, y), l.marks[0],
           l.marks[1], l.marks[2], i, l.sizeX);
-      const uint8_t colour = l.colours[l.colourStart + static_cast<size_t>(y) * l.colourPitch + x];
+      PrefetchNormalIndex(normals, g, l.zScale);
+      pendingX[pending] = x;
+      pendingGradients[pending++] = g;
+    }
+    // The row's cache slots were fetched while its gradients were found: the lookups come
+    // after, so that each does not wait for memory in turn.
+    const uint8_t* const colours = l.colours + l.colourStart + static_cast<size_t>(y) * l.colourPitch;
+    for (int32_t j = 0; j < pending; ++j) {
+      const int32_t x = pendingX[j];
       list[listed++] = SurfaceVoxel{static_cast<int16_t>(x * l.scale), static_cast<int16_t>(y * l.scale),
-                                    static_cast<int16_t>(OutwardNormalIndex(normals, g, l.zScale)),
-                                    static_cast<int16_t>(colourIds[colour])};
+                                    static_cast<int16_t>(OutwardNormalIndex(normals, pendingGradients[j], l.zScale)),
+                                    static_cast<int16_t>(colourIds[colours[x]])};
     }
   }
   slice.count = listed;
@@ -341,7 +357,7 @@ bool SweepModelPiece(const ModelPlaneIndex& index, const ModelPieceBox& box, Vox
                      NormalIndexCache& normals) {
   Sweep s{index, box, object.sizeX, object.sizeY, object.sizeZ, object.sizeX + 2,
           object.sizeY + 2, object.sizeX / QuarterStep, object.sizeY / QuarterStep, {}, {}, {},
-          nullptr, nullptr, {}};
+          nullptr, nullptr, {}, {}, {}};
   for (int32_t k = 0; k < s.sizeZ; ++k) {
     ResetSlice(object.fullSlices[k], k);
     ResetSlice(object.quarterSlices[k], k);

@@ -16,6 +16,15 @@ int32_t ComputeIndex(DensityGradient gradient, float zScale) {
   return DirectionIndex(VecNegate(NormalFromGradient(gradient, zScale)));
 }
 
+// Each component lies in -1275 .. 1275 (five densities of 0..255 on either side), so 12 bits
+// hold it with an offset; the key is never 0.
+uint64_t KeyOf(DensityGradient gradient, float zScale) {
+  return uint64_t(gradient.dx + 2048) | uint64_t(gradient.dy + 2048) << 12 | uint64_t(gradient.dz + 2048) << 24 |
+         uint64_t(zScale == 1.0f ? 1 : 2) << 36;
+}
+
+uint32_t FirstSlot(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotCountLog2)); }
+
 }  // namespace
 
 bool StartNormalIndexCache(NormalIndexCache& cache) {
@@ -36,11 +45,8 @@ void EndNormalIndexCache(NormalIndexCache& cache) {
 }
 
 int32_t OutwardNormalIndex(NormalIndexCache& cache, DensityGradient gradient, float zScale) {
-  // Each component lies in -1275 .. 1275 (five densities of 0..255 on either side), so 12
-  // bits hold it with an offset; the key is never 0.
-  const uint64_t key = (uint64_t(gradient.dx + 2048) | uint64_t(gradient.dy + 2048) << 12 |
-                        uint64_t(gradient.dz + 2048) << 24 | uint64_t(zScale == 1.0f ? 1 : 2) << 36);
-  uint32_t slot = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - SlotCountLog2));
+  const uint64_t key = KeyOf(gradient, zScale);
+  uint32_t slot = FirstSlot(key);
   while (cache.keys[slot] != 0) {
     if (cache.keys[slot] == key) return cache.indices[slot];
     slot = (slot + 1) & cache.mask;
@@ -52,4 +58,10 @@ int32_t OutwardNormalIndex(NormalIndexCache& cache, DensityGradient gradient, fl
     ++cache.used;
   }
   return index;
+}
+
+void PrefetchNormalIndex(const NormalIndexCache& cache, DensityGradient gradient, float zScale) {
+  const uint32_t slot = FirstSlot(KeyOf(gradient, zScale));
+  __builtin_prefetch(cache.keys + slot);
+  __builtin_prefetch(cache.indices + slot);
 }

@@ -22,3 +22,7 @@ void EndNormalIndexCache(NormalIndexCache& cache);
 // DirectionIndex of the outward normal (the negated unit gradient, NormalFromGradient)
 // of a surface voxel at the level with plane spacing zScale (1.0 or 0.25).
 int32_t OutwardNormalIndex(NormalIndexCache& cache, DensityGradient gradient, float zScale);
+
+// Starts fetching the slot where OutwardNormalIndex looks first for the gradient, so that a
+// lookup a little later finds it at hand instead of waiting for memory. Changes nothing.
+void PrefetchNormalIndex(const NormalIndexCache& cache, DensityGradient gradient, float zScale);

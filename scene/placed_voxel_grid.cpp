@@ -43,6 +43,34 @@ void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std
     const int64_t along0 = along[0], along1 = along[1], along2 = along[2];
     const uint8_t* entry = placed.entries;
     const uint8_t* const end = entry + size_t{placed.count} * 4;
+    if (along0 == 1) {
+      // Files mostly list a row's voxels in turn along the first coordinate, which this
+      // placement keeps in x: four such entries fill four cells side by side at once.
+      for (; end - entry >= 16; entry += 4) {
+        uint32_t word[4];
+        for (int i = 0; i < 4; ++i) {
+          const uint8_t* e = entry + 4 * i;
+          word[i] = uint32_t{e[0]} | uint32_t{e[1]} << 8 | uint32_t{e[2]} << 16 | uint32_t{e[3]} << 24;
+        }
+        // The first coordinate must not pass 255 within the four: the next row is elsewhere.
+        const uint32_t cell = word[0] & 0xFFFFFF;
+        const bool run = (cell & 0xFF) <= 252 && (word[1] & 0xFFFFFF) == cell + 1 &&
+                         (word[2] & 0xFFFFFF) == cell + 2 && (word[3] & 0xFFFFFF) == cell + 3 &&
+                         (word[0] >> 24) != 0 && (word[1] >> 24) != 0 && (word[2] >> 24) != 0 &&
+                         (word[3] >> 24) != 0;
+        if (run) {
+          uint8_t* const to = origin + entry[0] + along1 * entry[1] + along2 * entry[2];
+          to[0] = entry[3];
+          to[1] = entry[7];
+          to[2] = entry[11];
+          to[3] = entry[15];
+          entry += 12;
+          continue;
+        }
+        if (entry[3] == 0) continue;
+        origin[entry[0] + along1 * entry[1] + along2 * entry[2]] = entry[3];
+      }
+    }
     for (; entry != end; entry += 4) {
       if (entry[3] == 0) continue;
       origin[along0 * entry[0] + along1 * entry[1] + along2 * entry[2]] = entry[3];

@@ -224,6 +224,59 @@ TEST(VoxReader, WhereVoxelsMeetTheLastOneWins) {
   EXPECT_EQ(VoxelsOf(read.model), (VoxelsByPosition{{{0, 0, 0}, 5}, {{0, 0, 1}, 6}}));
 }
 
+TEST(VoxReader, VoxelsListedInTurnAlongARowReadAsEachAlone) {
+  // Entries that follow one another along x fill neighbouring cells; a row's end, an empty
+  // entry, a repeated cell or a later entry each breaks or overrides such a run.
+  const struct {
+    const char* what;
+    std::array<int32_t, 3> size;
+    std::vector<VoxWriterVoxel> voxels;
+    VoxelsByPosition expected;
+  } cases[] = {
+      {"a row of seven",
+       {8, 2, 3},
+       {{0, 1, 2, 1}, {1, 1, 2, 2}, {2, 1, 2, 3}, {3, 1, 2, 4}, {4, 1, 2, 5}, {5, 1, 2, 6}, {6, 1, 2, 7}},
+       {{{0, 1, 2}, 1}, {{1, 1, 2}, 2}, {{2, 1, 2}, 3}, {{3, 1, 2}, 4}, {{4, 1, 2}, 5}, {{5, 1, 2}, 6}, {{6, 1, 2}, 7}}},
+      {"across the end of a row",
+       {256, 2, 1},
+       {{253, 0, 0, 1}, {254, 0, 0, 2}, {255, 0, 0, 3}, {0, 1, 0, 4}, {1, 1, 0, 5}},
+       {{{253, 0, 0}, 1}, {{254, 0, 0}, 2}, {{255, 0, 0}, 3}, {{0, 1, 0}, 4}, {{1, 1, 0}, 5}}},
+      {"an empty entry within",
+       {4, 1, 1},
+       {{1, 0, 0, 9}, {0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 3}, {3, 0, 0, 4}},
+       {{{0, 0, 0}, 1}, {{1, 0, 0}, 9}, {{2, 0, 0}, 3}, {{3, 0, 0}, 4}}},
+      {"a cell twice",
+       {4, 1, 1},
+       {{0, 0, 0, 1}, {1, 0, 0, 2}, {1, 0, 0, 3}, {2, 0, 0, 4}, {3, 0, 0, 5}},
+       {{{0, 0, 0}, 1}, {{1, 0, 0}, 3}, {{2, 0, 0}, 4}, {{3, 0, 0}, 5}}},
+      {"a run overridden after",
+       {4, 1, 1},
+       {{0, 0, 0, 1}, {1, 0, 0, 2}, {2, 0, 0, 3}, {3, 0, 0, 4}, {2, 0, 0, 8}},
+       {{{0, 0, 0}, 1}, {{1, 0, 0}, 2}, {{2, 0, 0}, 8}, {{3, 0, 0}, 4}}},
+  };
+  for (const auto& c : cases) {
+    VoxWriterScene scene;
+    scene.models = {WriterModel(c.size, c.voxels)};
+    const ModelRead read = ReadVoxScene("row.vox", scene);
+    ASSERT_TRUE(read.read) << c.what << ": " << read.reason;
+    EXPECT_EQ(VoxelsOf(read.model), c.expected) << c.what;
+  }
+  // Across a row's end again, in a box wider than the row: another model lies beside it.
+  const ModelRead wide = ReadVoxScene(
+      "wide-row.vox",
+      PlacedScene({WriterModel({256, 2, 1}, {{253, 0, 0, 1}, {254, 0, 0, 2}, {255, 0, 0, 3}, {0, 1, 0, 4}, {1, 1, 0, 5}}),
+                   WriterModel({1, 1, 1}, {{0, 0, 0, 6}})},
+                  {{0, VoxIdentityRotationByte, {0, 0, 0}}, {1, VoxIdentityRotationByte, {200, 0, 0}}}));
+  ASSERT_TRUE(wide.read) << wide.reason;
+  // The row model's centre (128, 1, 0) lands at the origin.
+  EXPECT_EQ(VoxelsOf(wide.model), (VoxelsByPosition{{{125, -1, 0}, 1},
+                                                    {{126, -1, 0}, 2},
+                                                    {{127, -1, 0}, 3},
+                                                    {{-128, 0, 0}, 4},
+                                                    {{-127, 0, 0}, 5},
+                                                    {{200, 0, 0}, 6}}));
+}
+
 TEST(VoxReader, AFewVoxelsFarApartReadAlike) {
   // A box of 2001 x 2001 x 31 cells around three voxels: too sparse for a grid of the box, so
   // the voxels are sorted by position instead; the last one at a position still wins.
