@@ -6,7 +6,6 @@
 
 #include "platform/dos/large_pages.h"
 #include "platform/files/file_store.h"
-#include "platform/files/mapped_file.h"
 #include "scene/vox_reader.h"
 #include "scene/voxel_image_model.h"
 #include "scene/voxel_model.h"
@@ -14,7 +13,7 @@
 namespace {
 
 // The largest .vox file read, far above the 256 MiB that ModelMaxVoxels voxels take in XYZI
-// chunks; the whole file is parsed in memory.
+// chunks; the whole file is read into memory.
 constexpr int64_t VoxFileMaxBytes = int64_t{1} << 30;
 
 // The file's name as the reason shows it: in quotes, on one line.
@@ -35,12 +34,8 @@ bool ReadVoxFile(FILE* file, VoxelModel& model, std::string& problem) {
     problem = "is larger than the 1 GiB that is read of a .vox file";
     return false;
   }
-  const size_t size = static_cast<size_t>(length);
-  // A regular disk file is parsed where the system keeps it; the mapping lives only for the
-  // parse, as the model keeps nothing of the file. A memory file is read.
-  FileMapping mapping;
-  if (MapFileStart(file, size, mapping)) return ReadVoxModel(mapping.bytes(), mapping.size(), model, problem);
   // Left uninitialised: fread fills it all or the file is refused.
+  const size_t size = static_cast<size_t>(length);
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
   AdviseLargePages(bytes.get(), size);
   if (std::fread(bytes.get(), 1, size, file) != size) {
