@@ -3,16 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "geom/light.h"
+#include "geom/matrix.h"
 #include "geom/normal_directions.h"
+#include "geom/view_composition.h"
+#include "geom/view_lock.h"
 #include "geom/view_state.h"
 #include "platform/gpi/gpi.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
+#include "render/frame/display_surface.h"
 #include "render/pass/render_pass.h"
 #include "scene/startup_scene.h"
+#include "shell/redraw_requests.h"
 
 namespace {
 
@@ -69,4 +75,26 @@ void RequireBenchStep(bool done, const char* what) {
   if (done) return;
   std::fprintf(stderr, "quorb-bench: %s\n", what);
   std::exit(1);
+}
+
+RECTL ShowStartupView(LONG width, LONG height, double zoom) {
+  StartBenchViewer();
+  BenchWindow& w = BenchWindowOfSize(width, height);
+  SetRenderWindowPS(BenchRenderer(), w.ps);
+  SetupColourMode(w.ps);
+  const RECTL rect = BenchWindowRect(w);
+  {
+    std::lock_guard<std::mutex> guard(ViewLock());
+    const float z = static_cast<float>(zoom);
+    TheViewState.viewMatrix = MatScale(Vec3{z, z, z});
+  }
+  const float angles[3] = {15.0f, -15.0f, 0.0f};
+  ComposeViewForRect(rect, angles);
+  {
+    std::lock_guard<std::mutex> guard(ViewLock());
+    TheViewState.viewMatrix = TheViewState.requestedMatrix;
+  }
+  RedrawFlags.store(0);
+  BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
+  return rect;
 }

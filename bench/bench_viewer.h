@@ -24,6 +24,10 @@ Renderer& BenchRenderer();
 // RenderPass returns.
 int BenchPass(const RECTL& rect, uint32_t flags, bool quarter);
 
+// Shows the start-up view at the zoom in the window of that size with BenchRenderer and draws
+// one full pass; returns the window's client rectangle.
+RECTL ShowStartupView(LONG width, LONG height, double zoom);
+
 // The window's client rectangle.
 RECTL BenchWindowRect(const BenchWindow& w);
 

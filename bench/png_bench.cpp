@@ -9,19 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/test_support/picture_readback.h"
 #include "bench/bench_viewer.h"
-#include "geom/matrix.h"
-#include "geom/view_composition.h"
-#include "geom/view_lock.h"
-#include "geom/view_state.h"
 #include "png/png_writer.h"
-#include "render/frame/display_surface.h"
-#include "shell/redraw_requests.h"
 
 namespace {
 
@@ -30,23 +23,7 @@ const std::vector<uint32_t>& ClockPicture(LONG width, LONG height, float zoom) {
   static std::map<float, std::vector<uint32_t>> made;
   if (auto found = made.find(zoom); found != made.end()) return found->second;
   return made[zoom] = [&] {
-    StartBenchViewer();
-    BenchWindow& w = BenchWindowOfSize(width, height);
-    SetRenderWindowPS(BenchRenderer(), w.ps);
-    SetupColourMode(w.ps);
-    const RECTL rect = BenchWindowRect(w);
-    {
-      std::lock_guard<std::mutex> guard(ViewLock());
-      TheViewState.viewMatrix = MatScale(Vec3{zoom, zoom, zoom});
-    }
-    const float angles[3] = {15.0f, -15.0f, 0.0f};
-    ComposeViewForRect(rect, angles);
-    {
-      std::lock_guard<std::mutex> guard(ViewLock());
-      TheViewState.viewMatrix = TheViewState.requestedMatrix;
-    }
-    RedrawFlags.store(0);
-    BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
+    ShowStartupView(width, height, zoom);
     const PixelPicture picture = ReadRenderedPicture(BenchRenderer(), width, height);
     RequireBenchStep(picture.width == width && picture.height == height, "reading the picture");
     std::vector<uint32_t> topFirst;

@@ -30,36 +30,13 @@
 
 namespace {
 
-// Shows the start-up view at the zoom in the window and draws one full pass.
-RECTL PrepareWindow(LONG width, LONG height, double zoom) {
-  StartBenchViewer();
-  BenchWindow& w = BenchWindowOfSize(width, height);
-  SetRenderWindowPS(BenchRenderer(), w.ps);
-  SetupColourMode(w.ps);
-  const RECTL rect = BenchWindowRect(w);
-  {
-    std::lock_guard<std::mutex> guard(ViewLock());
-    const float z = static_cast<float>(zoom);
-    TheViewState.viewMatrix = MatScale(Vec3{z, z, z});
-  }
-  const float angles[3] = {15.0f, -15.0f, 0.0f};
-  ComposeViewForRect(rect, angles);
-  {
-    std::lock_guard<std::mutex> guard(ViewLock());
-    TheViewState.viewMatrix = TheViewState.requestedMatrix;
-  }
-  RedrawFlags.store(0);
-  BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
-  return rect;
-}
-
 enum class PassKind { full, quarter, reshade };
 
 void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom, PassKind kind,
                      int threads, bool plain) {
   SetRenderThreads(threads);
   ForcePlainWay(plain);
-  const RECTL rect = PrepareWindow(width, height, zoom);
+  const RECTL rect = ShowStartupView(width, height, zoom);
   const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
   const bool quarter = kind == PassKind::quarter;
   for (auto _ : state) benchmark::DoNotOptimize(BenchPass(rect, flags, quarter));
