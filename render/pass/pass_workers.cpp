@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +17,31 @@ namespace {
 
 std::atomic<int> threadCount{0};  // 0: not set
 
+void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+// How long a thread spins on a word before it sleeps on it: waits between the bands of one pass
+// are usually shorter; longer ones (a band whose core another process took) cost no processor.
+constexpr auto SpinTime = std::chrono::microseconds(20);
+
+// Returns once word no longer holds value: spinning for SpinTime, then sleeping on the word
+// (a futex on Linux: the kernel checks the value again before it sleeps, so no change is
+// missed).
+template <typename T>
+void SpinThenSleepWhile(std::atomic<T>& word, T value) {
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  do {
+    for (int i = 0; i < 16; ++i) {
+      if (word.load(std::memory_order_acquire) != value) return;
+      CpuPause();
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  word.wait(value, std::memory_order_acquire);
+}
+
 // The processors this process may run on (a taskset or a container may allow fewer than the
 // machine has): helpers beyond them would only take turns with the drawing thread.
 int DefaultThreads() {
@@ -30,60 +54,74 @@ int DefaultThreads() {
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on
 // it while the process ends.
 struct Helpers {
-  std::mutex mutex;
-  std::condition_variable wake;
-  int started = 0;  // under mutex; helper i runs band i + 1
-  // Rises with every get-ready call, so that sleeping helpers wake and watch for the job.
-  std::atomic<uint64_t> readySerial{0};
+  std::mutex mutex;  // guards started and the start of a job
+  int started = 0;   // helper i runs band i + 1
+  // Rises after every new job and every get-ready call; sleeping helpers wait on it.
+  std::atomic<uint32_t> bell{0};
   // The serial of the last job << 8 | its band count. work and context are written before it
   // and stay unchanged until every helper of that job has finished.
   std::atomic<uint64_t> job{0};
   BandWork work = nullptr;
   void* context = nullptr;
+  // The helper bands of the job still running; the caller sleeps on it.
   std::atomic<int> unfinished{0};
 };
 
-// How long a woken helper watches for its job before it sleeps again.
-constexpr auto WatchTime = std::chrono::microseconds(500);
+// How long a helper woken ahead of a job watches for it before it sleeps again: about the time
+// a pass takes to be set up.
+constexpr auto WatchTime = std::chrono::microseconds(200);
 
 Helpers& TheHelpers() {
   static Helpers* helpers = new Helpers;
   return *helpers;
 }
 
-// The job after seen, if one comes within WatchTime; seen otherwise.
-uint64_t WatchForJob(Helpers& h, uint64_t seen) {
-  const auto until = std::chrono::steady_clock::now() + WatchTime;
-  int spins = 0;
+// The job after seen, if one comes within watch; seen otherwise.
+uint64_t WatchForJob(Helpers& h, uint64_t seen, std::chrono::microseconds watch) {
+  const auto until = std::chrono::steady_clock::now() + watch;
   uint64_t job = h.job.load(std::memory_order_acquire);
   while (job == seen && std::chrono::steady_clock::now() < until) {
-    SpinPause(spins);
-    job = h.job.load(std::memory_order_acquire);
+    for (int i = 0; i < 16 && job == seen; ++i) {
+      CpuPause();
+      job = h.job.load(std::memory_order_acquire);
+    }
   }
   return job;
 }
 
-// Runs the bands of the jobs that have that many, watching for the next job a while after
-// each (passes come in runs while the view moves) and sleeping when none comes.
+// Runs the bands of the jobs that have that many. A helper sleeps on the bell as soon as its
+// band is done (the next pass is a pointer move away); rung ahead of a job, it watches for the
+// job a while, so that the job does not wait for it to be scheduled again.
 void HelperLoop(int band) {
   MaskFloatingPointUnderflow();
   Helpers& h = TheHelpers();
   uint64_t seenJob = 0;
-  uint64_t seenReady = 0;
+  auto watch = std::chrono::microseconds(0);
   for (;;) {
-    const uint64_t job = WatchForJob(h, seenJob);
+    uint64_t job = WatchForJob(h, seenJob, watch);
     if (job == seenJob) {
-      std::unique_lock<std::mutex> lock(h.mutex);
-      h.wake.wait(lock,
-                  [&] { return h.job.load() != seenJob || h.readySerial.load() != seenReady; });
-      seenReady = h.readySerial.load();
-      continue;
+      // The bell is read before the job: a job published after that read rings the bell
+      // again, so the wait below returns at once rather than miss it (all sequentially
+      // consistent, as in RunOnBands).
+      const uint32_t bell = h.bell.load();
+      job = h.job.load();
+      if (job == seenJob) {
+        h.bell.wait(bell);
+        watch = WatchTime;
+        continue;
+      }
     }
     seenJob = job;
+    watch = std::chrono::microseconds(0);
     if (band >= static_cast<int>(job & 0xFF)) continue;
     h.work(h.context, band);
-    h.unfinished.fetch_sub(1, std::memory_order_release);
+    if (h.unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) h.unfinished.notify_one();
   }
+}
+
+void RingBell(Helpers& h) {
+  h.bell.fetch_add(1);
+  h.bell.notify_all();
 }
 
 void StartHelpers(Helpers& h, int bands) {
@@ -94,9 +132,7 @@ void StartHelpers(Helpers& h, int bands) {
 
 void SpinPause(int& spins) {
   if (++spins < 2000) {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#endif
+    CpuPause();
   } else {
     std::this_thread::yield();
   }
@@ -117,9 +153,8 @@ void WakeHelpers(int bands) {
   {
     std::lock_guard<std::mutex> guard(h.mutex);
     StartHelpers(h, std::min(bands, MaxRenderThreads));
-    h.readySerial.fetch_add(1);
   }
-  h.wake.notify_all();
+  RingBell(h);
 }
 
 void RunOnBands(int bands, BandWork work, void* context) {
@@ -136,11 +171,13 @@ void RunOnBands(int bands, BandWork work, void* context) {
     h.context = context;
     h.unfinished.store(bands - 1, std::memory_order_relaxed);
     const uint64_t serial = (h.job.load() >> 8) + 1;
-    h.job.store(serial << 8 | static_cast<uint64_t>(bands), std::memory_order_release);
+    h.job.store(serial << 8 | static_cast<uint64_t>(bands));
   }
-  h.wake.notify_all();
+  RingBell(h);
   work(context, 0);
-  WaitUntil([&] { return h.unfinished.load(std::memory_order_acquire) == 0; });
+  for (int left; (left = h.unfinished.load(std::memory_order_acquire)) != 0;) {
+    SpinThenSleepWhile(h.unfinished, left);
+  }
 }
 
 void BandBarrier::Arrive() {
@@ -148,7 +185,8 @@ void BandBarrier::Arrive() {
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) {
     arrived_.store(0, std::memory_order_relaxed);
     round_.store(round + 1, std::memory_order_release);
+    round_.notify_all();
     return;
   }
-  WaitUntil([&] { return round_.load(std::memory_order_acquire) != round; });
+  SpinThenSleepWhile(round_, round);
 }

@@ -19,6 +19,8 @@ int RenderThreads();
 
 // Wakes the helpers that a RunOnBands of bands bands will need, so that they are ready when it
 // comes (they watch for it a little while, then sleep again). Any time before RunOnBands.
+// Helpers sleep as soon as their band is done; the caller of RunOnBands, waiting for the last
+// band, spins a few microseconds and then sleeps too.
 void WakeHelpers(int bands);
 
 // Runs work(context, band) for band = 0 .. bands - 1 at the same time: band 0 on the calling
@@ -28,7 +30,7 @@ using BandWork = void (*)(void* context, int band);
 void RunOnBands(int bands, BandWork work, void* context);
 
 // A barrier for the bands of one RunOnBands: every band waits in Arrive until all have arrived.
-// The waits spin, then yield: they last microseconds.
+// The waits spin a few microseconds, then sleep until the last band arrives.
 class BandBarrier {
  public:
   explicit BandBarrier(int bands) : bands_(bands) {}

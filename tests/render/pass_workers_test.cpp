@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -43,6 +44,54 @@ TEST(PassWorkers, RunEveryBandOnceAtTheSameTimeWithBandZeroOnTheCaller) {
       EXPECT_TRUE(rounds.bandZeroOnCaller.load());
       // The neighbour of the last band is band 0 only when every band runs.
       EXPECT_EQ(rounds.sum.load(), bands == MaxRenderThreads ? 2 * bands : 2 * bands - 2);
+    }
+  }
+}
+
+// One band arrives late at each barrier, long after the others have stopped spinning and gone
+// to sleep; so does the caller when band 0 is not the late one.
+constexpr int Bands = 4;
+
+struct LateBand {
+  explicit LateBand(int late) : barrier(Bands), late(late) {}
+  BandBarrier barrier;
+  const int late;
+  std::atomic<int> arrived[3] = {};
+  std::atomic<int> early{0};  // arrivals counted before the barrier opened
+};
+
+void WorkWithLateBand(void* context, int band) {
+  LateBand& job = *static_cast<LateBand*>(context);
+  for (int round = 0; round < 3; ++round) {
+    if (band == job.late) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    job.arrived[round].fetch_add(1);
+    job.barrier.Arrive();
+    if (job.arrived[round].load() < Bands) job.early.fetch_add(1);
+  }
+}
+
+TEST(PassWorkers, SleepingBandsAndCallerWakeForALateBand) {
+  for (int late : {0, 1, Bands - 1}) {
+    SCOPED_TRACE(testing::Message() << "band " << late << " late");
+    LateBand job(late);
+    RunOnBands(Bands, WorkWithLateBand, &job);
+    for (const std::atomic<int>& arrived : job.arrived) EXPECT_EQ(arrived.load(), Bands);
+    EXPECT_EQ(job.early.load(), 0);
+  }
+}
+
+// Helpers asleep for far longer than they watch for a job, woken ahead or not, still take it.
+TEST(PassWorkers, HelpersAsleepLongTakeTheNextJob) {
+  for (bool wakeAhead : {false, true}) {
+    SCOPED_TRACE(wakeAhead ? "woken ahead" : "not woken ahead");
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (wakeAhead) WakeHelpers(Bands);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Rounds rounds(Bands);
+      rounds.callerThread = std::this_thread::get_id();
+      RunOnBands(Bands, Work, &rounds);
+      for (int b = 0; b < Bands; ++b) EXPECT_EQ(rounds.runs[b].load(), 2);
     }
   }
 }
