@@ -162,12 +162,18 @@ void SizeDisplaySurface(Renderer& renderer, const RECTL& rect) {
   }
   const size_t needed = 3 * static_cast<size_t>(size.width) * (size.height + 2) + 4;
   if (!surface.bits || needed != surface.bitsBytes) {
-    std::free(surface.bits);
-    surface.bits = static_cast<uint8_t*>(std::malloc(needed));
-    if (!surface.bits) FailForMemory();
-    surface.bitsBytes = needed;
-    // The new block holds no picture, even where its size is that of the last one converted.
+    // The block holds no picture of the new size, even where that is the size of the last one
+    // converted.
     InvalidatePicture(&surface.picture);
+    surface.bitsBytes = needed;
+    // A window made smaller and then larger again within the largest size seen keeps its
+    // block: a fresh one would cost a page fault on every page at its first conversion.
+    if (!surface.bits || needed > surface.bitsCapacity) {
+      std::free(surface.bits);
+      surface.bits = static_cast<uint8_t*>(std::malloc(needed));
+      if (!surface.bits) FailForMemory();
+      surface.bitsCapacity = needed;
+    }
   }
   if (!surface.memoryContext) OpenMemoryContext(&surface);
 }

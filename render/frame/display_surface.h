@@ -19,7 +19,8 @@ struct DisplaySurface {
   // The picture: height rows of 3 x width bytes of the renderer's BufferSize, bottom row first,
   // each pixel blue, green, red, with spare bytes after the last row.
   uint8_t* bits = nullptr;
-  size_t bitsBytes = 0;
+  size_t bitsBytes = 0;     // that the size in use needs
+  size_t bitsCapacity = 0;  // of the block allocated: the largest size's since it was
   PictureRecord picture;
   // The render window's presentation space (pels, micro, associated with the window's device
   // context), on which the picture is blitted and an empty scene is filled.
@@ -52,8 +53,9 @@ struct DisplaySurface {
 // picture.
 void SetRenderWindowPS(Renderer& renderer, HPS ps);
 
-// Sizes the buffers for the render window rectangle, (re)allocates the picture when its size
-// changes and, on the first call, opens the memory device context and its presentation space.
+// Sizes the buffers for the render window rectangle, allocates the picture afresh when its
+// block is too small for the size (a kept block of another size counts as holding no picture)
+// and, on the first call, opens the memory device context and its presentation space.
 // An allocation failure ends the process through FailForMemory (exit code 1).
 void SizeDisplaySurface(Renderer& renderer, const RECTL& rect);
 

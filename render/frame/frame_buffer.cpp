@@ -47,19 +47,32 @@ FramePixel ClearFramePixel() {
 }
 
 int AllocateFrameBuffer(FrameBufferState* frame, const BufferSize& size) {
-  size_t needed = (static_cast<size_t>(size.width) + 1) * static_cast<size_t>(size.height) *
-                      sizeof(FramePixel) +
-                  4;
-  if (frame->pixels && needed == frame->bytes) return 0;
+  const size_t needed = (static_cast<size_t>(size.width) + 1) * static_cast<size_t>(size.height) *
+                            sizeof(FramePixel) +
+                        4;
+  // Rows of another width lie elsewhere in the block, and a pass given up part-way may have
+  // written some of them: whatever the block holds is unknown at the new size.
+  if (size.width != frame->layoutWidth || size.height != frame->layoutHeight) {
+    frame->clearedWidth = -1;
+    frame->clearedHeight = -1;
+  }
+  frame->layoutWidth = size.width;
+  frame->layoutHeight = size.height;
+  frame->bytes = needed;
+  // A window made smaller and then larger again within the largest size seen keeps its block:
+  // a fresh one of that size would cost a page fault on every page at its first clear.
+  if (frame->pixels && needed <= frame->capacity) return 0;
   std::free(frame->pixels);
   // On a 64-byte boundary, as the rows are then too: the vector projection works in aligned
   // chunks of eight pixels.
-  frame->pixels = static_cast<FramePixel*>(std::aligned_alloc(
-      FrameBufferAlignment,
-      (needed + FrameBufferAlignment - 1) / FrameBufferAlignment * FrameBufferAlignment));
+  const size_t rounded =
+      (needed + FrameBufferAlignment - 1) / FrameBufferAlignment * FrameBufferAlignment;
+  frame->pixels = static_cast<FramePixel*>(std::aligned_alloc(FrameBufferAlignment, rounded));
+  frame->capacity = frame->pixels ? rounded : 0;
   frame->bytes = frame->pixels ? needed : 0;
   frame->clearedWidth = -1;
   frame->clearedHeight = -1;
+  if (!frame->pixels) frame->layoutWidth = frame->layoutHeight = -1;
   return frame->pixels ? 0 : 1;
 }
 

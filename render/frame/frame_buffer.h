@@ -29,7 +29,11 @@ struct FrameBufferState {
   // width x height pixels, row 0 at the bottom; pixel (x, y) at rowOffsets[y] + x. Starts on a
   // FrameBufferAlignment boundary.
   FramePixel* pixels = nullptr;
-  size_t bytes = 0;  // of the last allocation
+  size_t bytes = 0;     // that the size in use needs
+  size_t capacity = 0;  // of the block allocated, the largest size's since the last allocation
+  // The size the block's rows are laid out for (-1 without a block).
+  int32_t layoutWidth = -1;
+  int32_t layoutHeight = -1;
   // The pixels that may differ from the clear value lie inside this region; the projection
   // widens it, the clear empties it.
   RECTL coverage = EmptyRegion;
@@ -42,14 +46,14 @@ struct FrameBufferState {
   TileMarks tiles;
   size_t tileCapacity = 0;
   // The size the buffer was last cleared with; -1 before the first clear and after a
-  // reallocation, whose content is unknown.
+  // reallocation or a change of the layout, when its content is unknown.
   int32_t clearedWidth = -1;
   int32_t clearedHeight = -1;
 };
 
 // Makes the buffer fit the size: ((width + 1) x height) x 8 + 4 bytes, allocated afresh only
-// when that size changes. Returns 0, or 1 when the allocation failed (the old buffer is then
-// gone).
+// when that is more than the block holds; a block kept for another size counts as never
+// cleared. Returns 0, or 1 when the allocation failed (the old buffer is then gone).
 [[nodiscard]] int AllocateFrameBuffer(FrameBufferState* frame, const BufferSize& size);
 
 // Gives every pixel of the buffer the clear value. Only the marked tiles are written when the

@@ -5,7 +5,9 @@
 
 #include <bit>
 #include <climits>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "geom/light.h"
 #include "geom/matrix.h"
@@ -210,6 +212,46 @@ TEST_F(RenderPassTest, KeptBufferOfAnotherSizeIsRebuilt) {
   ExpectWindow(window, Covered(150, 120), kLitColour, kBackground);
 }
 
+// Shrunk, then grown back within the largest size: the buffers keep their blocks, and the
+// picture there is the new view's alone, with no pixel of the one drawn at that size before.
+TEST_F(RenderPassTest, WindowShrunkAndGrownAgainKeepsItsBlocksAndShowsOnlyTheNewPicture) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  AddObject();
+  MoveView(250, 150);
+  Pass(window, 0x17);
+  const FramePixel* frame = renderer_.frame.pixels;
+  const uint8_t* picture = renderer_.surface.bits;
+  for (const bool abandoned : {true, false}) {
+    SCOPED_TRACE(abandoned ? "pass at the smaller size given up" : "pass at the smaller size drawn");
+    window.Resize(100, 80);
+    MoveView(10, 10);
+    if (abandoned) RedrawFlags.store(RF_REPAINT);
+    EXPECT_EQ(Pass(window, 0x17), abandoned ? 1 : 0);
+    RedrawFlags.store(0);
+    window.Resize(300, 200);
+    MoveView(abandoned ? 40 : 200, 30);
+    EXPECT_EQ(Pass(window, 0x17), 0);
+    ExpectWindow(window, Covered(abandoned ? 40 : 200, 30), kLitColour, kBackground);
+    EXPECT_EQ(renderer_.frame.pixels, frame);
+    EXPECT_EQ(renderer_.surface.bits, picture);
+  }
+}
+
+// A kept picture block of another size holds no picture, not even once the size is back to
+// that of the last picture converted: the conversion must write it whole again.
+TEST_F(RenderPassTest, KeptPictureBlockHoldsNoPictureAfterASizeChange) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  AddObject();
+  Pass(window, 0x17);
+  ASSERT_TRUE(PictureIsConverted(renderer_));
+  const uint8_t* picture = renderer_.surface.bits;
+  for (const auto [width, height] : {std::pair{100, 80}, std::pair{300, 200}}) {
+    SizeDisplaySurface(renderer_, RECTL{0, 0, width, height});
+    EXPECT_EQ(renderer_.surface.bits, picture) << width << " x " << height;
+    EXPECT_FALSE(PictureIsConverted(renderer_)) << width << " x " << height;
+  }
+}
+
 TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
   HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
@@ -334,6 +376,58 @@ TEST(FrameBufferClear, EveryWayLeavesEveryPixelClear) {
     }
   }
   ForcePlainWay(false);
+}
+
+// The block is allocated afresh only for a size larger than any it was allocated for, and a
+// block that is kept has the pointer and the aligned start of the first.
+TEST(FrameBufferAllocation, KeepsItsBlockWhileTheSizeStaysWithinTheLargestSeen) {
+  struct Step {
+    LONG width, height;
+    bool kept;
+  };
+  const Step steps[] = {{300, 200, false}, {100, 80, true},  {300, 200, true}, {200, 190, true},
+                        {400, 300, false}, {300, 200, true}, {400, 300, true}, {30, 30, true}};
+  auto renderer = std::make_unique<Renderer>();
+  FrameBufferState& frame = renderer->frame;
+  const FramePixel* last = nullptr;
+  for (const Step& s : steps) {
+    ASSERT_EQ(SetBufferSize(&renderer->size, s.width, s.height), 0);
+    ASSERT_EQ(AllocateFrameBuffer(&frame, renderer->size), 0);
+    EXPECT_EQ(frame.pixels == last, s.kept) << s.width << " x " << s.height;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(frame.pixels) % FrameBufferAlignment, 0u);
+    // Every byte the size needs lies in the block.
+    frame.pixels[renderer->size.rowOffsets[renderer->size.height] - 1] = ClearFramePixel();
+    last = frame.pixels;
+  }
+}
+
+// Drawn and marked at one size, the clear begun at another and given up, and the size back
+// again: the tile marks were refitted to the other size, so only a whole clear reaches the
+// pixels drawn first, although the block was kept all along.
+TEST(FrameBufferAllocation, KeptBlockOfAnotherSizeIsClearedWhole) {
+  auto renderer = std::make_unique<Renderer>();
+  BufferSize& size = renderer->size;
+  FrameBufferState& frame = renderer->frame;
+  UseFrameBuffer(*renderer, 300, 200);
+  const FramePixel drawn{5.0f, 0x01000002u};
+  const std::pair<int32_t, int32_t> written[] = {{0, 0}, {70, 33}, {size.width - 1, size.height - 1}};
+  for (auto [x, y] : written) {
+    frame.pixels[size.rowOffsets[y] + x] = drawn;
+    MarkTiles(frame.tiles, x, y, x + 1, y + 1);
+  }
+  const FramePixel* block = frame.pixels;
+  ASSERT_EQ(SetBufferSize(&size, 100, 80), 0);
+  ASSERT_EQ(AllocateFrameBuffer(&frame, size), 0);
+  EXPECT_TRUE(BeginClear(&frame, size));
+  ASSERT_EQ(SetBufferSize(&size, 300, 200), 0);
+  ASSERT_EQ(AllocateFrameBuffer(&frame, size), 0);
+  ASSERT_EQ(frame.pixels, block);
+  ClearFrameBuffer(&frame, size);
+  for (auto [x, y] : written) {
+    const FramePixel pixel = frame.pixels[size.rowOffsets[y] + x];
+    EXPECT_EQ(std::bit_cast<uint32_t>(pixel.depth), ClearDepthBits) << x << ", " << y;
+    EXPECT_EQ(pixel.shadeRef, ClearShadeRef) << x << ", " << y;
+  }
 }
 
 TEST(BufferSizeDeathTest, BuffersTooLargeToAddressEndTheProcessWithCodeOne) {
