@@ -245,7 +245,7 @@ TEST_F(RenderPassTest, KeptPictureBlockHoldsNoPictureAfterASizeChange) {
   Pass(window, 0x17);
   ASSERT_TRUE(PictureIsConverted(renderer_));
   const uint8_t* picture = renderer_.surface.bits;
-  for (const auto [width, height] : {std::pair{100, 80}, std::pair{300, 200}}) {
+  for (const auto& [width, height] : {std::pair{100, 80}, std::pair{300, 200}}) {
     SizeDisplaySurface(renderer_, RECTL{0, 0, width, height});
     EXPECT_EQ(renderer_.surface.bits, picture) << width << " x " << height;
     EXPECT_FALSE(PictureIsConverted(renderer_)) << width << " x " << height;
