@@ -58,7 +58,6 @@ int AllocateFrameBuffer(FrameBufferState* frame, const BufferSize& size) {
   }
   frame->layoutWidth = size.width;
   frame->layoutHeight = size.height;
-  frame->bytes = needed;
   // A window made smaller and then larger again within the largest size seen keeps its block:
   // a fresh one of that size would cost a page fault on every page at its first clear.
   if (frame->pixels && needed <= frame->capacity) return 0;
@@ -69,7 +68,6 @@ int AllocateFrameBuffer(FrameBufferState* frame, const BufferSize& size) {
       (needed + FrameBufferAlignment - 1) / FrameBufferAlignment * FrameBufferAlignment;
   frame->pixels = static_cast<FramePixel*>(std::aligned_alloc(FrameBufferAlignment, rounded));
   frame->capacity = frame->pixels ? rounded : 0;
-  frame->bytes = frame->pixels ? needed : 0;
   frame->clearedWidth = -1;
   frame->clearedHeight = -1;
   if (!frame->pixels) frame->layoutWidth = frame->layoutHeight = -1;

@@ -29,7 +29,6 @@ struct FrameBufferState {
   // width x height pixels, row 0 at the bottom; pixel (x, y) at rowOffsets[y] + x. Starts on a
   // FrameBufferAlignment boundary.
   FramePixel* pixels = nullptr;
-  size_t bytes = 0;     // that the size in use needs
   size_t capacity = 0;  // of the block allocated, the largest size's since the last allocation
   // The size the block's rows are laid out for (-1 without a block).
   int32_t layoutWidth = -1;

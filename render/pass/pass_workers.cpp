@@ -27,19 +27,26 @@ void CpuPause() {
 // are usually shorter; longer ones (a band whose core another process took) cost no processor.
 constexpr auto SpinTime = std::chrono::microseconds(20);
 
+// Spins while word holds value, for at most duration; returns what it holds last.
+template <typename T>
+T SpinWhile(const std::atomic<T>& word, T value, std::chrono::microseconds duration) {
+  const auto until = std::chrono::steady_clock::now() + duration;
+  T now = word.load(std::memory_order_acquire);
+  while (now == value && std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 16 && now == value; ++i) {
+      CpuPause();
+      now = word.load(std::memory_order_acquire);
+    }
+  }
+  return now;
+}
+
 // Returns once word no longer holds value: spinning for SpinTime, then sleeping on the word
 // (a futex on Linux: the kernel checks the value again before it sleeps, so no change is
 // missed).
 template <typename T>
 void SpinThenSleepWhile(std::atomic<T>& word, T value) {
-  const auto until = std::chrono::steady_clock::now() + SpinTime;
-  do {
-    for (int i = 0; i < 16; ++i) {
-      if (word.load(std::memory_order_acquire) != value) return;
-      CpuPause();
-    }
-  } while (std::chrono::steady_clock::now() < until);
-  word.wait(value, std::memory_order_acquire);
+  if (SpinWhile(word, value, SpinTime) == value) word.wait(value, std::memory_order_acquire);
 }
 
 // The processors this process may run on (a taskset or a container may allow fewer than the
@@ -78,15 +85,7 @@ Helpers& TheHelpers() {
 
 // The job after seen, if one comes within watch; seen otherwise.
 uint64_t WatchForJob(Helpers& h, uint64_t seen, std::chrono::microseconds watch) {
-  const auto until = std::chrono::steady_clock::now() + watch;
-  uint64_t job = h.job.load(std::memory_order_acquire);
-  while (job == seen && std::chrono::steady_clock::now() < until) {
-    for (int i = 0; i < 16 && job == seen; ++i) {
-      CpuPause();
-      job = h.job.load(std::memory_order_acquire);
-    }
-  }
-  return job;
+  return SpinWhile(h.job, seen, watch);
 }
 
 // Runs the bands of the jobs that have that many. A helper sleeps on the bell as soon as its
