@@ -24,15 +24,36 @@ using Clock = std::chrono::steady_clock;
 // Shade ranges start on whole vectors of the vector way.
 constexpr int32_t ShadeStep = 16;
 
-// Chunks of rows per thread: enough that a thread which loses its core for a while holds up at
-// most a chunk, few enough that the walk of every plane once a chunk stays cheap.
-constexpr int ChunksPerThread = 4;
+// Chunks of rows per thread: a thread slowed by another process holds up the others by at most
+// one chunk once they have taken the rest, while each chunk walks every plane once more (four a
+// thread cost more in walks than they saved).
+constexpr int ChunksPerThread = 2;
 constexpr int MaxChunks = ChunksPerThread * MaxRenderThreads;
+// The least work, as the passes before measured it, worth a chunk of its own.
+std::atomic<double> leastChunkSeconds{DefaultLeastChunkSeconds};
+
+// How many chunks the rows' learnt work is worth, at most limit (limit until it is learnt).
+int ChunksForWork(const RowSeconds& rowSeconds, int32_t tileRows, int limit) {
+  if (static_cast<int32_t>(rowSeconds.size()) != tileRows) return limit;
+  double total = 0.0;
+  for (double seconds : rowSeconds) total += seconds;
+  const double least = leastChunkSeconds.load(std::memory_order_relaxed);
+  if (!(least > 0.0)) return limit;
+  return static_cast<int>(std::clamp(total / least, 1.0, static_cast<double>(std::max(limit, 1))));
+}
+
+int32_t TileRowsOf(const Renderer& renderer) { return renderer.size.height / TileRows; }
+
+// The times learnt for passes like this one: those that keep the buffer only convert.
+RowSeconds& LearntRows(Renderer& renderer, bool keepBuffer) {
+  return keepBuffer ? renderer.bands.keptRowSeconds : renderer.bands.rowSeconds;
+}
 
 struct Job {
   Job(Renderer& owner, int count) : renderer(owner), threads(count) {}
   Renderer& renderer;
-  const int threads;
+  int threads;  // the seats: at most the chunks
+  RowSeconds* learnt = nullptr;
   int chunks = 1;
   int shadeShares = 1;
   int32_t rows[MaxChunks + 1] = {};   // chunk c: rows[c] <= y < rows[c + 1]
@@ -55,7 +76,8 @@ struct Job {
   // The stages, one after the other: the shade shares and the clear of each chunk; the drawing
   // of each chunk; after the drawing thread has finished the projection, the conversion of each
   // chunk.
-  SharedItems prepare;
+  SharedItems shading;
+  SharedItems clearing;
   SharedItems draw;
   SharedGate converting;
   SharedItems convert;
@@ -181,7 +203,7 @@ void SplitRows(Job& job) {
   const TileMarks& tiles = renderer.frame.tiles;
   int32_t bottom = 0, top = 0;
   RowsOfWork(renderer, &bottom, &top);
-  const int32_t tileRows = renderer.size.height / TileRows;
+  const int32_t tileRows = TileRowsOf(renderer);
   int64_t* weight = job.guess;
   const RECTL marked = renderer.frame.coverage;
   const int32_t firstColumn = std::max(marked.xLeft, 0) / TileWidth;
@@ -246,17 +268,18 @@ void MakeChecks(Job& job, int32_t last) {
   }
 }
 
-// Whether test c found no request. The tests are made in their order by whichever thread needs
-// one first, a couple ahead of it, so that no thread waits for another's drawing to get on.
-// The time spent waiting for another thread's tests is taken off chunk's time.
-bool PassedCheck(Job& job, int chunk, int32_t c) {
+// Whether test c found no request: 1, 0 when it found one, -1 when the seat is lost (see
+// WaitInRun). The tests are made in their order by whichever thread needs one first, a couple
+// ahead of it, so that no thread waits for another's drawing to get on. The time spent waiting
+// for another thread's tests is taken off the chunk's time.
+int PassedCheck(Job& job, int chunk, int32_t c) {
   constexpr int32_t ChecksAhead = 2;
   const int32_t last = static_cast<int32_t>(job.checks->size()) - 1;
   while (job.passedChecks.load(std::memory_order_acquire) <= c) {
     // Once a test has found a request, passedChecks no longer moves; the value read above may
     // be older than that.
     if (job.stopped.load(std::memory_order_acquire)) {
-      return job.passedChecks.load(std::memory_order_acquire) > c;
+      return job.passedChecks.load(std::memory_order_acquire) > c ? 1 : 0;
     }
     if (job.checking.TryTake()) {
       if (!job.stopped.load(std::memory_order_relaxed)) {
@@ -266,19 +289,20 @@ bool PassedCheck(Job& job, int chunk, int32_t c) {
       continue;
     }
     const Clock::time_point start = Clock::now();
-    job.checking.WaitUntilFree();
+    if (!job.checking.WaitUntilFree()) return -1;
     job.seconds[chunk] -= std::chrono::duration<double>(Clock::now() - start).count();
   }
-  return true;
+  return 1;
 }
 
 // Draws the planes within the chunk's rows, each once the test for a request before it found
-// none, with the walks and room of the seat.
-void DrawPlanes(Job& job, int seat, int chunk) {
+// none, with the walks and room of the seat. False when the seat is lost.
+bool DrawPlanes(Job& job, int seat, int chunk) {
   const std::vector<Check>& checks = *job.checks;
   const int32_t checkCount = static_cast<int32_t>(checks.size());
   for (int32_t c = 0; c < checkCount; ++c) {
-    if (!PassedCheck(job, chunk, c)) return;
+    const int passed = PassedCheck(job, chunk, c);
+    if (passed <= 0) return passed == 0;
     const Check& check = checks[c];
     if (check.plane < 0) continue;
     const ObjectProjection& projection = (*job.objects)[check.object].projection;
@@ -290,6 +314,7 @@ void DrawPlanes(Job& job, int seat, int chunk) {
     const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[seat], bounds);
     projection.draw(projection.target, job.scratch[seat], count, rows.bottom, rows.top);
   }
+  return true;
 }
 
 // On the drawing thread, after every chunk is drawn: the coverage of what was drawn, the
@@ -321,13 +346,7 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Prepare item i: a shade share, or the clear of a chunk.
-void Prepare(Job& job, int32_t item) {
-  if (item < job.shadeShares) {
-    ComputeShadeShare(job, item);
-    return;
-  }
-  const int chunk = item - job.shadeShares;
+void ClearChunk(Job& job, int32_t chunk) {
   const Clock::time_point start = Clock::now();
   ClearFrameRows(job.renderer.frame, job.renderer.size, job.rows[chunk], job.rows[chunk + 1],
                  job.clearWhole);
@@ -336,35 +355,43 @@ void Prepare(Job& job, int32_t item) {
 
 // What every thread of the pass does, at the seat it was given: it takes whatever items of each
 // stage are left, and waits only for the items of others that its next stage needs. A thread
-// that comes late finds the items taken and leaves.
+// that comes late finds the items taken and leaves; a helper whose wait found the pass over
+// leaves at once.
 void WorkOnPass(void* context, int seat) {
   Job& job = *static_cast<Job*>(context);
-  for (int32_t item; (item = job.prepare.Take()) >= 0; job.prepare.Finish()) Prepare(job, item);
-  job.prepare.WaitUntilFinished();
+  for (int32_t share; (share = job.shading.Take(seat)) >= 0; job.shading.Finish()) {
+    ComputeShadeShare(job, share);
+  }
+  for (int32_t chunk; (chunk = job.clearing.Take(seat)) >= 0; job.clearing.Finish()) {
+    ClearChunk(job, chunk);
+  }
+  if (!job.shading.WaitUntilFinished() || !job.clearing.WaitUntilFinished()) return;
 
   bool walksMade = false;
-  for (int32_t chunk; (chunk = job.draw.Take()) >= 0; job.draw.Finish()) {
+  for (int32_t chunk; (chunk = job.draw.Take(seat)) >= 0; job.draw.Finish()) {
     if (!walksMade) {
       MakeOwnWalks(job, seat);
       WarmShadeTables(job);
       walksMade = true;
     }
     const Clock::time_point start = Clock::now();
-    DrawPlanes(job, seat, chunk);
+    // The pass cannot end while this chunk is unfinished, so a wait within it never finds
+    // the pass over; should it, the context is gone and nothing more may be touched.
+    if (!DrawPlanes(job, seat, chunk)) return;
     job.seconds[chunk] += SecondsSince(start);
   }
   if (seat == 0) {
-    job.draw.WaitUntilFinished();
+    (void)job.draw.WaitUntilFinished();
     FinishProjection(job);
     job.converting.Open();
-  } else {
-    job.converting.WaitUntilOpen();
+  } else if (!job.converting.WaitUntilOpen()) {
+    return;
   }
   if (job.result != 0) return;
 
   ConversionTables tables;
   bool tablesCopied = false;
-  for (int32_t chunk; (chunk = job.convert.Take()) >= 0; job.convert.Finish()) {
+  for (int32_t chunk; (chunk = job.convert.Take(seat)) >= 0; job.convert.Finish()) {
     if (!tablesCopied) {
       tables = job.tables;
       CopyFlatTables(job.renderer, &tables, seat);
@@ -377,6 +404,16 @@ void WorkOnPass(void* context, int seat) {
 }
 
 }  // namespace
+
+void SetLeastChunkWork(double seconds) {
+  leastChunkSeconds.store(seconds, std::memory_order_relaxed);
+}
+
+int SharedPassThreads(Renderer& renderer, const PassPlan& plan, int threads) {
+  if (threads <= 1) return 1;
+  return std::min(threads, ChunksForWork(LearntRows(renderer, plan.keepBuffer),
+                                         TileRowsOf(renderer), threads * ChunksPerThread));
+}
 
 int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, const RECTL& rect,
                   const PassPlan& plan, const ShadeWork& shade, uint32_t background, int threads) {
@@ -394,6 +431,7 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   job.checks = &renderer.bands.checks;
   // The rows are split before the clear forgets what the last pass covered.
   job.guess = renderer.bands.guess;
+  job.learnt = &LearntRows(renderer, plan.keepBuffer);
   SplitRows(job);
   MakeAnchorRoom(job, largestPlane);
   MakeWalkRoom(job);
@@ -408,14 +446,15 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   } else {
     job.shadeShares = 0;
   }
-  job.prepare.Reset(job.shadeShares + (clear ? job.chunks : 0));
-  job.draw.Reset(job.chunks);
-  job.convert.Reset(job.chunks);
+  job.shading.Reset(job.shadeShares, job.threads);
+  job.clearing.Reset(clear ? job.chunks : 0, job.threads);
+  job.draw.Reset(job.chunks, job.threads);
+  job.convert.Reset(job.chunks, job.threads);
 
   RunShared(job.threads, WorkOnPass, &job);
-  if (job.chunks > 1) {
-    NoteBandTimes(&renderer.bands.rowSeconds, job.guess, job.split, job.chunks, job.seconds);
-  }
+  // Also on one thread: a pass kept on the drawing thread for its little work learns when the
+  // work grows.
+  if (threads > 1) NoteBandTimes(job.learnt, job.guess, job.split, job.chunks, job.seconds);
 
   if (job.result != 0) return 1;
   NoteConversion(renderer, background);

@@ -45,7 +45,8 @@ struct BandScratch {
   std::vector<PlaneWalk> walks[MaxRenderThreads];
   std::vector<Vec3> tables[MaxRenderThreads];
   int64_t guess[MaxTallBufferHeight / TileRows + 1] = {};
-  RowSeconds rowSeconds;
+  RowSeconds rowSeconds;      // of the passes that project the scene
+  RowSeconds keptRowSeconds;  // of those that keep the buffer and only convert
 };
 
 struct Renderer;
@@ -58,6 +59,19 @@ struct ShadeWork {
   ShadeInputs inputs[ShadeWorkCapacity];
   ShadeTable* tables[ShadeWorkCapacity];
 };
+
+// The least work of the rows, as the passes before measured it, worth a chunk of its own: less
+// is done sooner than a helper can be woken for it, and a pass with less than two chunks' worth
+// stays on the drawing thread. 0: every pass is shared among all threads, in as many chunks as
+// they take (for the tests of the pictures on every thread count). Before any pass, or from
+// the thread that runs passes.
+inline constexpr double DefaultLeastChunkSeconds = 25e-6;
+void SetLeastChunkWork(double seconds);
+
+// How many of threads a pass of the plan shares its work among: no more than the chunks of
+// worthwhile work its rows took in the passes like it before (all threads until that is
+// learnt). Drawing thread.
+int SharedPassThreads(Renderer& renderer, const PassPlan& plan, int threads);
 
 // What comes after the buffer set-up and the objects' preparation, on the given number of
 // threads: the clear (when the plan sets the buffers up), the shade tables, the projection of the

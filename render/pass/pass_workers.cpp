@@ -80,31 +80,18 @@ int DefaultThreads() {
   return std::clamp(usable, 1, DefaultRenderThreadsCap);
 }
 
-// Who sits at the job of the moment, in one word: the job's serial (its low 16 bits), whether
-// the caller has closed it, how many helpers may join, how many have joined (which gives the
-// next seat) and how many are still inside.
+// Who sits at the job of the moment, in one word: the job's serial, whether the caller has
+// closed it and how many helpers are inside (not asleep in a wait, nor gone).
 namespace seats {
-constexpr uint32_t InsideMask = 0x1F;
-constexpr int JoinedShift = 5;
-constexpr int AllowedShift = 10;
-constexpr uint32_t CountMask = 0x1F;
-constexpr uint32_t Closed = 1u << 15;
+constexpr uint64_t InsideMask = 0xFF;
+constexpr uint64_t Closed = uint64_t{1} << 15;
 constexpr int SerialShift = 16;
-static_assert(MaxRenderThreads - 1 <= static_cast<int>(CountMask));
-
-constexpr uint32_t Open(uint32_t serial, int helpers) {
-  return serial << SerialShift | static_cast<uint32_t>(helpers) << AllowedShift;
-}
-constexpr uint32_t Inside(uint32_t word) { return word & InsideMask; }
-constexpr int Joined(uint32_t word) { return static_cast<int>(word >> JoinedShift & CountMask); }
-constexpr int Allowed(uint32_t word) { return static_cast<int>(word >> AllowedShift & CountMask); }
-constexpr uint32_t Serial(uint32_t word) { return word >> SerialShift; }
-// One more joined, and inside.
-constexpr uint32_t JoinStep = 1u << JoinedShift | 1u;
+constexpr uint64_t Inside(uint64_t word) { return word & InsideMask; }
+constexpr uint64_t Serial(uint64_t word) { return word >> SerialShift; }
 }  // namespace seats
 
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on
-// it while the process ends.
+// it while the process ends, and those asleep in a wait of a job that has ended wake on it.
 struct Helpers {
   std::mutex mutex;  // guards started and the start of a job
   int started = 0;   // helpers 1 .. started run
@@ -112,11 +99,15 @@ struct Helpers {
   WaitWord bell;
   // The serial of the last job << 8 | its thread count; helpers watch it for the next job.
   std::atomic<uint64_t> job{0};
-  // The seats of the job (see seats above). work and context are written before the job opens
-  // them and stay unchanged until every helper that joined has left.
-  std::atomic<uint32_t> seatWord{0};
+  // Who sits at the job (see seats above). work and context are written before the job opens
+  // and stay unchanged until every helper inside has left.
+  std::atomic<uint64_t> seatWord{0};
   SharedWork work = nullptr;
   void* context = nullptr;
+  // Rise when a wait of the kind may be over; the waits within a job sleep on them.
+  WaitWord progress[RunWaitKinds];
+  // Rises when the last helper inside a closed job leaves; the caller sleeps on it.
+  WaitWord left;
 };
 
 // How long a helper woken ahead of a job watches for it before it sleeps again: about the time
@@ -128,24 +119,23 @@ Helpers& TheHelpers() {
   return *helpers;
 }
 
-// A seat at the job of that serial (1 ..), or 0 when it is closed, full or already another.
-int Join(Helpers& h, uint32_t serial) {
-  uint32_t word = h.seatWord.load(std::memory_order_acquire);
+// The job a helper thread sits at (0: none; the caller and other threads never do).
+thread_local uint64_t seatedSerial = 0;
+
+// Inside the job of that serial, unless it is closed or already another: on first coming, and
+// again after a sleep in a wait.
+bool Join(Helpers& h, uint64_t serial) {
+  uint64_t word = h.seatWord.load(std::memory_order_acquire);
   for (;;) {
-    if (seats::Serial(word) != (serial & 0xFFFF) || (word & seats::Closed) ||
-        seats::Joined(word) >= seats::Allowed(word)) {
-      return 0;
-    }
-    if (h.seatWord.compare_exchange_weak(word, word + seats::JoinStep, std::memory_order_acq_rel)) {
-      return seats::Joined(word) + 1;
-    }
+    if (seats::Serial(word) != serial || (word & seats::Closed)) return false;
+    if (h.seatWord.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel)) return true;
   }
 }
 
 void Leave(Helpers& h) {
-  const uint32_t after = h.seatWord.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  // The caller sleeps on the word only once it has closed the job.
-  if ((after & seats::Closed) && seats::Inside(after) == 0) WakeAll(h.seatWord);
+  const uint64_t after = h.seatWord.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  // The caller waits for the helpers inside only once it has closed the job.
+  if ((after & seats::Closed) && seats::Inside(after) == 0) h.left.FetchAdd(1);
 }
 
 // Takes the jobs that have a seat for this helper. A helper sleeps on the bell as soon as it
@@ -173,10 +163,15 @@ void HelperLoop(int helper) {
     seenJob = job;
     watch = std::chrono::microseconds(0);
     if (helper >= static_cast<int>(job & 0xFF)) continue;
-    const int seat = Join(h, static_cast<uint32_t>(job >> 8));
-    if (seat == 0) continue;
-    h.work(h.context, seat);
-    Leave(h);
+    const uint64_t serial = job >> 8;
+    if (!Join(h, serial)) continue;
+    seatedSerial = serial;
+    // Helper i always takes seat i: the rows a seat works on first stay in the caches of the
+    // same thread from pass to pass.
+    h.work(h.context, helper);
+    // Still seated unless a wait found the job over.
+    if (seatedSerial != 0) Leave(h);
+    seatedSerial = 0;
   }
 }
 
@@ -197,20 +192,8 @@ void WaitWord::Store(uint32_t value) {
   WakeSleepers();
 }
 
-uint32_t WaitWord::Exchange(uint32_t value) {
-  const uint32_t before = word_.exchange(value);
-  WakeSleepers();
-  return before;
-}
-
 uint32_t WaitWord::FetchAdd(uint32_t amount) {
   const uint32_t before = word_.fetch_add(amount);
-  WakeSleepers();
-  return before;
-}
-
-uint32_t WaitWord::FetchSub(uint32_t amount) {
-  const uint32_t before = word_.fetch_sub(amount);
   WakeSleepers();
   return before;
 }
@@ -234,21 +217,115 @@ uint32_t WaitWord::SleepWhile(uint32_t value) const {
   return now;
 }
 
-void SharedItems::Reset(int32_t count) {
-  count_ = std::max(count, 0);
-  next_.store(0, std::memory_order_relaxed);
-  unfinished_.Store(static_cast<uint32_t>(count_));
+bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
+  if (done(argument)) return true;
+  {
+    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    do {
+      for (int i = 0; i < 16; ++i) {
+        CpuPause();
+        if (done(argument)) return true;
+      }
+    } while (std::chrono::steady_clock::now() < until);
+  }
+  Helpers& h = TheHelpers();
+  const WaitWord& progress = h.progress[static_cast<int>(kind)];
+  for (;;) {
+    // Read before the test: progress after the test changes it, and the sleep returns at once.
+    const uint32_t seen = progress.Load();
+    if (done(argument)) return true;
+    const uint64_t serial = seatedSerial;
+    if (serial == 0) {
+      progress.SleepWhile(seen);
+      continue;
+    }
+    // A helper sleeps outside the job: the caller need not wait for it to wake to end the job.
+    Leave(h);
+    progress.SleepWhile(seen);
+    if (!Join(h, serial)) {
+      seatedSerial = 0;
+      return false;
+    }
+  }
 }
 
-int32_t SharedItems::Take() {
-  // Cheap once every item is taken: a thread that comes late only reads.
-  if (next_.load(std::memory_order_relaxed) >= count_) return -1;
-  const int32_t item = next_.fetch_add(1, std::memory_order_relaxed);
-  return item < count_ ? item : -1;
+void RunProgress(RunWait kind) { TheHelpers().progress[static_cast<int>(kind)].FetchAdd(1); }
+
+namespace {
+
+constexpr uint64_t Range(int32_t first, int32_t end) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32 | static_cast<uint32_t>(end);
+}
+constexpr int32_t First(uint64_t range) { return static_cast<int32_t>(range >> 32); }
+constexpr int32_t End(uint64_t range) { return static_cast<int32_t>(range & 0xFFFFFFFFu); }
+
+}  // namespace
+
+void SharedItems::Reset(int32_t count, int seats) {
+  count = std::max(count, 0);
+  seats_ = std::clamp(seats, 1, MaxRenderThreads);
+  for (int s = 0; s < MaxRenderThreads; ++s) {
+    const auto bound = [&](int b) {
+      return static_cast<int32_t>(static_cast<int64_t>(count) * std::min(b, seats_) / seats_);
+    };
+    homes_[s].range.store(Range(bound(s), bound(s + 1)), std::memory_order_relaxed);
+  }
+  unfinished_.store(count, std::memory_order_release);
 }
 
-void SharedItems::WaitUntilFinished() const {
-  for (uint32_t left = unfinished_.Load(); left != 0;) left = unfinished_.WaitWhile(left);
+int32_t SharedItems::Take(int seat) {
+  // The front of the seat's own home.
+  std::atomic<uint64_t>& own = homes_[seat].range;
+  for (uint64_t range = own.load(std::memory_order_relaxed); First(range) < End(range);) {
+    if (own.compare_exchange_weak(range, range + (uint64_t{1} << 32), std::memory_order_relaxed)) {
+      return First(range);
+    }
+  }
+  // The back of another's, the next seats first.
+  for (int i = 1; i < seats_; ++i) {
+    std::atomic<uint64_t>& other = homes_[(seat + i) % seats_].range;
+    for (uint64_t range = other.load(std::memory_order_relaxed); First(range) < End(range);) {
+      if (other.compare_exchange_weak(range, range - 1, std::memory_order_relaxed)) {
+        return End(range) - 1;
+      }
+    }
+  }
+  return -1;
+}
+
+void SharedItems::Finish() {
+  if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) RunProgress(RunWait::items);
+}
+
+bool SharedItems::WaitUntilFinished() const {
+  return WaitInRun(
+      RunWait::items,
+      [](const void* items) { return static_cast<const SharedItems*>(items)->Finished(); }, this);
+}
+
+void SharedGate::Open() {
+  open_.store(true, std::memory_order_release);
+  RunProgress(RunWait::gate);
+}
+
+bool SharedGate::WaitUntilOpen() const {
+  return WaitInRun(
+      RunWait::gate,
+      [](const void* gate) { return static_cast<const SharedGate*>(gate)->IsOpen(); }, this);
+}
+
+void SharedTurn::Release() {
+  held_.store(false, std::memory_order_release);
+  RunProgress(RunWait::turn);
+}
+
+bool SharedTurn::WaitUntilFree() const {
+  return WaitInRun(
+      RunWait::turn,
+      [](const void* turn) {
+        return !static_cast<const SharedTurn*>(turn)->held_.load(std::memory_order_acquire);
+      },
+      this);
 }
 
 void SetRenderThreads(int count) {
@@ -283,17 +360,17 @@ void RunShared(int threads, SharedWork work, void* context) {
     h.work = work;
     h.context = context;
     const uint64_t serial = (h.job.load() >> 8) + 1;
-    h.seatWord.store(seats::Open(static_cast<uint32_t>(serial & 0xFFFF), threads - 1));
+    h.seatWord.store(serial << seats::SerialShift);
     h.job.store(serial << 8 | static_cast<uint64_t>(threads));
   }
   RingBell(h);
   work(context, 0);
-  // No helper joins from here on; those inside finish what they took.
-  uint32_t word = h.seatWord.fetch_or(seats::Closed, std::memory_order_acq_rel) | seats::Closed;
-  while (seats::Inside(word) != 0) {
-    word = SpinWhile(h.seatWord, word, SpinTime);
-    if (seats::Inside(word) == 0) break;
-    FutexSleepWhile(h.seatWord, word);
-    word = h.seatWord.load(std::memory_order_acquire);
-  }
+  // No helper joins or comes back from a sleep from here on; those inside finish what they
+  // took. Those asleep in a wait wake to find the job over.
+  const uint32_t seenLeft = h.left.Load();
+  const uint64_t word = h.seatWord.fetch_or(seats::Closed, std::memory_order_acq_rel);
+  for (int kind = 0; kind < RunWaitKinds; ++kind) RunProgress(static_cast<RunWait>(kind));
+  if (seats::Inside(word) == 0) return;
+  // The last to leave raises left once it sees the job closed.
+  for (uint32_t now = seenLeft; now == seenLeft;) now = h.left.WaitWhile(seenLeft);
 }

@@ -13,9 +13,9 @@ constexpr int MaxItems = 64;
 
 // Two stages of items, the second opened by seat 0 once the first is finished, as a pass does.
 struct TwoStages {
-  TwoStages(int items) : items(items) {
-    first.Reset(items);
-    second.Reset(items);
+  TwoStages(int threads, int items) : items(items) {
+    first.Reset(items, threads);
+    second.Reset(items, threads);
   }
   const int items;
   SharedItems first;
@@ -25,7 +25,8 @@ struct TwoStages {
   std::atomic<int> secondRuns[MaxItems] = {};
   std::atomic<int> seatCalls[MaxRenderThreads] = {};
   std::atomic<int> calls{0};
-  std::atomic<int> running{0};
+  // Calls inside the work: not yet returned, nor asleep in a wait.
+  std::atomic<int> inside{0};
   // Second-stage items that began before every first-stage item was done.
   std::atomic<int> early{0};
   std::thread::id caller;
@@ -38,29 +39,40 @@ int FirstDone(const TwoStages& job) {
   return done;
 }
 
+// A wait of a helper may give up its seat while it sleeps, and find the run over: then it must
+// not touch the job again.
+template <typename Wait>
+bool Waited(std::atomic<int>& inside, Wait wait) {
+  inside.fetch_sub(1);
+  if (!wait()) return false;
+  inside.fetch_add(1);
+  return true;
+}
+
 void RunTwoStages(void* context, int seat) {
   TwoStages& job = *static_cast<TwoStages*>(context);
-  job.running.fetch_add(1);
+  job.inside.fetch_add(1);
   job.calls.fetch_add(1);
   job.seatCalls[seat].fetch_add(1);
   if (seat == 0) job.seatZeroOnCaller = std::this_thread::get_id() == job.caller;
-  for (int32_t i; (i = job.first.Take()) >= 0; job.first.Finish()) job.firstRuns[i].fetch_add(1);
-  job.first.WaitUntilFinished();
+  for (int32_t i; (i = job.first.Take(seat)) >= 0; job.first.Finish())
+    job.firstRuns[i].fetch_add(1);
+  if (!Waited(job.inside, [&] { return job.first.WaitUntilFinished(); })) return;
   if (seat == 0) {
     job.secondOpen.Open();
-  } else {
-    job.secondOpen.WaitUntilOpen();
+  } else if (!Waited(job.inside, [&] { return job.secondOpen.WaitUntilOpen(); })) {
+    return;
   }
-  for (int32_t i; (i = job.second.Take()) >= 0; job.second.Finish()) {
+  for (int32_t i; (i = job.second.Take(seat)) >= 0; job.second.Finish()) {
     if (FirstDone(job) != job.items) job.early.fetch_add(1);
     job.secondRuns[i].fetch_add(1);
   }
-  job.running.fetch_sub(1);
+  job.inside.fetch_sub(1);
 }
 
 // More threads than items, one item, none, and many: every item is taken exactly once, each
-// seat at most once and only below the thread count, and every call has returned, none comes
-// after.
+// seat at most once and only below the thread count, and no call is inside the work once the
+// run has returned, nor comes after.
 TEST(SharedWork, EveryItemRunsOnceAndNoCallOutlivesTheRun) {
   struct Case {
     int threads;
@@ -71,11 +83,11 @@ TEST(SharedWork, EveryItemRunsOnceAndNoCallOutlivesTheRun) {
   for (int repeat = 0; repeat < 10; ++repeat) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.items << " items");
-      TwoStages job(c.items);
+      TwoStages job(c.threads, c.items);
       job.caller = std::this_thread::get_id();
       if (repeat % 2 == 0) WakeHelpers(c.threads);
       RunShared(c.threads, RunTwoStages, &job);
-      EXPECT_EQ(job.running.load(), 0);
+      EXPECT_EQ(job.inside.load(), 0);
       for (int i = 0; i < MaxItems; ++i) {
         EXPECT_EQ(job.firstRuns[i].load(), i < c.items ? 1 : 0) << "item " << i;
         EXPECT_EQ(job.secondRuns[i].load(), i < c.items ? 1 : 0) << "item " << i;
@@ -94,11 +106,66 @@ TEST(SharedWork, EveryItemRunsOnceAndNoCallOutlivesTheRun) {
   }
 }
 
+// A seat takes its own home from the front, then the others' from the back, the next seats
+// first, and each item once; with more seats than items some homes are empty.
+TEST(SharedItems, TakeTheHomeFirstThenFromTheBackOfOthers) {
+  struct Case {
+    int32_t count;
+    int seats;
+    int seat;
+    std::vector<int32_t> order;
+  };
+  const Case cases[] = {
+      {10, 3, 1, {3, 4, 5, 9, 8, 7, 6, 2, 1, 0}},
+      {10, 3, 0, {0, 1, 2, 5, 4, 3, 9, 8, 7, 6}},
+      {2, 4, 0, {0, 1}},
+      {2, 4, 2, {1, 0}},
+      {1, 1, 0, {0}},
+      {0, 4, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.count << " items, " << c.seats << " seats, seat " << c.seat);
+    SharedItems items;
+    items.Reset(c.count, c.seats);
+    std::vector<int32_t> order;
+    for (int32_t i; (i = items.Take(c.seat)) >= 0;) {
+      order.push_back(i);
+      items.Finish();
+    }
+    EXPECT_EQ(order, c.order);
+    EXPECT_TRUE(items.Finished());
+    EXPECT_EQ(items.Take(0), -1);
+  }
+}
+
+// Another seat's front and this one's steals meet in the middle without taking an item twice.
+TEST(SharedItems, OwnerAndThievesTakeEachItemOnce) {
+  constexpr int32_t Count = 4000;
+  constexpr int Seats = 4;
+  for (int repeat = 0; repeat < 5; ++repeat) {
+    SharedItems items;
+    items.Reset(Count, Seats);
+    std::vector<std::atomic<int>> taken(Count);
+    std::vector<std::thread> threads;
+    for (int seat = 0; seat < Seats; ++seat) {
+      threads.emplace_back([&, seat] {
+        for (int32_t i; (i = items.Take(seat)) >= 0; items.Finish()) taken[i].fetch_add(1);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    int wrong = 0;
+    for (const std::atomic<int>& count : taken) wrong += count.load() != 1;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(items.Finished());
+  }
+}
+
 // A helper that stops at its first item, as one whose core another process took: the others
 // take every other item, and the run waits for its item only.
 struct StalledHelper {
   static constexpr int Items = 24;
-  StalledHelper() { items.Reset(Items); }
+  explicit StalledHelper(int threads) { items.Reset(Items, threads); }
   SharedItems items;
   std::atomic<int> done{0};
   std::atomic<int> stalledSeat{0};
@@ -111,7 +178,7 @@ void RunWithStalledHelper(void* context, int seat) {
   if (seat == 0) {
     while (job.stalledSeat.load() == 0) std::this_thread::yield();
   }
-  for (int32_t i; (i = job.items.Take()) >= 0; job.items.Finish()) {
+  for (int32_t i; (i = job.items.Take(seat)) >= 0; job.items.Finish()) {
     job.takenBy[seat].fetch_add(1);
     int none = 0;
     if (seat != 0 && job.stalledSeat.compare_exchange_strong(none, seat)) {
@@ -125,7 +192,7 @@ void RunWithStalledHelper(void* context, int seat) {
 TEST(SharedWork, OthersTakeTheItemsOfAStalledHelper) {
   for (int threads : {2, 4, 7}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
-    StalledHelper job;
+    StalledHelper job(threads);
     RunShared(threads, RunWithStalledHelper, &job);
     EXPECT_EQ(job.done.load(), StalledHelper::Items);
     const int stalled = job.stalledSeat.load();
@@ -141,7 +208,7 @@ TEST(SharedWork, OthersTakeTheItemsOfAStalledHelper) {
 // ends.
 struct CallerTakesAll {
   static constexpr int Items = 8;
-  CallerTakesAll() { items.Reset(Items); }
+  CallerTakesAll() { items.Reset(Items, 4); }
   SharedItems items;
   std::atomic<bool> allTaken{false};
   std::atomic<int> takenBy[MaxRenderThreads] = {};
@@ -152,9 +219,10 @@ void RunCallerTakesAll(void* context, int seat) {
   if (seat != 0) {
     while (!job.allTaken.load()) std::this_thread::yield();
   }
-  for (int32_t i; (i = job.items.Take()) >= 0; job.items.Finish()) job.takenBy[seat].fetch_add(1);
+  for (int32_t i; (i = job.items.Take(seat)) >= 0; job.items.Finish())
+    job.takenBy[seat].fetch_add(1);
   if (seat == 0) job.allTaken = true;
-  job.items.WaitUntilFinished();
+  if (!job.items.WaitUntilFinished()) return;
 }
 
 TEST(SharedWork, HelpersThatComeLateTakeNone) {
@@ -165,9 +233,9 @@ TEST(SharedWork, HelpersThatComeLateTakeNone) {
 }
 
 // Waits that last far longer than the spinning: those asleep on an item, a gate and a turn wake
-// when it comes.
+// when it comes (a helper may find the run over by then, once the caller is done).
 struct LongWaits {
-  LongWaits() { items.Reset(1); }
+  LongWaits() { items.Reset(1, 4); }
   SharedItems items;
   SharedGate gate;
   SharedTurn turn;
@@ -177,18 +245,22 @@ struct LongWaits {
   std::atomic<int> overlaps{0};
 };
 
+// Helpers that found the run over while they waited for the turn (counted outside the job,
+// which is gone by then).
+std::atomic<int> turnWaitsLost{0};
+
 void RunLongWaits(void* context, int seat) {
   LongWaits& job = *static_cast<LongWaits*>(context);
-  if (job.items.Take() >= 0) {
+  if (job.items.Take(seat) >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     job.items.Finish();
   }
-  job.items.WaitUntilFinished();
+  if (!job.items.WaitUntilFinished()) return;
   if (seat == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     job.gate.Open();
   }
-  job.gate.WaitUntilOpen();
+  if (!job.gate.WaitUntilOpen()) return;
   job.passed.fetch_add(1);
   // Each thread holds the turn once for a long while; the others wait for it.
   for (;;) {
@@ -200,16 +272,65 @@ void RunLongWaits(void* context, int seat) {
       job.turn.Release();
       return;
     }
-    job.turn.WaitUntilFree();
+    if (!job.turn.WaitUntilFree()) {
+      turnWaitsLost.fetch_add(1);
+      return;
+    }
   }
 }
 
 TEST(SharedWork, ThreadsAsleepInLongWaitsWake) {
+  turnWaitsLost = 0;
   LongWaits job;
   RunShared(4, RunLongWaits, &job);
-  EXPECT_EQ(job.passed.load(), job.turnsTaken.load());
-  EXPECT_GE(job.passed.load(), 1);
+  // The caller always takes the turn; a helper takes it too, or finds the run over.
+  EXPECT_GE(job.turnsTaken.load(), 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (job.passed.load() != job.turnsTaken.load() + turnWaitsLost.load() &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(job.passed.load(), job.turnsTaken.load() + turnWaitsLost.load());
   EXPECT_EQ(job.overlaps.load(), 0);
+}
+
+// A helper asleep at a gate that never opens: the run ends without it, and it wakes to find the
+// run over. Counted outside the job, which is gone by then.
+std::atomic<int> seatsLost{0};
+std::atomic<int> gatesPassed{0};
+
+struct NeverOpened {
+  SharedGate gate;
+};
+
+void RunNeverOpened(void* context, int seat) {
+  NeverOpened& job = *static_cast<NeverOpened*>(context);
+  if (seat == 0) {
+    // Long enough for the helpers to stop spinning and sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return;
+  }
+  if (!job.gate.WaitUntilOpen()) {
+    seatsLost.fetch_add(1);
+    return;
+  }
+  gatesPassed.fetch_add(1);
+}
+
+TEST(SharedWork, RunEndsWithoutHelpersAsleepInAWait) {
+  seatsLost = 0;
+  gatesPassed = 0;
+  {
+    NeverOpened job;
+    RunShared(3, RunNeverOpened, &job);
+  }
+  // The helpers that came wake to find the run over; those that came late never started.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (seatsLost.load() == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(seatsLost.load(), 1);
+  EXPECT_EQ(gatesPassed.load(), 0);
 }
 
 // Two threads hand a word to and fro many times, each waiting for the other's value: a wake-up
@@ -241,7 +362,7 @@ TEST(SharedWork, HelpersAsleepLongTakeTheNextJob) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (wakeAhead) WakeHelpers(4);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      StalledHelper job;
+      StalledHelper job(4);
       RunShared(4, RunWithStalledHelper, &job);
       EXPECT_EQ(job.done.load(), StalledHelper::Items);
       EXPECT_GT(job.stalledSeat.load(), 0);

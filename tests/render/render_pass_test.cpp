@@ -17,6 +17,7 @@
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
 #include "render/frame/frame_tiles.h"
+#include "render/pass/banded_pass.h"
 #include "render/pass/pass_workers.h"
 #include "render/vector_way.h"
 #include "scene/scene_list.h"
@@ -160,6 +161,8 @@ TEST_F(RenderPassTest, EveryThreadCountShowsExactlyTheVoxels) {
   }
   AddToScene(&view_.scene, &tall.object(), 2);
   const int threadsBefore = RenderThreads();
+  // Every pass shared, however little its work.
+  SetLeastChunkWork(0.0);
   const std::pair<int32_t, int32_t> windows[] = {{20, 10}, {60, 50}, {200, 180}};
   const std::pair<int32_t, int32_t> moves[] = {{0, 0}, {5, -20}, {-3, 30}, {2, 1}, {140, 120}};
   for (int threads : {1, 2, 4, 7, MaxRenderThreads}) {
@@ -182,6 +185,7 @@ TEST_F(RenderPassTest, EveryThreadCountShowsExactlyTheVoxels) {
     }
   }
   SetRenderThreads(threadsBefore);
+  SetLeastChunkWork(DefaultLeastChunkSeconds);
 }
 
 TEST_F(RenderPassTest, NewBackgroundShowsOnEveryUncoveredPixel) {
