@@ -217,9 +217,12 @@ void SplitRows(Job& job) {
     }
     weight[row] = w;
   }
-  job.chunks =
-      job.threads == 1 ? 1 : std::clamp(job.threads * ChunksPerThread, 1, std::max(tileRows, 1));
-  SplitTileRows(&job.renderer.bands.rowSeconds, weight, tileRows, job.chunks, job.split);
+  job.chunks = job.threads == 1
+                   ? 1
+                   : ChunksForWork(*job.learnt, tileRows,
+                                   std::min(job.threads * ChunksPerThread, std::max(tileRows, 1)));
+  job.threads = std::min(job.threads, job.chunks);
+  SplitTileRows(job.learnt, weight, tileRows, job.chunks, job.split);
   for (int c = 0; c <= job.chunks; ++c) job.rows[c] = job.split[c] * TileRows;
 }
 
