@@ -90,6 +90,13 @@ constexpr uint64_t Inside(uint64_t word) { return word & InsideMask; }
 constexpr uint64_t Serial(uint64_t word) { return word >> SerialShift; }
 }  // namespace seats
 
+// Rises when a wait of its kind may be over, if a thread sleeps in such a wait: with nobody
+// asleep, telling of progress costs only a read of sleepers.
+struct alignas(64) Progress {
+  std::atomic<uint32_t> word{0};
+  std::atomic<int32_t> sleepers{0};
+};
+
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on
 // it while the process ends, and those asleep in a wait of a job that has ended wake on it.
 struct Helpers {
@@ -104,8 +111,8 @@ struct Helpers {
   std::atomic<uint64_t> seatWord{0};
   SharedWork work = nullptr;
   void* context = nullptr;
-  // Rise when a wait of the kind may be over; the waits within a job sleep on them.
-  WaitWord progress[RunWaitKinds];
+  // The waits within a job sleep on these, one for each kind of wait.
+  Progress progress[RunWaitKinds];
   // Rises when the last helper inside a closed job leaves; the caller sleeps on it.
   WaitWord left;
 };
@@ -219,37 +226,44 @@ uint32_t WaitWord::SleepWhile(uint32_t value) const {
 
 bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
   if (done(argument)) return true;
-  {
-    const auto until = std::chrono::steady_clock::now() + SpinTime;
-    do {
-      for (int i = 0; i < 16; ++i) {
-        CpuPause();
-        if (done(argument)) return true;
-      }
-    } while (std::chrono::steady_clock::now() < until);
-  }
-  Helpers& h = TheHelpers();
-  const WaitWord& progress = h.progress[static_cast<int>(kind)];
-  for (;;) {
-    // Read before the test: progress after the test changes it, and the sleep returns at once.
-    const uint32_t seen = progress.Load();
-    if (done(argument)) return true;
-    const uint64_t serial = seatedSerial;
-    if (serial == 0) {
-      progress.SleepWhile(seen);
-      continue;
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  do {
+    for (int i = 0; i < 16; ++i) {
+      CpuPause();
+      if (done(argument)) return true;
     }
+  } while (std::chrono::steady_clock::now() < until);
+  Helpers& h = TheHelpers();
+  Progress& progress = h.progress[static_cast<int>(kind)];
+  for (;;) {
+    // Counted as asleep before the word and the test are read: progress made after the test
+    // sees the sleeper and moves the word, and the futex does not sleep (the changes that
+    // progress tells of, the sleepers and the test are all sequentially consistent).
+    progress.sleepers.fetch_add(1);
+    const uint32_t seen = progress.word.load();
+    if (done(argument)) {
+      progress.sleepers.fetch_sub(1);
+      return true;
+    }
+    const uint64_t serial = seatedSerial;
     // A helper sleeps outside the job: the caller need not wait for it to wake to end the job.
-    Leave(h);
-    progress.SleepWhile(seen);
-    if (!Join(h, serial)) {
+    if (serial != 0) Leave(h);
+    FutexSleepWhile(progress.word, seen);
+    progress.sleepers.fetch_sub(1);
+    if (serial != 0 && !Join(h, serial)) {
       seatedSerial = 0;
       return false;
     }
+    if (done(argument)) return true;
   }
 }
 
-void RunProgress(RunWait kind) { TheHelpers().progress[static_cast<int>(kind)].FetchAdd(1); }
+void RunProgress(RunWait kind) {
+  Progress& progress = TheHelpers().progress[static_cast<int>(kind)];
+  if (progress.sleepers.load() == 0) return;
+  progress.word.fetch_add(1);
+  WakeAll(progress.word);
+}
 
 namespace {
 
@@ -294,7 +308,7 @@ int32_t SharedItems::Take(int seat) {
 }
 
 void SharedItems::Finish() {
-  if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) RunProgress(RunWait::items);
+  if (unfinished_.fetch_sub(1) == 1) RunProgress(RunWait::items);
 }
 
 bool SharedItems::WaitUntilFinished() const {
@@ -304,7 +318,7 @@ bool SharedItems::WaitUntilFinished() const {
 }
 
 void SharedGate::Open() {
-  open_.store(true, std::memory_order_release);
+  open_.store(true);
   RunProgress(RunWait::gate);
 }
 
@@ -315,17 +329,14 @@ bool SharedGate::WaitUntilOpen() const {
 }
 
 void SharedTurn::Release() {
-  held_.store(false, std::memory_order_release);
+  held_.store(false);
   RunProgress(RunWait::turn);
 }
 
 bool SharedTurn::WaitUntilFree() const {
   return WaitInRun(
       RunWait::turn,
-      [](const void* turn) {
-        return !static_cast<const SharedTurn*>(turn)->held_.load(std::memory_order_acquire);
-      },
-      this);
+      [](const void* turn) { return !static_cast<const SharedTurn*>(turn)->held_.load(); }, this);
 }
 
 void SetRenderThreads(int count) {

@@ -38,7 +38,8 @@ enum class RunWait { items, gate, turn };
 inline constexpr int RunWaitKinds = 3;
 
 // Waits within the work of a RunShared until done(argument) holds: a few microseconds of
-// spinning, then a sleep until the kind of wait is woken (RunProgress). Returns false when, on a
+// spinning, then a sleep until the kind of wait is woken (RunProgress). What done reads, and
+// the changes RunProgress tells of, must be sequentially consistent. Returns false when, on a
 // helper, the run ended while it slept: the work must then return at once without touching its
 // context again. The caller's waits always return true.
 using RunTest = bool (*)(const void* argument);
@@ -59,7 +60,7 @@ class SharedItems {
   int32_t Take(int seat);
   // Notes that an item taken is done.
   void Finish();
-  bool Finished() const { return unfinished_.load(std::memory_order_acquire) == 0; }
+  bool Finished() const { return unfinished_.load() == 0; }
   // Waits within a run until every item is done; false as WaitInRun.
   [[nodiscard]] bool WaitUntilFinished() const;
 
@@ -77,7 +78,7 @@ class SharedItems {
 class SharedGate {
  public:
   void Open();
-  bool IsOpen() const { return open_.load(std::memory_order_acquire); }
+  bool IsOpen() const { return open_.load(); }
   [[nodiscard]] bool WaitUntilOpen() const;
 
  private:
