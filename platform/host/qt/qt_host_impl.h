@@ -59,8 +59,9 @@ class WindowWidget : public QWidget {
   void layOutFrameControls();
   // The widget's place is being set by the services: no report of it.
   bool applying = false;
-  // The area the last paint covered.
+  // The area the last paint covered, and how many paints there were.
   QRect lastPainted() const { return lastPainted_; }
+  uint64_t paints() const { return paints_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -85,6 +86,7 @@ class WindowWidget : public QWidget {
   std::shared_ptr<PixelSurface> surface_;
   bool reportsPointer_ = false;
   QRect lastPainted_;
+  uint64_t paints_ = 0;
   // Set once an image for the pixels could not be made: the widget then paints black until
   // the memory failure ends the process.
   bool outOfMemory_ = false;

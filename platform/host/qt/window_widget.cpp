@@ -78,6 +78,7 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   lastPainted_ = area;
+  ++paints_;
   if (!surface_) {
     painter.fillRect(area, palette().window());
     return;
