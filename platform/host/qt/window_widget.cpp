@@ -92,7 +92,7 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
     }
   }
   // The memory failure may show a box, whose loop would paint here again: it runs once this
-  // paint is over, and later paints need no image.
+  // paint is over, and later paints need no view of the pixels.
   painter.fillRect(area, QColor(QRgb(Uncovered)));
   if (!outOfMemory_) QMetaObject::invokeMethod(this, [] { FailForMemory(); }, Qt::QueuedConnection);
   outOfMemory_ = true;
@@ -118,19 +118,20 @@ bool WindowWidget::paintSurface(QPainter& painter, const QRect& area) {
 }
 
 bool WindowWidget::viewSurface() {
-  const int width = surface_->width();
-  const int height = surface_->height();
+  const int surfaceWidth = surface_->width();
+  const int surfaceHeight = surface_->height();
   const auto* bits = reinterpret_cast<const uchar*>(surface_->row(0));
   // The same memory laid out the same way: the view made for it still holds, whatever
   // happened to the surface in between.
   if (!surfaceView_.isNull() && surfaceView_.constBits() == bits &&
-      surfaceView_.width() == width && surfaceView_.height() == height) {
+      surfaceView_.width() == surfaceWidth && surfaceView_.height() == surfaceHeight) {
     return true;
   }
   // A pixel's top byte is 0, not the 0xFF of Qt's RGB32: Qt takes such an image as opaque and
   // copies it as it is, so the byte lands in the backing store, where an opaque window's
   // visual ignores it.
-  surfaceView_ = QImage(bits, width, height, qsizetype{width} * 4, QImage::Format_RGB32);
+  surfaceView_ =
+      QImage(bits, surfaceWidth, surfaceHeight, qsizetype{surfaceWidth} * 4, QImage::Format_RGB32);
   return !surfaceView_.isNull();
 }
 
