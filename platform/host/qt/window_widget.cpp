@@ -121,17 +121,21 @@ bool WindowWidget::viewSurface() {
   const int surfaceWidth = surface_->width();
   const int surfaceHeight = surface_->height();
   const auto* bits = reinterpret_cast<const uchar*>(surface_->row(0));
+  // The distance between rows as the surface keeps them, which need not be the width.
+  const qsizetype stride = surfaceHeight > 1
+                               ? reinterpret_cast<const uchar*>(surface_->row(1)) - bits
+                               : qsizetype{surfaceWidth} * 4;
   // The same memory laid out the same way: the view made for it still holds, whatever
   // happened to the surface in between.
   if (!surfaceView_.isNull() && surfaceView_.constBits() == bits &&
-      surfaceView_.width() == surfaceWidth && surfaceView_.height() == surfaceHeight) {
+      surfaceView_.width() == surfaceWidth && surfaceView_.height() == surfaceHeight &&
+      surfaceView_.bytesPerLine() == stride) {
     return true;
   }
   // A pixel's top byte is 0, not the 0xFF of Qt's RGB32: Qt takes such an image as opaque and
   // copies it as it is, so the byte lands in the backing store, where an opaque window's
   // visual ignores it.
-  surfaceView_ =
-      QImage(bits, surfaceWidth, surfaceHeight, qsizetype{surfaceWidth} * 4, QImage::Format_RGB32);
+  surfaceView_ = QImage(bits, surfaceWidth, surfaceHeight, stride, QImage::Format_RGB32);
   return !surfaceView_.isNull();
 }
 
