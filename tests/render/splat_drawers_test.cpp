@@ -154,7 +154,12 @@ TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBandAndMarksTheirTil
                                   RingAnchors(splat.width * 29u + splat.height, 600)}) {
         const auto expected = Expected(splat, anchors, bottom, top);
         ExpectSame(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected);
-        ExpectSame(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected);
+        for (VectorWay way : AllVectorWays) {
+          if (!ForceVectorWay(way)) continue;  // a way the machine lacks
+          SCOPED_TRACE(VectorWayName(way));
+          ExpectSame(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected);
+        }
+        StopForcingVectorWay();
       }
     }
   }
@@ -165,10 +170,10 @@ TEST(SplatDrawers, TheVectorWayIsUsedForWideSplatsWhereTheMachineHasIt) {
   if (!UseAvx512()) GTEST_SKIP() << "no AVX-512 on this machine";
   EXPECT_NE(Avx512AnchorDrawer(wide), nullptr);
   EXPECT_EQ(ChooseAnchorDrawer(wide), Avx512AnchorDrawer(wide));
-  ForcePlainWay(true);
+  ASSERT_TRUE(ForceVectorWay(VectorWay::Plain));
   EXPECT_EQ(Avx512AnchorDrawer(wide), nullptr);
   EXPECT_EQ(ChooseAnchorDrawer(wide), PlainAnchorDrawer(wide));
-  ForcePlainWay(false);
+  StopForcingVectorWay();
 }
 
 }  // namespace
