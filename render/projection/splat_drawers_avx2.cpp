@@ -85,7 +85,7 @@ struct Avx2Rows {
 // instead the two chunks of each row that the last splat touched stay in registers, as a
 // window, while the next splats fall in them too, and go back to the buffer only when a splat
 // falls elsewhere. A splat cut at the band's or the buffer's edge is drawn through the buffer,
-// after the windows went back.
+// after the window went back.
 //
 // A window holds its eight pixels of a row split: their depths in one register and their tags
 // in another, so that a splat's test of a row is one compare and two blends. Taken from the
@@ -150,14 +150,6 @@ __attribute__((always_inline)) inline void StoreWindow(Window<Height>& w, const 
   w.held = false;
 }
 
-// Whether the window holds any pixel of the eight columns from x of Height rows from y.
-template <int Height>
-__attribute__((always_inline)) inline bool Overlaps(const Window<Height>& w, int32_t x,
-                                                    int32_t y) {
-  return w.held && x - w.x < WindowPixels && w.x - x < WindowPixels && y - w.y < Height &&
-         w.y - y < Height;
-}
-
 // Whether the splat of the width at (x, y) lies in the window.
 template <int Height>
 __attribute__((always_inline)) inline bool Holds(const Window<Height>& w, int32_t x, int32_t y,
@@ -167,18 +159,14 @@ __attribute__((always_inline)) inline bool Holds(const Window<Height>& w, int32_
 }
 
 // Moves w by one chunk along its rows or by one row where that brings the splat at (x, y) in,
-// giving back only what it leaves; false when neither does. The other window (if any) gives
-// back first what it holds of the new place, so that every pixel has one copy, in a window or
-// in the buffer.
+// giving back only what it leaves; false when neither does.
 template <int Height>
-__attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window<Height>* other,
-                                                       const WindowFrame& f, int32_t x, int32_t y,
-                                                       int32_t width) {
+__attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, const WindowFrame& f,
+                                                       int32_t x, int32_t y, int32_t width) {
   if (!w.held) return false;
   if (y == w.y) {
     const int32_t chunkX = x & ~(ChunkPixels - 1);
     if (chunkX == w.x + ChunkPixels) {
-      if (other && Overlaps(*other, chunkX, y)) StoreWindow(*other, f);
       ForRows<Height>([&](auto r) __attribute__((always_inline)) {
         float* at = f.At(w.x, w.y + r);
         _mm256_store_ps(at, LowChunk(w.depth[r], w.tag[r]));
@@ -193,7 +181,6 @@ __attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window
     const int32_t back = w.x - ChunkPixels;
     if (back >= 0 &&
         static_cast<uint32_t>(x - back) <= static_cast<uint32_t>(WindowPixels - width)) {
-      if (other && Overlaps(*other, back, y)) StoreWindow(*other, f);
       ForRows<Height>([&](auto r) __attribute__((always_inline)) {
         float* at = f.At(w.x, w.y + r);
         _mm256_store_ps(at + 2 * ChunkPixels, HighChunk(w.depth[r], w.tag[r]));
@@ -209,7 +196,6 @@ __attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window
   }
   if (static_cast<uint32_t>(x - w.x) > static_cast<uint32_t>(WindowPixels - width)) return false;
   if (y == w.y + 1) {
-    if (other && Overlaps(*other, w.x, y)) StoreWindow(*other, f);
     StoreRow<Height, 0>(w, f.At(w.x, w.y));
     ForRows<Height - 1>([&](auto r) __attribute__((always_inline)) {
       w.depth[r] = w.depth[r + 1];
@@ -220,7 +206,6 @@ __attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window
     return true;
   }
   if (y == w.y - 1) {
-    if (other && Overlaps(*other, w.x, y)) StoreWindow(*other, f);
     StoreRow<Height, Height - 1>(w, f.At(w.x, w.y + Height - 1));
     ForRows<Height - 1>([&](auto q) __attribute__((always_inline)) {
       constexpr int r = Height - 1 - q;
@@ -236,11 +221,10 @@ __attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window
 
 // Gives w's pixels back and takes those of the chunks at (x, y) in.
 template <int Height>
-__attribute__((always_inline)) inline void PlaceWindow(Window<Height>& w, Window<Height>* other,
-                                                       const WindowFrame& f, int32_t x, int32_t y) {
+__attribute__((always_inline)) inline void PlaceWindow(Window<Height>& w, const WindowFrame& f,
+                                                       int32_t x, int32_t y) {
   StoreWindow(w, f);
   const int32_t chunkX = x & ~(ChunkPixels - 1);
-  if (other && Overlaps(*other, chunkX, y)) StoreWindow(*other, f);
   ForRows<Height>([&](auto r) __attribute__((always_inline)) {
     LoadRow<Height, r>(w, f.At(chunkX, y + r));
   });
@@ -260,13 +244,10 @@ __attribute__((always_inline)) inline void TestWindow(Window<Height>& w, __m256 
   });
 }
 
-// The windowed drawing, with one window or with two (Two). Two serve the voxels of a plane
-// shaped like a ring, which come by rows, each row near both of the ring's ends: a single
-// window would be given back and loaded again at each jump from one end to the other. A window
-// follows its splats a chunk along the row or a row up or down; where neither window can, the
-// one used less recently makes room for the new place. The windows are chosen by name, never
-// through a reference picked at run time, which would keep them in memory.
-template <int Height, bool Two>
+// The windowed drawing. One window draws the planes at zoom 1 to 4 faster than two that would
+// keep both ends of a ring-shaped plane's rows: the second window's rows take registers that
+// AVX2, with eight-pixel windows, cannot spare.
+template <int Height>
 void DrawAnchorsWindowed(const SplatTarget& target, const SplatAnchor* anchors, int32_t count,
                          int32_t bandBottom, int32_t bandTop) {
   const RectangleSplat<Avx2Rows> clipped = RectangleSplat<Avx2Rows>::For(target);
@@ -287,14 +268,12 @@ void DrawAnchorsWindowed(const SplatTarget& target, const SplatAnchor* anchors, 
     }
   }
   const __m256 notANumber = NotANumber();
-  Window<Height> first, second;
-  bool firstLast = false;  // whether the last splat fell in the first window
+  Window<Height> window;
   for (int32_t i = 0; i < count; ++i) {
     const SplatAnchor& a = anchors[i];
     if (!(a.x >= 0 && (a.x & ~(ChunkPixels - 1)) + WindowPixels <= f.stride &&
           a.y >= bandBottom && a.y <= bandTop - Height)) {
-      StoreWindow(first, f);
-      if constexpr (Two) StoreWindow(second, f);
+      StoreWindow(window, f);
       clipped(a, bandBottom, bandTop);
       continue;
     }
@@ -310,46 +289,14 @@ void DrawAnchorsWindowed(const SplatTarget& target, const SplatAnchor* anchors, 
       high[left] = 1;
       high[right] = 1;
     }
+    if (!Holds(window, a.x, a.y, width) && !ShiftWindow(window, f, a.x, a.y, width)) {
+      PlaceWindow(window, f, a.x, a.y);
+    }
     const __m256 depth = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int32_t>(a.packed)));
     const __m256 tag = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int32_t>(a.packed >> 32)));
-    bool useFirst = true;
-    if constexpr (Two) {
-      if (Holds(first, a.x, a.y, width)) {
-        useFirst = true;
-      } else if (Holds(second, a.x, a.y, width)) {
-        useFirst = false;
-      } else if (firstLast) {
-        if (ShiftWindow(first, &second, f, a.x, a.y, width)) {
-          useFirst = true;
-        } else if (ShiftWindow(second, &first, f, a.x, a.y, width)) {
-          useFirst = false;
-        } else {
-          PlaceWindow(second, &first, f, a.x, a.y);
-          useFirst = false;
-        }
-      } else {
-        if (ShiftWindow(second, &first, f, a.x, a.y, width)) {
-          useFirst = false;
-        } else if (ShiftWindow(first, &second, f, a.x, a.y, width)) {
-          useFirst = true;
-        } else {
-          PlaceWindow(first, &second, f, a.x, a.y);
-          useFirst = true;
-        }
-      }
-    } else if (!Holds(first, a.x, a.y, width) &&
-               !ShiftWindow(first, static_cast<Window<Height>*>(nullptr), f, a.x, a.y, width)) {
-      PlaceWindow(first, static_cast<Window<Height>*>(nullptr), f, a.x, a.y);
-    }
-    if (useFirst) {
-      TestWindow(first, _mm256_blendv_ps(notANumber, depth, inside[a.x - first.x]), tag);
-    } else {
-      TestWindow(second, _mm256_blendv_ps(notANumber, depth, inside[a.x - second.x]), tag);
-    }
-    firstLast = useFirst;
+    TestWindow(window, _mm256_blendv_ps(notANumber, depth, inside[a.x - window.x]), tag);
   }
-  StoreWindow(first, f);
-  if constexpr (Two) StoreWindow(second, f);
+  StoreWindow(window, f);
 }
 
 }  // namespace
@@ -365,15 +312,15 @@ AnchorDrawer Avx2AnchorDrawer(const SplatSize& splat) {
   if (splat.width <= MaxWindowWidth) {
     switch (splat.height) {
       case 2:
-        return DrawAnchorsWindowed<2, true>;
+        return DrawAnchorsWindowed<2>;
       case 3:
-        return DrawAnchorsWindowed<3, true>;
+        return DrawAnchorsWindowed<3>;
       case 4:
-        return DrawAnchorsWindowed<4, false>;
+        return DrawAnchorsWindowed<4>;
       case 5:
-        return DrawAnchorsWindowed<5, false>;
+        return DrawAnchorsWindowed<5>;
       case 6:
-        return DrawAnchorsWindowed<6, false>;
+        return DrawAnchorsWindowed<6>;
       default:
         break;
     }
