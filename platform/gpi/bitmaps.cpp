@@ -11,7 +11,8 @@
 namespace {
 
 constexpr LONG kMaxSide = 32768;
-constexpr int64_t kMaxPixels = int64_t{1} << 26;
+// Enough for the buffer of the largest window: 8192 pixels a side, rounded up and 32 more.
+constexpr int64_t kMaxPixels = int64_t{8224} * 8224;
 
 // Planes, bits per pixel and compression of the one format, and a sane size.
 bool IsSupportedLayout(const BITMAPINFOHEADER2& header) {

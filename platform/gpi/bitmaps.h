@@ -9,7 +9,7 @@
 struct BITMAPINFOHEADER2 {
   ULONG headerSize;      // sizeof(BITMAPINFOHEADER2), 64
   LONG width;            // pixels, 1..32768
-  LONG height;           // pixels, 1..32768; width x height at most 2^26
+  LONG height;           // pixels, 1..32768; width x height at most 8224 x 8224
   USHORT planes;         // 1
   USHORT bitCount;       // 24
   ULONG compression;     // BCA_UNCOMP

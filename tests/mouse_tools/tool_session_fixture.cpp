@@ -296,7 +296,7 @@ uint32_t ToolSession::frame() {
                        rect.yTop - rect.yBottom != lastRect_.yTop - lastRect_.yBottom;
   uint32_t flags = RedrawFlags.exchange(0);
   if (flags == RF_REPAINT && !resized) {
-    PresentImage(*renderer_, renderPS_, 0);
+    PresentImage(*renderer_, renderPS_);
   } else {
     const uint32_t requested = flags;
     if (resized) flags |= RF_RENDER;

@@ -259,7 +259,7 @@ TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
   Pass(window, 0x17);
   // The picture again, as the repaint-only cycle shows it.
   window.Scribble(0x00FF00);
-  PresentImage(renderer_, renderer_.surface.windowPS, 0);
+  PresentImage(renderer_, renderer_.surface.windowPS);
   ExpectWindow(window, Covered(10, 10), kLitColour, kBackground);
   // Feedback drawn over the picture, noted: the next pass replaces all of it.
   window.Scribble(0x00FF00);
@@ -293,7 +293,7 @@ TEST_F(RenderPassTest, RepaintAfterAnAbandonedResizeShowsTheLastPicture) {
   EXPECT_EQ(Pass(window, 0x17), 1);
   RedrawFlags.store(0);
   window.Scribble(0x00FF00);
-  PresentImage(renderer_, renderer_.surface.windowPS, 0);
+  PresentImage(renderer_, renderer_.surface.windowPS);
   ExpectWindow(window, Covered(5, 5), kLitColour, kBackground);
 }
 
