@@ -46,6 +46,8 @@ wait_for 60 full_width || fail "the render window did not grow when maximised"
 read -r _ _ large_width large_height < <(render_window)
 wait_for 60 settled_at "$large_width" || fail "the maximised picture did not settle"
 rss=$(status_kb VmRSS)
+# QUORB_SMAPS=FILE keeps the viewer's memory map at that moment, for a closer look.
+[ -n "${QUORB_SMAPS:-}" ] && cp "/proc/$viewer_pid/smaps" "$QUORB_SMAPS"
 pixels=$((large_width * large_height))
 awk -v kb="$rss" -v px="$pixels" -v w="$large_width" -v h="$large_height" 'BEGIN {
   printf "steady, maximised: render window %dx%d, VmRSS %.1f MB, %.2f bytes per window pixel\n",
