@@ -116,8 +116,8 @@ LONG GpiSetBitmapBits(HPS ps, LONG firstScan, LONG scans, const BYTE* bits,
   return lines;
 }
 
-BOOL GpiResizeBitmap(HBITMAP bitmap, const BITMAPINFOHEADER2* header) {
-  if (header == nullptr || !IsSupportedLayout(*header)) return 0;
+BOOL GpiResizeBitmap(HBITMAP bitmap, const BITMAPINFOHEADER2* header, ULONG options) {
+  if (header == nullptr || !IsSupportedLayout(*header) || (options & ~RBM_DISCARD) != 0) return 0;
   std::shared_ptr<PixelSurface> pixels;
   {
     GpiHandleTable& handles = GpiHandles();
@@ -128,7 +128,11 @@ BOOL GpiResizeBitmap(HBITMAP bitmap, const BITMAPINFOHEADER2* header) {
   }
   std::lock_guard<std::mutex> guard(pixels->mutex());
   try {
-    pixels->resize(header->width, header->height);
+    if (options & RBM_DISCARD) {
+      pixels->resizeDiscarding(header->width, header->height);
+    } else {
+      pixels->resize(header->width, header->height);
+    }
   } catch (const std::bad_alloc&) {
     return 0;
   }

@@ -62,12 +62,16 @@ HBITMAP GpiSetBitmap(HPS memoryPs, HBITMAP bitmap);
 LONG GpiSetBitmapBits(HPS ps, LONG firstScan, LONG scans, const BYTE* bits,
                       const BITMAPINFO2* info);
 
+// Option of GpiResizeBitmap: the caller is about to set every pixel, so the pixels are left as
+// they lie in the bitmap's memory rather than kept in place.
+inline constexpr ULONG RBM_DISCARD = 0x0001;
+
 // Gives the bitmap the header's width and height (the rest of the header as GpiCreateBitmap
-// wants it), whether or not it is selected: the overlapping lower-left part keeps its pixels,
-// new pixels are black. The bitmap keeps its memory while the new size fits in the largest it
-// has had. 0 (nothing changes) for an unknown bitmap, a bad header or when the pixels cannot
-// be allocated.
-BOOL GpiResizeBitmap(HBITMAP bitmap, const BITMAPINFOHEADER2* header);
+// wants it), whether or not it is selected. options 0: the overlapping lower-left part keeps
+// its pixels, new pixels are black; RBM_DISCARD: every pixel is undefined. The bitmap keeps its
+// memory while the new size fits in the largest it has had. 0 (nothing changes) for an unknown
+// bitmap, a bad header, an unknown option or when the pixels cannot be allocated.
+BOOL GpiResizeBitmap(HBITMAP bitmap, const BITMAPINFOHEADER2* header, ULONG options);
 
 // Deletes a bitmap. 0 for an unknown one and for one still selected into a space.
 BOOL GpiDeleteBitmap(HBITMAP bitmap);

@@ -40,22 +40,42 @@ uint32_t PixelSurface::pixel(int32_t x, int32_t y) const {
   return Unpack(bytesRow(y) + 3 * static_cast<size_t>(x));
 }
 
+size_t PixelSurface::BytesFor(int32_t width, int32_t height) const {
+  const size_t spare = layout_ == Layout::packed ? PackedSpareBytes : 0;
+  // At least one byte, so that even an empty surface has a block.
+  return std::max<size_t>(StrideFor(width) * static_cast<size_t>(height) + spare, 1);
+}
+
+bool PixelSurface::Reserve(size_t needed) {
+  if (needed <= capacity_) return true;
+  // realloc keeps the old rows where they were, and grows a large block by remapping its
+  // pages rather than by copying them.
+  void* grown = std::realloc(block_, needed);
+  if (!grown) return false;
+  block_ = static_cast<uint8_t*>(grown);
+  capacity_ = needed;
+  return true;
+}
+
+void PixelSurface::resizeDiscarding(int32_t width, int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_ && block_) return;
+  if (!Reserve(BytesFor(width, height))) throw std::bad_alloc();
+  const bool changed = width != width_ || height != height_;
+  width_ = width;
+  height_ = height;
+  stride_ = StrideFor(width);
+  if (changed) ++resizeCount_;
+}
+
 void PixelSurface::resize(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_ && block_) return;
   const size_t stride = StrideFor(width);
   const size_t spare = layout_ == Layout::packed ? PackedSpareBytes : 0;
-  // At least one byte, so that even an empty surface has a block.
-  const size_t needed = std::max<size_t>(stride * static_cast<size_t>(height) + spare, 1);
-  if (needed > capacity_) {
-    // realloc keeps the old rows where they were, and grows a large block by remapping its
-    // pages rather than by copying them.
-    void* grown = std::realloc(block_, needed);
-    if (!grown) throw std::bad_alloc();
-    block_ = static_cast<uint8_t*>(grown);
-    capacity_ = needed;
-  }
+  if (!Reserve(BytesFor(width, height))) throw std::bad_alloc();
   // Rows move to their places in the new stride: upwards from the bottom when rows get
   // shorter, downwards from the top when they get longer, so that no row is overwritten before
   // it moved. Each row's new tail is cleared as it lands; it lies clear of every row not yet

@@ -51,6 +51,9 @@ class PixelSurface {
   // fresh page; a larger one grows the block in place where the allocator can. Throws
   // std::bad_alloc (the surface unchanged) when a larger block cannot be had.
   void resize(int32_t width, int32_t height);
+  // The same for an owner about to write every pixel: the pixels are left as they lie in the
+  // block (whatever they read as in the new layout), which saves moving and clearing them.
+  void resizeDiscarding(int32_t width, int32_t height);
   // Bytes of the block: the largest size's since the surface was made.
   size_t capacity() const { return capacity_; }
   // Rises with every change of size. A reader that knows what the pixels held at some count
@@ -65,6 +68,9 @@ class PixelSurface {
 
  private:
   size_t StrideFor(int32_t width) const;
+  // Makes the block hold at least the bytes of the size; false when it cannot.
+  bool Reserve(size_t needed);
+  size_t BytesFor(int32_t width, int32_t height) const;
 
   std::mutex mutex_;
   Layout layout_;

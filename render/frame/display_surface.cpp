@@ -82,7 +82,8 @@ void OpenMemoryContext(DisplaySurface* surface) {
 }
 
 // Gives the bitmap the buffer's size, making it at the first call, and points the picture at
-// its pixels.
+// its pixels. A bitmap of another size holds no picture of this one: its pixels are left for the
+// conversion to write.
 void SizeBitmap(DisplaySurface* surface, const BufferSize& size) {
   surface->bitmapHeader.width = size.width;
   surface->bitmapHeader.height = size.height;
@@ -93,7 +94,7 @@ void SizeBitmap(DisplaySurface* surface, const BufferSize& size) {
       FailForMemory();
     }
     surface->bitmapPixels = GpiQuerySurface(surface->memoryPS);
-  } else if (!GpiResizeBitmap(surface->bitmap, &surface->bitmapHeader)) {
+  } else if (!GpiResizeBitmap(surface->bitmap, &surface->bitmapHeader, RBM_DISCARD)) {
     FailForMemory();
   }
   if (!surface->bitmapPixels) FailForMemory();
@@ -213,12 +214,36 @@ bool BeginDirectPresentation(const Renderer& renderer, HPS target,
   return true;
 }
 
+bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
+                                  DirectPresentation* presentation) {
+  if (!BitmapMatchesBuffer(renderer)) return false;
+  std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
+  if (!surface) return false;
+  std::unique_lock<std::mutex> lock(surface->mutex());
+  presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height()};
+  presentation->whole = true;
+  presentation->lock = std::move(lock);
+  presentation->surface = std::move(surface);
+  return true;
+}
+
 void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
                            const RECTL& region, const RECTL& overdrawn) {
   const DisplaySurface& display = renderer.surface;
   const WindowPixels pixels = presentation->pixels;
   const RECTL shownArea{0, 0, std::min(display.bitmapWidth, pixels.width),
                         std::min(display.bitmapHeight, pixels.height)};
+  if (presentation->whole) {
+    // The size state is taken under the lock that the conversion held, so no resize came
+    // between the pixels and the record.
+    renderer.surface.presentedSurface = presentation->surface;
+    renderer.surface.presentedResizeCount = presentation->surface->resizeCount();
+    presentation->lock.unlock();
+    NotePicturePresented();
+    if (!RegionIsEmpty(shownArea)) presentation->surface->notifyChanged(shownArea);
+    presentation->surface.reset();
+    return;
+  }
   const RECTL repaired = RegionIntersection(overdrawn, shownArea);
   if (!RegionIsEmpty(repaired)) {
     // The conversion wrote only what changed; the rest of the feedback's part comes from the

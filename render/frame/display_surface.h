@@ -84,6 +84,7 @@ struct DirectPresentation {
   std::shared_ptr<PixelSurface> surface;
   std::unique_lock<std::mutex> lock;
   WindowPixels pixels;
+  bool whole = false;  // the conversion writes every pixel of the picture
 };
 
 // Locks the target's surface and returns true when the whole picture was last copied to it and
@@ -92,10 +93,18 @@ struct DirectPresentation {
 bool BeginDirectPresentation(const Renderer& renderer, HPS target,
                              DirectPresentation* presentation);
 
+// Locks the target's surface for a conversion that writes every pixel of the picture, which
+// then needs nothing the window held before: true when the target has a surface and the bitmap
+// matches the buffer; otherwise holds nothing and returns false. Drawing thread.
+bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
+                                  DirectPresentation* presentation);
+
 // Copies the picture over the part of the window noted as overdrawn (feedback drawn over the
 // last picture; the part of it inside the picture and the window), releases the surface after
 // the pixels of the region (the picture's changed part) were written into it as well, and tells
-// the host of both; a part noted as overdrawn inside them counts as shown again.
+// the host of both; a part noted as overdrawn inside them counts as shown again. After a whole
+// presentation the window counts as showing the whole picture, as after PresentImage. After a whole
+// presentation the window counts as showing the whole picture, as after PresentImage.
 void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
                            const RECTL& region, const RECTL& overdrawn);
 

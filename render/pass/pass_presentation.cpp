@@ -17,9 +17,12 @@ void BeginPassPresentation(Renderer& renderer, const RECTL& rect, const Conversi
       BitmapMatchesBuffer(renderer) && !convertedAll && (partlyOverdrawn || showsPicture) &&
       rect.xRight - rect.xLeft == renderer.surface.presentedWidth &&
       rect.yTop - rect.yBottom == renderer.surface.presentedHeight;
+  // A conversion of every pixel needs nothing the window held: it goes straight in as well.
   presentation->straight =
-      presentation->keepsPicture &&
-      BeginDirectPresentation(renderer, renderer.surface.windowPS, &presentation->direct);
+      presentation->keepsPicture
+          ? BeginDirectPresentation(renderer, renderer.surface.windowPS, &presentation->direct)
+          : plan.whole && BeginWholeDirectPresentation(renderer, renderer.surface.windowPS,
+                                                       &presentation->direct);
 }
 
 WindowPixels PresentationWindow(const PassPresentation& presentation) {

@@ -1,6 +1,7 @@
-// How a pass shows its picture: the changed part converted straight into the window while the
-// window still shows the last picture, but for feedback drawn over part of it (copied over
-// from the picture after the conversion); else the picture blitted from the bitmap.
+// How a pass shows its picture: converted straight into the window when every pixel is
+// converted, or the changed part while the window still shows the last picture but for
+// feedback drawn over part of it (copied over from the picture after the conversion); else
+// the picture blitted from the bitmap.
 #pragma once
 
 #include "platform/types.h"
@@ -9,7 +10,7 @@
 
 struct PassPresentation {
   bool keepsPicture = false;    // only the changed part needs showing
-  bool straight = false;        // ... and it goes straight into the window, held in direct
+  bool straight = false;        // the conversion goes straight into the window, held in direct
   RECTL overdrawn{0, 0, 0, 0};  // the part of the window noted as overdrawn, shown again too
   DirectPresentation direct;
 };

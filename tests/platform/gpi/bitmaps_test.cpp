@@ -301,9 +301,9 @@ TEST_F(PackedBitmapTest, ResizeKeepsThePixelsAndTheBlock) {
     const uint8_t* block = pixels->bytesRow(0);
 
     const BITMAPINFOHEADER2 smaller = PictureHeader(5, 3);
-    ASSERT_EQ(GpiResizeBitmap(bitmap, &smaller), 1);
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &smaller, 0), 1);
     const BITMAPINFOHEADER2 wider = PictureHeader(9, 8);
-    ASSERT_EQ(GpiResizeBitmap(bitmap, &wider), 1);
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &wider, 0), 1);
     EXPECT_EQ(pixels->bytesRow(0), block);
     EXPECT_EQ(GpiQuerySurface(memoryPs), pixels) << "the selected bitmap stays the space's target";
     const std::vector<uint32_t> now = ReadPixels(*pixels);
@@ -316,12 +316,20 @@ TEST_F(PackedBitmapTest, ResizeKeepsThePixelsAndTheBlock) {
 
     BITMAPINFOHEADER2 bad = PictureHeader(9, 8);
     bad.bitCount = 8;
-    EXPECT_EQ(GpiResizeBitmap(bitmap, &bad), 0);
-    EXPECT_EQ(GpiResizeBitmap(bitmap, nullptr), 0);
+    EXPECT_EQ(GpiResizeBitmap(bitmap, &bad, 0), 0);
+    EXPECT_EQ(GpiResizeBitmap(bitmap, nullptr, 0), 0);
+    EXPECT_EQ(GpiResizeBitmap(bitmap, &smaller, 0x10), 0) << "an unknown option";
+
+    // Discarding: the new size and the block stay, the pixels are the caller's to set.
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &smaller, RBM_DISCARD), 1);
+    EXPECT_EQ(pixels->width(), 5);
+    EXPECT_EQ(pixels->height(), 3);
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &wider, RBM_DISCARD), 1);
+    EXPECT_EQ(pixels->bytesRow(0), block);
     EXPECT_EQ(pixels->width(), 9) << "a refused resize changes nothing";
     GpiSetBitmap(memoryPs, nullptr);
     EXPECT_EQ(GpiDeleteBitmap(bitmap), 1);
-    EXPECT_EQ(GpiResizeBitmap(bitmap, &wider), 0) << "a deleted bitmap is unknown";
+    EXPECT_EQ(GpiResizeBitmap(bitmap, &wider, 0), 0) << "a deleted bitmap is unknown";
   }
 }
 
