@@ -15,6 +15,9 @@ xvfb_pid=$!
 export DISPLAY=":$number"
 server_up() { xdpyinfo >/dev/null 2>&1; }
 wait_for 20 server_up || fail "Xvfb :$number did not start"
+# A server already on that display answers too, at its own screen size.
+sleep 0.5
+kill -0 "$xvfb_pid" 2>/dev/null || fail "display :$number is taken; give another number"
 HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 trap 'kill "$wm_pid" 2>/dev/null; cleanup' EXIT
@@ -40,9 +43,15 @@ settled_at() {
   [ -z "$want" ] || [ "$width" = "$want" ]
 }
 
-wmctrl -i -r "$frame" -b add,maximized_vert,maximized_horz
-full_width() { read -r _ _ width _ < <(render_window); [ "$width" -gt 3000 ]; }
-wait_for 60 full_width || fail "the render window did not grow when maximised"
+# The window manager may not take the first request while it is still starting: it is asked again
+# until the render window has grown.
+maximised() {
+  wmctrl -i -r "$frame" -b add,maximized_vert,maximized_horz
+  sleep 0.5
+  read -r _ _ width _ < <(render_window)
+  [ "$width" -gt 3000 ]
+}
+wait_for 60 maximised || fail "the render window did not grow when maximised"
 read -r _ _ large_width large_height < <(render_window)
 wait_for 60 settled_at "$large_width" || fail "the maximised picture did not settle"
 rss=$(status_kb VmRSS)
