@@ -328,6 +328,8 @@ Picture ToolSession::windowPixels() const { return ReadSurface(*WinQueryWindowSu
 Picture ToolSession::renderedPicture() const {
   Picture window = windowPixels();
   Picture picture{window.width, window.height, {}};
+  // Until a conversion has given the bitmap the buffer's size the picture is not at its layout.
+  if (!BitmapMatchesBuffer(*renderer_)) return Picture{0, 0, {}};
   for (int32_t y = 0; y < picture.height; ++y) {
     for (int32_t x = 0; x < picture.width; ++x) {
       const uint8_t* bgr =
