@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "geom/normal_directions.h"
 
 namespace {
@@ -32,6 +34,32 @@ TEST(NormalIndexCache, GivesDirectionIndexOfTheOutwardNormalForEveryGradient) {
       EXPECT_EQ(OutwardNormalIndex(cache, gradient, 1.0f), Uncached(gradient, 1.0f));
   EXPECT_EQ(OutwardNormalIndex(cache, DensityGradient{0, 0, 0}, 1.0f), DirectionIndex(Vec3{-1, 0, 0}));
   EndNormalIndexCache(cache);
+}
+
+// The build's own normals: every small gradient, the face directions of thin parts, and
+// gradients across the whole range, at both plane spacings and for the band counts the
+// programs use; the quantisation without angles must give the angles' index for each.
+TEST(NormalIndexCache, QuantisesEveryGradientAsTheAnglesDo) {
+  std::vector<DensityGradient> gradients;
+  for (int32_t dz = -24; dz <= 24; ++dz)
+    for (int32_t dy = -24; dy <= 24; ++dy)
+      for (int32_t dx = -24; dx <= 24; ++dx) gradients.push_back({dx, dy, dz});
+  for (int32_t dz : {-255, 0, 255})
+    for (int32_t dy : {-255, 0, 255})
+      for (int32_t dx : {-255, 0, 255}) gradients.push_back({dx, dy, dz});
+  std::mt19937 random(19);
+  std::uniform_int_distribution<int32_t> component(-1275, 1275);
+  for (int32_t i = 0; i < 200000; ++i) gradients.push_back({component(random), component(random), component(random)});
+  for (int bands : {32, 64}) {
+    BuildDirectionTable(bands);
+    for (const DensityGradient& gradient : gradients)
+      for (float zScale : {1.0f, 0.25f}) {
+        const Vec3 normal = VecNegate(NormalFromGradient(gradient, zScale));
+        ASSERT_EQ(DirectionIndex(normal), DirectionIndexByAngles(normal))
+            << gradient.dx << "," << gradient.dy << "," << gradient.dz << " at " << zScale << ", " << bands << " bands";
+      }
+  }
+  ReleaseDirectionTable();
 }
 
 }  // namespace
