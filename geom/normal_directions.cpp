@@ -1,5 +1,6 @@
 #include "geom/normal_directions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -28,11 +29,12 @@ struct DirectionTable {
   double bandAzimuthStep[MaxDirectionBands + 1] = {};  // 2 pi / bandSize
   // bandStart[0][k] is the first index of upper band k, bandStart[1][k] of lower band k.
   int bandStart[2][MaxDirectionBands + 1] = {};
-  // Where the band changes, as |z| rather than as elevation: sin((k + 1/2) D) for k = 0 ..
-  // bands - 1, above which the nearest band is k + 1 (band 0 being the equator). The
-  // thresholds below a slice of |z| start the search for its band.
-  double bandEdge[MaxDirectionBands] = {};
-  double bandEdgeMargin = 0;
+  // Where the band changes, as z^2 of a unit vector rather than as elevation: at
+  // sin^2((k + 1/2) D) for k = 0 .. bands - 1, above which the nearest band is k + 1 (band 0
+  // being the equator). Each edge widened by the margin on both sides, and the count of
+  // edges wholly below each slice of z^2, where the search for its band starts.
+  double bandEdgeLow[MaxDirectionBands] = {};
+  double bandEdgeHigh[MaxDirectionBands] = {};
   uint8_t bandEdgesBelow[ElevationSlices + 1] = {};
   double azimuthScale[MaxDirectionBands + 1] = {};  // entries per radian: 1 / D for the equator
 };
@@ -147,12 +149,16 @@ void BuildDirectionTable(int bands) {
 
   // Below |z| = sin(e) the elevation is below e, and by at least as much as |z| is: a margin
   // of EdgeMargin bands in |z| is at least that in elevation.
-  t.bandEdgeMargin = EdgeMargin * t.step;
-  for (int k = 0; k < t.bands; ++k) t.bandEdge[k] = std::sin((k + 0.5) * t.step);
+  const double margin = EdgeMargin * t.step;
+  for (int k = 0; k < t.bands; ++k) {
+    const double edge = std::sin((k + 0.5) * t.step);
+    t.bandEdgeLow[k] = (edge - margin) * (edge - margin);
+    t.bandEdgeHigh[k] = (edge + margin) * (edge + margin);
+  }
   for (int slice = 0; slice <= ElevationSlices; ++slice) {
     const double low = static_cast<double>(slice) / ElevationSlices;
     int below = 0;
-    while (below < t.bands && t.bandEdge[below] + 2 * t.bandEdgeMargin <= low) ++below;
+    while (below < t.bands && t.bandEdgeHigh[below] + 1e-9 <= low) ++below;
     t.bandEdgesBelow[slice] = static_cast<uint8_t>(below);
   }
   for (int k = 1; k <= t.bands; ++k) t.azimuthScale[k] = 1.0 / t.bandAzimuthStep[k];
@@ -166,25 +172,39 @@ Vec3 DirectionAt(int index) {
   return Table.entries[index];
 }
 
-int DirectionIndex(Vec3 unit) {
+namespace {
+
+// The index of the direction whose z^2 (0..1) is height2, below the equator or not, at the
+// azimuth of (x, y); -1 within EdgeMargin of an edge of its band or its entry.
+int IndexClearOfEdges(double height2, bool lower, double x, double y) {
   const DirectionTable& t = Table;
-  if (t.count == 0) return 0;
-  // The band from |z| against the band edges, the entry from an approximate azimuth; near an
-  // edge of either, or for input that is not a direction, the angles themselves decide.
-  double height = std::fabs(static_cast<double>(unit.z));
-  if (!(height <= 1.0)) {
-    if (!(height < 2.0)) return DirectionIndexByAngles(unit);
-    height = 1.0;
-  }
-  int band = t.bandEdgesBelow[static_cast<int>(height * ElevationSlices)];
-  for (; band < t.bands && height >= t.bandEdge[band] - t.bandEdgeMargin; ++band) {
-    if (height < t.bandEdge[band] + t.bandEdgeMargin) return DirectionIndexByAngles(unit);
+  int band = t.bandEdgesBelow[static_cast<int>(height2 * ElevationSlices)];
+  for (; band < t.bands && height2 >= t.bandEdgeLow[band]; ++band) {
+    if (height2 < t.bandEdgeHigh[band]) return -1;
   }
   const int n = band == 0 ? 4 * t.bands : t.bandSize[band];
-  const int entry = AzimuthEntry(unit.x, unit.y, n, t.azimuthScale[band]);
-  if (entry < 0) return DirectionIndexByAngles(unit);
-  if (band == 0) return entry;
-  return t.bandStart[unit.z < 0][band] + entry;
+  const int entry = AzimuthEntry(x, y, n, t.azimuthScale[band]);
+  if (entry < 0 || band == 0) return entry;
+  return t.bandStart[lower][band] + entry;
+}
+
+}  // namespace
+
+int DirectionIndex(Vec3 unit) {
+  if (Table.count == 0) return 0;
+  // The band from z^2 against the band edges, the entry from an approximate azimuth; near an
+  // edge of either, or for input that is not a direction, the angles themselves decide.
+  const double z = unit.z;
+  if (!(std::fabs(z) < 2.0)) return DirectionIndexByAngles(unit);
+  const int index = IndexClearOfEdges(std::min(z * z, 1.0), z < 0, unit.x, unit.y);
+  return index >= 0 ? index : DirectionIndexByAngles(unit);
+}
+
+int DirectionIndexAlong(double x, double y, double z) {
+  if (Table.count == 0) return 0;
+  const double length2 = x * x + y * y + z * z;
+  if (!(length2 >= 1e-30 && length2 <= 1e30)) return -1;
+  return IndexClearOfEdges(z * z / length2, z < 0, x, y);
 }
 
 int DirectionIndexByAngles(Vec3 unit) {
@@ -226,10 +246,9 @@ void ReleaseDirectionTable() {
   t.bands = 0;
   t.step = 0;
   t.halfStep = 0;
-  t.bandEdgeMargin = 0;
   for (uint8_t& below : t.bandEdgesBelow) below = 0;
   for (int k = 0; k <= MaxDirectionBands; ++k) {
-    if (k < MaxDirectionBands) t.bandEdge[k] = 0;
+    if (k < MaxDirectionBands) t.bandEdgeLow[k] = t.bandEdgeHigh[k] = 0;
     t.azimuthScale[k] = 0;
     t.bandSize[k] = 0;
     t.bandAzimuthStep[k] = 0;

@@ -12,7 +12,14 @@ constexpr uint32_t SlotCount = 1u << SlotCountLog2;
 constexpr uint32_t MostUsed = SlotCount / 2;
 
 int32_t ComputeIndex(DensityGradient gradient, float zScale) {
-  // The gradient points into the object; the surface normal points out of it.
+  // The gradient points into the object; the surface normal points out of it. Most normals
+  // lie clear of the table's edges, and their index follows from the direction alone.
+  const Vec3 g = ScaledGradient(gradient, zScale);
+  const float length2 = g.x * g.x + g.y * g.y + g.z * g.z;
+  if (length2 >= 0.00001) {  // else the normal is NormalFromGradient's choice for none
+    const int32_t clear = DirectionIndexAlong(-double{g.x}, -double{g.y}, -double{g.z});
+    if (clear >= 0) return clear;
+  }
   return DirectionIndex(VecNegate(NormalFromGradient(gradient, zScale)));
 }
 

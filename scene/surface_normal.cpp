@@ -19,11 +19,15 @@ DensityGradient GradientAt(const uint8_t* previous, const uint8_t* current, cons
   return DensityGradient{right - left, above - below, front - back};
 }
 
-Vec3 NormalFromGradient(DensityGradient gradient, float zScale) {
+Vec3 ScaledGradient(DensityGradient gradient, float zScale) {
   // Single-precision products, as the normal indices of every object depend on them.
-  const float gx = 0.1f * static_cast<float>(gradient.dx);
-  const float gy = 0.1f * static_cast<float>(gradient.dy);
-  const float gz = 0.1f * static_cast<float>(gradient.dz) / zScale;
+  return Vec3{0.1f * static_cast<float>(gradient.dx), 0.1f * static_cast<float>(gradient.dy),
+              0.1f * static_cast<float>(gradient.dz) / zScale};
+}
+
+Vec3 NormalFromGradient(DensityGradient gradient, float zScale) {
+  const Vec3 g = ScaledGradient(gradient, zScale);
+  const float gx = g.x, gy = g.y, gz = g.z;
   const float length2 = gx * gx + gy * gy + gz * gz;
   if (length2 < 0.00001) return Vec3{1.0f, 0.0f, 0.0f};
   // The square root in double and one rounding per component, as every normalisation does.

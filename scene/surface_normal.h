@@ -18,8 +18,12 @@ struct DensityGradient {
 DensityGradient GradientAt(const uint8_t* previous, const uint8_t* current, const uint8_t* next, int32_t sizeX,
                            int32_t x, int32_t y);
 
-// The unit vector along (0.1 dx, 0.1 dy, 0.1 dz / zScale), in single precision with the
-// square root taken in double; (1, 0, 0) when the gradient vanishes.
+// (0.1 dx, 0.1 dy, 0.1 dz / zScale) in single precision: the vector that NormalFromGradient
+// makes unit.
+Vec3 ScaledGradient(DensityGradient gradient, float zScale);
+
+// The unit vector along ScaledGradient, in single precision with the square root taken in
+// double; (1, 0, 0) when the gradient vanishes.
 Vec3 NormalFromGradient(DensityGradient gradient, float zScale);
 
 // Writes the unit density gradient at voxel (x, y) of plane into out (it points from low to

@@ -165,6 +165,34 @@ TEST_F(DirectionTable, GivesTheIndexOfTheAnglesOnEveryEdge) {
   }
 }
 
+TEST_F(DirectionTable, AlongAVectorGivesTheIndexOfItsUnitVectorOrDefers) {
+  for (int bands : {1, 7, 32, 64, MaxDirectionBands}) {
+    SCOPED_TRACE(bands);
+    BuildDirectionTable(bands);
+    std::vector<Vec3> directions = DirectionsAtTheEdges(bands);
+    std::mt19937 random(bands);
+    for (int i = 0; i < 100000; ++i) directions.push_back(RandomUnit(random));
+    int clear = 0;
+    for (const Vec3& d : directions) {
+      for (double length : {1.0, 1e-6, 37.5, 1e6}) {
+        const double x = d.x * length, y = d.y * length, z = d.z * length;
+        const int along = DirectionIndexAlong(x, y, z);
+        if (along < 0) continue;
+        ++clear;
+        // The unit vector rounded to single precision, as a normalisation in double gives it.
+        const double norm = std::sqrt(x * x + y * y + z * z);
+        const Vec3 unit{float(x / norm), float(y / norm), float(z / norm)};
+        ASSERT_EQ(along, DirectionIndexByAngles(unit)) << x << " " << y << " " << z;
+      }
+    }
+    // Only directions near an edge defer: nearly all random ones are clear.
+    EXPECT_GT(clear, int(4 * 0.99 * 100000)) << "of " << 4 * directions.size();
+  }
+  EXPECT_EQ(DirectionIndexAlong(0, 0, 0), -1);
+  EXPECT_EQ(DirectionIndexAlong(NAN, 0, 1), -1);
+  EXPECT_EQ(DirectionIndexAlong(0, 0, 1e300), -1);
+}
+
 TEST_F(DirectionTable, EveryEntryQuantisesToItself) {
   for (int bands : {32, 64}) {
     BuildDirectionTable(bands);

@@ -52,12 +52,18 @@ TEST(NormalIndexCache, QuantisesEveryGradientAsTheAnglesDo) {
   for (int32_t i = 0; i < 200000; ++i) gradients.push_back({component(random), component(random), component(random)});
   for (int bands : {32, 64}) {
     BuildDirectionTable(bands);
+    NormalIndexCache cache{};
+    ASSERT_TRUE(StartNormalIndexCache(cache));
     for (const DensityGradient& gradient : gradients)
       for (float zScale : {1.0f, 0.25f}) {
         const Vec3 normal = VecNegate(NormalFromGradient(gradient, zScale));
-        ASSERT_EQ(DirectionIndex(normal), DirectionIndexByAngles(normal))
+        const int32_t angles = DirectionIndexByAngles(normal);
+        ASSERT_EQ(DirectionIndex(normal), angles)
+            << gradient.dx << "," << gradient.dy << "," << gradient.dz << " at " << zScale << ", " << bands << " bands";
+        ASSERT_EQ(OutwardNormalIndex(cache, gradient, zScale), angles)
             << gradient.dx << "," << gradient.dy << "," << gradient.dz << " at " << zScale << ", " << bands << " bands";
       }
+    EndNormalIndexCache(cache);
   }
   ReleaseDirectionTable();
 }
