@@ -10,8 +10,13 @@ constexpr uint32_t SlotCountLog2 = 15;
 constexpr uint32_t SlotCount = 1u << SlotCountLog2;
 // Beyond half full, probes grow long: further gradients are computed but not kept.
 constexpr uint32_t MostUsed = SlotCount / 2;
+// A cache that has filled while fewer than this part of its look-ups found their gradient is
+// passed by from then on: computing an index costs about as much as a look-up that fails.
+constexpr uint32_t FoundPartToKeep = 2;  // one in two
 
-int32_t ComputeIndex(DensityGradient gradient, float zScale) {
+}  // namespace
+
+int32_t OutwardNormalIndex(DensityGradient gradient, float zScale) {
   // The gradient points into the object; the surface normal points out of it. Most normals
   // lie clear of the table's edges, and their index follows from the direction alone.
   const Vec3 g = ScaledGradient(gradient, zScale);
@@ -22,6 +27,8 @@ int32_t ComputeIndex(DensityGradient gradient, float zScale) {
   }
   return DirectionIndex(VecNegate(NormalFromGradient(gradient, zScale)));
 }
+
+namespace {
 
 // Each component lies in -1275 .. 1275 (five densities of 0..255 on either side), so 12 bits
 // hold it with an offset; the key is never 0.
@@ -39,6 +46,9 @@ bool StartNormalIndexCache(NormalIndexCache& cache) {
   cache.indices = static_cast<int16_t*>(std::malloc(SlotCount * sizeof(int16_t)));
   cache.mask = SlotCount - 1;
   cache.used = 0;
+  cache.lookups = 0;
+  cache.found = 0;
+  cache.passedBy = false;
   if (cache.keys != nullptr && cache.indices != nullptr) return true;
   EndNormalIndexCache(cache);
   return false;
@@ -52,22 +62,28 @@ void EndNormalIndexCache(NormalIndexCache& cache) {
 }
 
 int32_t OutwardNormalIndex(NormalIndexCache& cache, DensityGradient gradient, float zScale) {
+  if (cache.passedBy) return OutwardNormalIndex(gradient, zScale);
   const uint64_t key = KeyOf(gradient, zScale);
   uint32_t slot = FirstSlot(key);
+  ++cache.lookups;
   while (cache.keys[slot] != 0) {
-    if (cache.keys[slot] == key) return cache.indices[slot];
+    if (cache.keys[slot] == key) {
+      ++cache.found;
+      return cache.indices[slot];
+    }
     slot = (slot + 1) & cache.mask;
   }
-  const int32_t index = ComputeIndex(gradient, zScale);
+  const int32_t index = OutwardNormalIndex(gradient, zScale);
   if (cache.used < MostUsed) {
     cache.keys[slot] = key;
     cache.indices[slot] = static_cast<int16_t>(index);
-    ++cache.used;
+    if (++cache.used == MostUsed) cache.passedBy = uint64_t{cache.found} * FoundPartToKeep < cache.lookups;
   }
   return index;
 }
 
 void PrefetchNormalIndex(const NormalIndexCache& cache, DensityGradient gradient, float zScale) {
+  if (cache.passedBy) return;
   const uint32_t slot = FirstSlot(KeyOf(gradient, zScale));
   __builtin_prefetch(cache.keys + slot);
   __builtin_prefetch(cache.indices + slot);

@@ -36,6 +36,22 @@ TEST(NormalIndexCache, GivesDirectionIndexOfTheOutwardNormalForEveryGradient) {
   EndNormalIndexCache(cache);
 }
 
+TEST(NormalIndexCache, IsPassedByOnceItFillsWithGradientsThatDoNotRepeat) {
+  BuildDirectionTable(32);
+  // Each gradient new, or each met four times in turn: the first fill up with most look-ups
+  // missing, the second with most of them finding their gradient.
+  for (int32_t repeats : {1, 4}) {
+    NormalIndexCache cache{};
+    ASSERT_TRUE(StartNormalIndexCache(cache));
+    for (int32_t i = 0; i < 40000; ++i) {
+      const DensityGradient gradient{i % 200 - 100, i / 200 - 100, 7};
+      for (int32_t r = 0; r < repeats; ++r) ASSERT_EQ(OutwardNormalIndex(cache, gradient, 1.0f), Uncached(gradient, 1.0f));
+    }
+    EXPECT_EQ(cache.passedBy, repeats == 1) << repeats;
+    EndNormalIndexCache(cache);
+  }
+}
+
 // The build's own normals: every small gradient, the face directions of thin parts, and
 // gradients across the whole range, at both plane spacings and for the band counts the
 // programs use; the quantisation without angles must give the angles' index for each.
