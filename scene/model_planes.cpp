@@ -166,7 +166,8 @@ void CountSolid(Sweep& s, Plane& p) {
 }
 
 // The clock's filter on the solid (255 inside, 0 outside): the 27 neighbours and the centre
-// three times more, over 30; (n + 3c) 255 / 30 is exactly (n + 3c) 17 / 2, at most 255.
+// three times more, over 30; (n + 3c) 255 / 30 is exactly (n + 3c) 17 / 2, at most 255, and
+// with s = n + 3c (at most 30) that is 8 s + s / 2, which stays within a byte throughout.
 void SmoothAndMark(Sweep& s, Plane& p, int32_t k) {
   const Plane& below = PlaneAt(s, k - 1);
   const Plane& above = k + 1 < s.sizeZ ? s.planes[(k + 1) % Ring] : s.empty;
@@ -204,7 +205,8 @@ void SmoothAndMark(Sweep& s, Plane& p, int32_t k) {
     const uint8_t* c = (above.countsAny ? above.counts : s.empty.counts) + row;
     uint8_t* out = p.smooth + row;
     for (int32_t x = 0; x < s.sizeX; ++x) {
-      out[x] = static_cast<uint8_t>((a[x] + b[x] + c[x] + 3 * marks[x]) * 17 / 2);
+      const uint8_t sum = static_cast<uint8_t>(a[x] + b[x] + c[x] + 3 * marks[x]);
+      out[x] = static_cast<uint8_t>(sum * 8 + sum / 2);
     }
   }
   if (!p.smoothAny) std::memset(p.smooth, 0, static_cast<size_t>(s.sizeX) * s.sizeY);
@@ -292,7 +294,7 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
       const DensityGradient g = SurfaceGradient(
           GradientAt(l.smooth[0], l.smooth[1], l.smooth[2], l.sizeX, x, y), l.marks[0],
           l.marks[1], l.marks[2], i, l.sizeX);
-      PrefetchNormalIndex(normals, g, l.zScale);
+      if (!normals.passedBy) PrefetchNormalIndex(normals, g, l.zScale);
       pendingX[pending] = x;
       pendingGradients[pending++] = g;
     }
