@@ -10,9 +10,12 @@ constexpr uint32_t SlotCountLog2 = 15;
 constexpr uint32_t SlotCount = 1u << SlotCountLog2;
 // Beyond half full, probes grow long: further gradients are computed but not kept.
 constexpr uint32_t MostUsed = SlotCount / 2;
-// A cache that has filled while fewer than this part of its look-ups found their gradient is
-// passed by from then on: computing an index costs about as much as a look-up that fails.
+// Once the cache is full, a look-up pays only by finding its gradient: when fewer than this
+// part of the look-ups since the cache filled (judged after at least JudgedAfter of them)
+// found theirs, the cache is passed by from then on, as computing an index costs about as
+// much as a look-up that fails.
 constexpr uint32_t FoundPartToKeep = 2;  // one in two
+constexpr uint32_t JudgedAfter = 4096;
 
 }  // namespace
 
@@ -77,7 +80,10 @@ int32_t OutwardNormalIndex(NormalIndexCache& cache, DensityGradient gradient, fl
   if (cache.used < MostUsed) {
     cache.keys[slot] = key;
     cache.indices[slot] = static_cast<int16_t>(index);
-    if (++cache.used == MostUsed) cache.passedBy = uint64_t{cache.found} * FoundPartToKeep < cache.lookups;
+    if (++cache.used == MostUsed) cache.lookups = cache.found = 0;
+  } else if (cache.lookups >= JudgedAfter) {
+    cache.passedBy = uint64_t{cache.found} * FoundPartToKeep < cache.lookups;
+    cache.lookups = cache.found = 0;
   }
   return index;
 }

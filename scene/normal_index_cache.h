@@ -13,11 +13,11 @@ struct NormalIndexCache {
   int16_t* indices;   // the normal index of the gradient in the same slot
   uint32_t mask;      // slots - 1
   uint32_t used;
-  uint32_t lookups;   // while the cache fills
+  uint32_t lookups;   // since the cache filled, or since it was last judged
   uint32_t found;
-  // Set when the cache filled up while most look-ups missed (a large smooth curved surface
-  // repeats few gradients): then a look-up costs more than it saves, and each index is
-  // computed from then on.
+  // Set when, with the cache full, most look-ups miss (a large smooth curved surface repeats
+  // few gradients): then a look-up costs more than it saves, and each index is computed
+  // from then on.
   bool passedBy;
 };
 

@@ -36,18 +36,26 @@ TEST(NormalIndexCache, GivesDirectionIndexOfTheOutwardNormalForEveryGradient) {
   EndNormalIndexCache(cache);
 }
 
-TEST(NormalIndexCache, IsPassedByOnceItFillsWithGradientsThatDoNotRepeat) {
+TEST(NormalIndexCache, IsPassedByWhenFullAndMostLookupsMiss) {
   BuildDirectionTable(32);
-  // Each gradient new, or each met four times in turn: the first fill up with most look-ups
-  // missing, the second with most of them finding their gradient.
-  for (int32_t repeats : {1, 4}) {
+  auto gradient = [](int32_t i) { return DensityGradient{i % 200 - 100, i / 200 - 100, 7}; };
+  // Every gradient new: the cache fills, and the look-ups after it all miss.
+  // The first 20000 gradients, then the first 10000 again three times, then a few new ones:
+  // most look-ups since the cache filled find their gradient.
+  for (bool repeat : {false, true}) {
     NormalIndexCache cache{};
     ASSERT_TRUE(StartNormalIndexCache(cache));
-    for (int32_t i = 0; i < 40000; ++i) {
-      const DensityGradient gradient{i % 200 - 100, i / 200 - 100, 7};
-      for (int32_t r = 0; r < repeats; ++r) ASSERT_EQ(OutwardNormalIndex(cache, gradient, 1.0f), Uncached(gradient, 1.0f));
+    std::vector<int32_t> order;
+    if (!repeat) {
+      for (int32_t i = 0; i < 40000; ++i) order.push_back(i);
+    } else {
+      for (int32_t i = 0; i < 20000; ++i) order.push_back(i);
+      for (int32_t r = 0; r < 3; ++r)
+        for (int32_t i = 0; i < 10000; ++i) order.push_back(i);
+      for (int32_t i = 20000; i < 22000; ++i) order.push_back(i);
     }
-    EXPECT_EQ(cache.passedBy, repeats == 1) << repeats;
+    for (int32_t i : order) ASSERT_EQ(OutwardNormalIndex(cache, gradient(i), 1.0f), Uncached(gradient(i), 1.0f)) << i;
+    EXPECT_EQ(cache.passedBy, !repeat) << repeat;
     EndNormalIndexCache(cache);
   }
 }
