@@ -127,10 +127,13 @@ void ReadGridPlane(Sweep& s, Plane& p, int32_t z, int32_t left, int32_t bottom) 
 // Local plane k holds model plane k - 1; the raw columns start one before the piece's own.
 void ReadRaw(Sweep& s, Plane& p, int32_t k) {
   const int32_t z = k - 1;
+  const bool inBox = z >= 0 && z < s.index.depth;
   // Planes without voxels are the most of a sparse scene's box: an empty slot stays as it is.
-  if (p.rawAny) std::memset(p.raw, 0, static_cast<size_t>(s.rawX) * s.rawY);
+  // A grid's plane within the box is copied over the same rows and columns every time (the
+  // piece's within the model's box), so what the last one left is overwritten whole.
+  if (p.rawAny && !(s.index.grid && inBox)) std::memset(p.raw, 0, static_cast<size_t>(s.rawX) * s.rawY);
   p.rawAny = false;
-  if (z < 0 || z >= s.index.depth) return;
+  if (!inBox) return;
   const int32_t left = s.index.minX + s.box.x0 - ModelPieceBorder - 1;
   const int32_t bottom = s.index.minY + s.box.y0 - ModelPieceBorder - 1;
   if (s.index.grid) {
