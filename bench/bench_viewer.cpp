@@ -98,3 +98,21 @@ RECTL ShowStartupView(LONG width, LONG height, double zoom) {
   BenchPass(rect, RF_REPAINT | RF_RENDER | RF_RESHADE | RF_FULL_DETAIL, false);
   return rect;
 }
+
+ClockSceneOnly::ClockSceneOnly() : count_(TheViewState.scene.count.load()) {
+  for (int32_t i = 0; i < 4; ++i) {
+    items_[i] = TheViewState.scene.items[i];
+    kinds_[i] = TheViewState.scene.kinds[i];
+    TheViewState.scene.items[i] = &StartupObjects[i];
+    TheViewState.scene.kinds[i] = 2;
+  }
+  TheViewState.scene.count.store(4);
+}
+
+ClockSceneOnly::~ClockSceneOnly() {
+  for (int32_t i = 0; i < 4; ++i) {
+    TheViewState.scene.items[i] = items_[i];
+    TheViewState.scene.kinds[i] = kinds_[i];
+  }
+  TheViewState.scene.count.store(count_);
+}

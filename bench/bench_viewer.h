@@ -2,8 +2,11 @@
 // windows of the sizes measured.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 #include "render/pass/renderer.h"
+#include "scene/voxel_object.h"
 
 struct BenchWindow {
   HWND window = nullptr;
@@ -34,3 +37,18 @@ RECTL BenchWindowRect(const BenchWindow& w);
 // Ends the benchmark program with the message when a step of its set-up failed: no figure
 // measured after it would mean anything.
 void RequireBenchStep(bool done, const char* what);
+
+// The scene list as the other benchmarks left it, and the four clock objects alone while a
+// drag runs, however many times they were added.
+class ClockSceneOnly {
+ public:
+  ClockSceneOnly();
+  ~ClockSceneOnly();
+  ClockSceneOnly(const ClockSceneOnly&) = delete;
+  ClockSceneOnly& operator=(const ClockSceneOnly&) = delete;
+
+ private:
+  int32_t count_;
+  VoxelObject* items_[4];
+  int32_t kinds_[4];
+};

@@ -29,33 +29,6 @@
 
 namespace {
 
-// The scene list as the other benchmarks left it, and the four clock objects alone while a
-// drag runs, however many times they were added.
-class ClockSceneOnly {
- public:
-  ClockSceneOnly() : count_(TheViewState.scene.count.load()) {
-    for (int32_t i = 0; i < 4; ++i) {
-      items_[i] = TheViewState.scene.items[i];
-      kinds_[i] = TheViewState.scene.kinds[i];
-      TheViewState.scene.items[i] = &StartupObjects[i];
-      TheViewState.scene.kinds[i] = 2;
-    }
-    TheViewState.scene.count.store(4);
-  }
-  ~ClockSceneOnly() {
-    for (int32_t i = 0; i < 4; ++i) {
-      TheViewState.scene.items[i] = items_[i];
-      TheViewState.scene.kinds[i] = kinds_[i];
-    }
-    TheViewState.scene.count.store(count_);
-  }
-
- private:
-  int32_t count_;
-  VoxelObject* items_[4];
-  int32_t kinds_[4];
-};
-
 void DragBench(benchmark::State& state, LONG width, LONG height) {
   StartBenchViewer();
   const ClockSceneOnly scene;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,15 +33,19 @@ namespace {
 
 enum class PassKind { full, quarter, reshade };
 
+// way: the vector way to force, or none for the best the machine has.
 void RenderPassBench(benchmark::State& state, LONG width, LONG height, double zoom, PassKind kind,
-                     int threads, bool plain) {
+                     int threads, std::optional<VectorWay> way) {
+  if (way && !ForceVectorWay(*way)) {
+    state.SkipWithError((std::string("this machine has no ") + VectorWayName(*way) + " way").c_str());
+    return;
+  }
   SetRenderThreads(threads);
-  ForcePlainWay(plain);
   const RECTL rect = ShowStartupView(width, height, zoom);
   const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
   const bool quarter = kind == PassKind::quarter;
   for (auto _ : state) benchmark::DoNotOptimize(BenchPass(rect, flags, quarter));
-  ForcePlainWay(false);
+  StopForcingVectorWay();
 }
 
 void FloorBench(benchmark::State& state, LONG width, LONG height) {
@@ -63,7 +68,7 @@ void FloorBench(benchmark::State& state, LONG width, LONG height) {
 }
 
 // Registers the benchmarks under their fixed names: one thread unless the name ends in
-// /threadsN, the machine's vector instructions unless it ends in /plain.
+// /threadsN, the machine's best vector instructions unless it ends in /avx2 or /plain.
 const bool registered = [] {
   const std::pair<LONG, LONG> sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
   for (auto [width, height] : sizes) {
@@ -71,23 +76,24 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(("Floor/" + size).c_str(), FloorBench, width, height)
         ->Unit(benchmark::kMillisecond);
     for (int threads : {1, 2, 4}) {
-      for (bool plain : {false, true}) {
-        // The plain way once, on one thread and at the size the goals are set for.
-        if (plain && (threads != 1 || width != 1920)) continue;
-        const std::string suffix =
-            (threads == 1 ? "" : "/threads" + std::to_string(threads)) + (plain ? "/plain" : "");
+      const std::optional<VectorWay> ways[] = {std::nullopt, VectorWay::Avx2, VectorWay::Plain};
+      for (std::optional<VectorWay> way : ways) {
+        // The forced ways once, on one thread and at the size the goals are set for.
+        if (way && (threads != 1 || width != 1920)) continue;
+        const std::string suffix = (threads == 1 ? "" : "/threads" + std::to_string(threads)) +
+                                   (way ? std::string("/") + VectorWayName(*way) : "");
         for (int zoom : {1, 3, 4}) {
           const std::string at = size + "/zoom" + std::to_string(zoom) + suffix;
           benchmark::RegisterBenchmark(("RenderPass/full/" + at).c_str(), RenderPassBench, width,
-                                       height, double(zoom), PassKind::full, threads, plain)
+                                       height, double(zoom), PassKind::full, threads, way)
               ->Unit(benchmark::kMillisecond);
           benchmark::RegisterBenchmark(("RenderPass/quarter/" + at).c_str(), RenderPassBench, width,
-                                       height, double(zoom), PassKind::quarter, threads, plain)
+                                       height, double(zoom), PassKind::quarter, threads, way)
               ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("RenderPass/reshade/" + size + suffix).c_str(),
                                      RenderPassBench, width, height, 1.0, PassKind::reshade,
-                                     threads, plain)
+                                     threads, way)
             ->Unit(benchmark::kMillisecond);
       }
     }

@@ -36,7 +36,7 @@ app/viewer                    : $program platform/host platform/host/qt
 app/snapshot                  : $program $hosts png
 app/test_support              : $program $hosts
 storm                         : $program app/test_support $hosts
-bench/**                      : $program app/test_support $hosts png
+bench/**                      : $program app/test_support $hosts png platform/host/qt platform/host/qt/test_support
 fuzz                          : $program app/snapshot
 tests/**                      : *
 '

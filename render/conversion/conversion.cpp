@@ -41,7 +41,7 @@ int32_t* FlatRoom(PictureRecord* picture, int room, size_t entries) {
 void LayOutFlatTables(ConversionTables* tables, const bool drawn[256]) {
   tables->flat = nullptr;
   tables->flatEntries = 0;
-  if (!Avx512RowConverter()) return;
+  if (!VectorRowConverter()) return;
   bool slotTaken[32] = {};
   for (int id = 0; id < 256; ++id) {
     if (!drawn[id]) continue;
@@ -120,7 +120,7 @@ void ConvertSegment(const Renderer& renderer, int32_t y, int32_t first, int32_t 
 void ConvertRows(const Renderer& renderer, const ConversionPlan& plan, int32_t bottom, int32_t top,
                  const ConversionTables& tables, const WindowPixels& window) {
   const TileMarks& tiles = renderer.frame.tiles;
-  RowConverter convert = tables.flat ? Avx512RowConverter() : nullptr;
+  RowConverter convert = tables.flat ? VectorRowConverter() : nullptr;
   if (!convert) convert = ConvertRowPlain;
   bottom = std::max(bottom, plan.bounds.yBottom);
   top = std::min(top, plan.bounds.yTop);

@@ -27,3 +27,8 @@ void ConvertRowPlain(const FramePixel* source, int32_t count, uint8_t* picture, 
   std::memcpy(picture + 3 * last, &colour, 3);
   if (windowCount == count) window[last] = static_cast<uint32_t>(colour) & 0xFFFFFFu;
 }
+
+RowConverter VectorRowConverter() {
+  if (const RowConverter wide = Avx512RowConverter()) return wide;
+  return Avx2RowConverter();
+}

@@ -1,5 +1,5 @@
-// The conversion of one row segment, in the plain way and in the AVX-512 way; both write the
-// same bytes.
+// The conversion of one row segment, in the plain way, the AVX2 way and the AVX-512 way; all
+// write the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,9 @@ using RowConverter = void (*)(const FramePixel* source, int32_t count, uint8_t* 
 
 void ConvertRowPlain(const FramePixel* source, int32_t count, uint8_t* picture, uint32_t* window,
                      int32_t windowCount, const ConversionTables& tables);
-// Needs tables.flat; null where the build or the machine lacks AVX-512.
+// Each needs tables.flat; null where the build lacks the way or the pass does not take it.
 RowConverter Avx512RowConverter();
+RowConverter Avx2RowConverter();
+// The converter of the vector way the pass takes, which needs tables.flat, or null for the
+// plain way.
+RowConverter VectorRowConverter();

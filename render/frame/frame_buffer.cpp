@@ -18,6 +18,15 @@ __attribute__((target("avx512f"))) void FillClearAvx512(FramePixel* first, Frame
   const __m512i line = _mm512_set1_epi64(static_cast<long long>(std::bit_cast<uint64_t>(clear)));
   for (FramePixel* p = first; p < end; p += 8) _mm512_store_si512(p, line);
 }
+
+__attribute__((target("avx2"))) void FillClearAvx2(FramePixel* first, FramePixel* end,
+                                                   FramePixel clear) {
+  const __m256i half = _mm256_set1_epi64x(static_cast<long long>(std::bit_cast<uint64_t>(clear)));
+  for (FramePixel* p = first; p < end; p += 8) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), half);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p + 4), half);
+  }
+}
 #endif
 
 // Gives the pixels first <= p < end the clear value. Both lie on 64-byte boundaries, as the
@@ -26,9 +35,15 @@ __attribute__((target("avx512f"))) void FillClearAvx512(FramePixel* first, Frame
 // once make the clear as fast as the caches take the bytes.
 void FillClear(FramePixel* first, FramePixel* end, FramePixel clear) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (UseAvx512()) {
-    FillClearAvx512(first, end, clear);
-    return;
+  switch (CurrentVectorWay()) {
+    case VectorWay::Avx512:
+      FillClearAvx512(first, end, clear);
+      return;
+    case VectorWay::Avx2:
+      FillClearAvx2(first, end, clear);
+      return;
+    case VectorWay::Plain:
+      break;
   }
   // Every x86-64 machine stores sixteen bytes at once (a copy of two pixels would be compiled
   // as two eight-byte stores).

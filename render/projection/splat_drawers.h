@@ -1,6 +1,7 @@
 // Drawing the splats of a plane's anchors into the frame buffer, clipped to a band of rows:
 // every pixel of a splat gets the anchor's depth and tag where the splat is strictly nearer.
-// There is a plain way for every machine and an AVX-512 way; both write the same pixels.
+// There is a plain way for every machine, an AVX2 way and an AVX-512 way; all write the same
+// pixels.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,10 @@ using AnchorDrawer = void (*)(const SplatTarget& target, const SplatAnchor* anch
 
 // The plain drawer for the splat size.
 AnchorDrawer PlainAnchorDrawer(const SplatSize& splat);
-// The AVX-512 drawer, or null where the build or the machine lacks it or for one-pixel splats.
+// The AVX-512 drawer, or null where the build lacks it, the pass does not take that way or for
+// one-pixel splats.
 AnchorDrawer Avx512AnchorDrawer(const SplatSize& splat);
-// The faster of the two for this machine.
+// The same for AVX2.
+AnchorDrawer Avx2AnchorDrawer(const SplatSize& splat);
+// The drawer of the way the pass takes.
 AnchorDrawer ChooseAnchorDrawer(const SplatSize& splat);

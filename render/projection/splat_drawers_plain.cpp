@@ -8,6 +8,7 @@ AnchorDrawer PlainAnchorDrawer(const SplatSize& splat) {
 }
 
 AnchorDrawer ChooseAnchorDrawer(const SplatSize& splat) {
-  const AnchorDrawer vector = Avx512AnchorDrawer(splat);
-  return vector ? vector : PlainAnchorDrawer(splat);
+  if (const AnchorDrawer wide = Avx512AnchorDrawer(splat)) return wide;
+  if (const AnchorDrawer narrow = Avx2AnchorDrawer(splat)) return narrow;
+  return PlainAnchorDrawer(splat);
 }

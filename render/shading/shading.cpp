@@ -99,8 +99,9 @@ void ComputeShadeRangePlain(const ShadeInputs& inputs, const DirectionColumns& d
 }
 
 ShadeRangeComputer ChooseShadeRangeComputer() {
-  const ShadeRangeComputer vector = Avx512ShadeRangeComputer();
-  return vector ? vector : ComputeShadeRangePlain;
+  if (const ShadeRangeComputer wide = Avx512ShadeRangeComputer()) return wide;
+  if (const ShadeRangeComputer narrow = Avx2ShadeRangeComputer()) return narrow;
+  return ComputeShadeRangePlain;
 }
 
 void ComputeShadeTable(SceneObject& object, const ShadeRotation& rotation, int slot, Vec3 light,

@@ -1,5 +1,5 @@
-// Shade table entries for a range of normal indices, in the plain way and in the AVX-512 way;
-// both give the same entries.
+// Shade table entries for a range of normal indices, in the plain way, the AVX2 way and the
+// AVX-512 way; all give the same entries.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,9 @@ using ShadeRangeComputer = void (*)(const ShadeInputs& inputs, const DirectionCo
 
 void ComputeShadeRangePlain(const ShadeInputs& inputs, const DirectionColumns& directions,
                             int32_t first, int32_t end, ShadeTable* table);
-// Null where the build or the machine lacks AVX-512.
+// Null where the build lacks AVX-512 or the pass does not take that way.
 ShadeRangeComputer Avx512ShadeRangeComputer();
-// The faster of the two.
+// Null where the build lacks AVX2 or the pass does not take that way.
+ShadeRangeComputer Avx2ShadeRangeComputer();
+// The one of the way the pass takes.
 ShadeRangeComputer ChooseShadeRangeComputer();

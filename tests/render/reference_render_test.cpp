@@ -446,15 +446,15 @@ std::vector<std::string> RandomSequence(uint32_t seed, int steps, const SizeRang
   return commands;
 }
 
-// How the renderer runs: the plain way or the machine's vector way, on how many threads.
+// How the renderer runs: which vector way, on how many threads.
 struct RenderWay {
-  bool plain;
+  VectorWay way;
   int threads;
 };
 
 std::string WayName(const testing::TestParamInfo<RenderWay>& info) {
-  return std::string(info.param.plain ? "Plain" : "Machine") + "On" +
-         std::to_string(info.param.threads) + "Threads";
+  return std::string(VectorWayName(info.param.way)) + "On" + std::to_string(info.param.threads) +
+         "Threads";
 }
 
 class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
@@ -464,14 +464,16 @@ class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
     BuildDirectionTable(32);
   }
   void SetUp() override {
-    ForcePlainWay(GetParam().plain);
+    if (!ForceVectorWay(GetParam().way)) {
+      GTEST_SKIP() << "this machine has no " << VectorWayName(GetParam().way) << " way";
+    }
     SetRenderThreads(GetParam().threads);
     SetLightDirection(0.3f, 0.4f, 0.866f);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }
   void TearDown() override {
-    ForcePlainWay(false);
+    StopForcingVectorWay();
     SetRenderThreads(1);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
@@ -479,9 +481,16 @@ class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReferenceRenderTest,
-                         testing::Values(RenderWay{false, 1}, RenderWay{true, 1},
-                                         RenderWay{false, 2}, RenderWay{false, 4},
-                                         RenderWay{true, 3}, RenderWay{false, 7}),
+                         testing::Values(RenderWay{VectorWay::Avx512, 1},
+                                         RenderWay{VectorWay::Avx2, 1},
+                                         RenderWay{VectorWay::Plain, 1},
+                                         RenderWay{VectorWay::Avx512, 2},
+                                         RenderWay{VectorWay::Avx512, 4},
+                                         RenderWay{VectorWay::Avx512, 7},
+                                         RenderWay{VectorWay::Avx2, 2},
+                                         RenderWay{VectorWay::Avx2, 3},
+                                         RenderWay{VectorWay::Avx2, 4},
+                                         RenderWay{VectorWay::Plain, 3}),
                          WayName);
 
 // ---------------------------------------------------------------------------------------------

@@ -343,11 +343,11 @@ TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
 // marked tiles only, in every way. The pixels written lie on a row's first and last pixel and
 // on the tiles' edges.
 TEST(FrameBufferClear, EveryWayLeavesEveryPixelClear) {
-  for (bool plain : {false, true}) {
-    ForcePlainWay(plain);
+  for (VectorWay way : AllVectorWays) {
+    if (!ForceVectorWay(way)) continue;  // a way the machine lacks
     for (bool whole : {true, false}) {
       SCOPED_TRACE(testing::Message()
-                   << (plain ? "plain" : "machine") << (whole ? ", whole" : ", tiles"));
+                   << VectorWayName(way) << (whole ? ", whole" : ", tiles"));
       auto renderer = std::make_unique<Renderer>();
       UseFrameBuffer(*renderer, whole ? 40 : 100, 40);
       BufferSize& size = renderer->size;
@@ -375,7 +375,7 @@ TEST(FrameBufferClear, EveryWayLeavesEveryPixelClear) {
       EXPECT_EQ(notClear, 0);
     }
   }
-  ForcePlainWay(false);
+  StopForcingVectorWay();
 }
 
 // The block is allocated afresh only for a size larger than any it was allocated for, and a

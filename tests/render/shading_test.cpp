@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "geom/normal_directions.h"
 #include "render/shading/direction_columns.h"
 #include "render/shading/shading_rows.h"
+#include "render/vector_way.h"
 
 namespace {
 
@@ -134,8 +136,25 @@ TEST(ShadeTable, FillsEveryDirectionWithHighlightOnlyForTheFirstSlots) {
   ReleaseDirectionTable();
 }
 
-TEST(ShadeRange, TheVectorWayGivesThePlainEntries) {
-  if (!Avx512ShadeRangeComputer()) GTEST_SKIP() << "no AVX-512 on this machine";
+// Each vector way the machine has gives the plain way's entries.
+class ShadeRangeWays : public testing::TestWithParam<VectorWay> {
+ protected:
+  void SetUp() override {
+    if (!ForceVectorWay(GetParam())) {
+      GTEST_SKIP() << "this machine has no " << VectorWayName(GetParam()) << " way";
+    }
+  }
+  void TearDown() override { StopForcingVectorWay(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShadeRangeWays, testing::Values(VectorWay::Avx2, VectorWay::Avx512),
+                         [](const testing::TestParamInfo<VectorWay>& info) {
+                           return std::string(VectorWayName(info.param));
+                         });
+
+TEST_P(ShadeRangeWays, GiveThePlainEntries) {
+  const ShadeRangeComputer computer = ChooseShadeRangeComputer();
+  ASSERT_NE(computer, ComputeShadeRangePlain);
   BuildDirectionTable(32);
   const DirectionColumns directions = TakeDirectionColumns();
   // Brightness beyond the clamp, none, negative and not a number; a light of length 0.
@@ -160,7 +179,7 @@ TEST(ShadeRange, TheVectorWayGivesThePlainEntries) {
                              static_cast<int32_t>(random() & 0xFFFFFF), trial % 3 != 0};
     const auto [first, end] = ranges[trial % 10 < 2 ? 1 + trial % 10 : 0];
     ComputeShadeRangePlain(inputs, directions, first, end, plain.data());
-    Avx512ShadeRangeComputer()(inputs, directions, first, end, vector.data());
+    computer(inputs, directions, first, end, vector.data());
     ASSERT_EQ(plain, vector) << "trial " << trial;
   }
   ReleaseDirectionTable();

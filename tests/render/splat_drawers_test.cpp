@@ -91,10 +91,24 @@ std::vector<uint8_t> Marks(const TileMarks& tiles) {
   return std::vector<uint8_t>(tiles.marks, tiles.marks + tiles.columns * tiles.rows);
 }
 
+// A buffer whose pixels differ from their neighbours, each tag its own and the depths among
+// those of the anchors, so that a pixel moved, lost or written twice shows.
+void FillWithPattern(Renderer& renderer) {
+  const float depths[] = {-100.0f, 1.5f, 0.0f, 7.25f, -3.0f};
+  const BufferSize& size = renderer.size;
+  for (int32_t y = 0; y < size.height; ++y) {
+    for (int32_t x = 0; x < size.width; ++x) {
+      renderer.frame.pixels[y * size.width + x] =
+          FramePixel{depths[(x * 3 + y * 7) % 5], 0x0D000000u | static_cast<uint32_t>(y << 8 | x)};
+    }
+  }
+}
+
 Picture Drawn(AnchorDrawer draw, SplatSize splat, const std::vector<SplatAnchor>& anchors,
               int32_t bottom, int32_t top) {
   auto renderer = std::make_unique<Renderer>();
   UseFrameBuffer(*renderer, 64, 64);  // 96 x 96
+  FillWithPattern(*renderer);
   const BufferSize& size = renderer->size;
   FramePixel* frame = renderer->frame.pixels;
   const SplatTarget target{frame, size.width, size.height, splat, renderer->frame.tiles};
@@ -109,6 +123,7 @@ Picture Expected(SplatSize splat, const std::vector<SplatAnchor>& anchors, int32
                  int32_t top) {
   auto renderer = std::make_unique<Renderer>();
   UseFrameBuffer(*renderer, 64, 64);
+  FillWithPattern(*renderer);
   const int32_t width = renderer->size.width;
   const FramePixel* frame = renderer->frame.pixels;
   const TileMarks& tiles = renderer->frame.tiles;
@@ -138,11 +153,14 @@ void ExpectSame(const Picture& drawn, const Picture& expected) {
 }
 
 TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBandAndMarksTheirTiles) {
-  // Splats of up to 9 x 8 pixels (4 x 2, 9 x 8) are drawn through registers, others not.
-  const SplatSize sizes[] = {{4, 2, false},   {9, 8, false},  {9, 9, false},  {10, 5, false},
-                             {1, 1, true},    {2, 2, false},  {3, 3, false},  {4, 4, false},
-                             {6, 5, false},   {8, 1, false},  {9, 2, false},  {14, 13, false},
-                             {18, 17, false}, {25, 3, false}, {33, 2, false}, {70, 4, false}};
+  // Splats of up to 9 x 8 pixels (AVX-512) or 5 x 6 (AVX2) are drawn through registers,
+  // others not: the sizes at and beyond those edges.
+  const SplatSize sizes[] = {{4, 2, false},  {9, 8, false},   {9, 9, false},  {10, 5, false},
+                             {1, 1, true},   {2, 2, false},   {3, 3, false},  {4, 4, false},
+                             {5, 5, false},  {5, 6, false},   {5, 7, false},  {6, 6, false},
+                             {2, 3, false},  {6, 5, false},   {8, 1, false},  {9, 2, false},
+                             {14, 13, false}, {18, 17, false}, {25, 3, false}, {33, 2, false},
+                             {70, 4, false}};
   // The whole buffer, a band inside it, and bands at its bottom and top edges.
   const std::pair<int32_t, int32_t> bands[] = {{0, 96}, {17, 40}, {0, 1}, {95, 96}};
   for (const SplatSize& splat : sizes) {
@@ -154,21 +172,45 @@ TEST(SplatDrawers, EveryWayDrawsTheSplatsOfTheRulesWithinTheBandAndMarksTheirTil
                                   RingAnchors(splat.width * 29u + splat.height, 600)}) {
         const auto expected = Expected(splat, anchors, bottom, top);
         ExpectSame(Drawn(PlainAnchorDrawer(splat), splat, anchors, bottom, top), expected);
-        ExpectSame(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected);
+        for (VectorWay way : AllVectorWays) {
+          if (!ForceVectorWay(way)) continue;  // a way the machine lacks
+          SCOPED_TRACE(VectorWayName(way));
+          ExpectSame(Drawn(ChooseAnchorDrawer(splat), splat, anchors, bottom, top), expected);
+        }
+        StopForcingVectorWay();
       }
     }
   }
 }
 
-TEST(SplatDrawers, TheVectorWayIsUsedForWideSplatsWhereTheMachineHasIt) {
-  const SplatSize wide{4, 4, false};
-  if (!UseAvx512()) GTEST_SKIP() << "no AVX-512 on this machine";
-  EXPECT_NE(Avx512AnchorDrawer(wide), nullptr);
-  EXPECT_EQ(ChooseAnchorDrawer(wide), Avx512AnchorDrawer(wide));
-  ForcePlainWay(true);
+TEST(SplatDrawers, EachVectorWayHasItsDrawerForWideSplatsAndNoneForOnePixel) {
+  const SplatSize wide{4, 4, false}, onePixel{1, 1, true};
+  struct Way {
+    VectorWay way;
+    AnchorDrawer (*drawer)(const SplatSize&);
+  };
+  const Way ways[] = {{VectorWay::Avx2, Avx2AnchorDrawer}, {VectorWay::Avx512, Avx512AnchorDrawer}};
+  int tested = 0;
+  for (const Way& w : ways) {
+    if (!ForceVectorWay(w.way)) continue;  // a way the machine lacks
+    SCOPED_TRACE(VectorWayName(w.way));
+    ++tested;
+    EXPECT_NE(w.drawer(wide), nullptr);
+    EXPECT_EQ(ChooseAnchorDrawer(wide), w.drawer(wide));
+    EXPECT_EQ(w.drawer(onePixel), nullptr);
+    // The other vector way's drawer stands aside.
+    for (const Way& other : ways) {
+      if (other.way != w.way) {
+        EXPECT_EQ(other.drawer(wide), nullptr);
+      }
+    }
+  }
+  ASSERT_TRUE(ForceVectorWay(VectorWay::Plain));
+  EXPECT_EQ(Avx2AnchorDrawer(wide), nullptr);
   EXPECT_EQ(Avx512AnchorDrawer(wide), nullptr);
   EXPECT_EQ(ChooseAnchorDrawer(wide), PlainAnchorDrawer(wide));
-  ForcePlainWay(false);
+  StopForcingVectorWay();
+  if (tested == 0) GTEST_SKIP() << "this machine has no vector way";
 }
 
 }  // namespace

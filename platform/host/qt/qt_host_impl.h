@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFont>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -59,8 +61,9 @@ class WindowWidget : public QWidget {
   void layOutFrameControls();
   // The widget's place is being set by the services: no report of it.
   bool applying = false;
-  // The area the last paint covered.
+  // The area the last paint covered, and how many paints there were.
   QRect lastPainted() const { return lastPainted_; }
+  uint64_t paints() const { return paints_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -79,13 +82,23 @@ class WindowWidget : public QWidget {
  private:
   void reportPointer(QMouseEvent* event, HostPointerAction action);
   void reportPlacement();
+  // With the surface's lock held: paints the area from the surface's own memory, black beyond
+  // it; false when no view of the memory could be made.
+  bool paintSurface(QPainter& painter, const QRect& area);
+  // Makes surfaceView_ show the surface's memory as it is now; false when out of memory.
+  bool viewSurface();
+  void logPaint(const QRect& area);
 
   QtHost& host_;
   HWND window_;
   std::shared_ptr<PixelSurface> surface_;
+  // The surface's pixels as an image, bottom row first, without a copy of their own: kept
+  // from paint to paint while the surface's memory and size stay.
+  QImage surfaceView_;
   bool reportsPointer_ = false;
   QRect lastPainted_;
-  // Set once an image for the pixels could not be made: the widget then paints black until
+  uint64_t paints_ = 0;
+  // Set once a view of the pixels could not be made: the widget then paints black until
   // the memory failure ends the process.
   bool outOfMemory_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -78,47 +79,75 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   lastPainted_ = area;
+  ++paints_;
   if (!surface_) {
     painter.fillRect(area, palette().window());
     return;
   }
-  QImage image;
-  if (!outOfMemory_) image = QImage(area.size(), QImage::Format_RGB32);
-  if (image.isNull()) {
-    // The memory failure may show a box, whose loop would paint here again: it runs once this
-    // paint is over, and later paints need no image.
-    painter.fillRect(area, QColor(QRgb(Uncovered)));
-    if (!outOfMemory_) QMetaObject::invokeMethod(this, [] { FailForMemory(); }, Qt::QueuedConnection);
-    outOfMemory_ = true;
-    return;
-  }
-  {
+  if (!outOfMemory_) {
     std::lock_guard<std::mutex> guard(surface_->mutex());
-    const int surfaceWidth = surface_->width();
-    const int surfaceHeight = surface_->height();
-    // The surface's lower-left pixel is the widget's; beyond the surface nothing is drawn.
-    const int covered = std::clamp(surfaceWidth - area.x(), 0, area.width());
-    for (int row = 0; row < area.height(); ++row) {
-      uint32_t* out = reinterpret_cast<uint32_t*>(image.scanLine(row));
-      const int surfaceRow = height() - 1 - (area.y() + row);
-      int x = 0;
-      if (surfaceRow >= 0 && surfaceRow < surfaceHeight) {
-        const uint32_t* in = surface_->row(surfaceRow) + area.x();
-        for (; x < covered; ++x) out[x] = in[x] | Opaque;
-      }
-      std::fill(out + x, out + area.width(), Uncovered);
+    if (paintSurface(painter, area)) {
+      logPaint(area);
+      return;
     }
   }
-  painter.drawImage(area.topLeft(), image);
-  if (host_.logging()) {
-    HostedWindow* hosted = host_.find(window_);
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    char line[256];
-    std::snprintf(line, sizeof line, "paint %s window %d %d %d %d rect %d %d %d %d",
-                  hosted ? hosted->description.className.c_str() : "?", origin.x(), origin.y(),
-                  width(), height(), area.x(), area.y(), area.width(), area.height());
-    host_.log(line);
+  // The memory failure may show a box, whose loop would paint here again: it runs once this
+  // paint is over, and later paints need no view of the pixels.
+  painter.fillRect(area, QColor(QRgb(Uncovered)));
+  if (!outOfMemory_) QMetaObject::invokeMethod(this, [] { FailForMemory(); }, Qt::QueuedConnection);
+  outOfMemory_ = true;
+}
+
+bool WindowWidget::paintSurface(QPainter& painter, const QRect& area) {
+  const int surfaceWidth = surface_->width();
+  const int surfaceHeight = surface_->height();
+  // The surface's lower-left pixel is the widget's; beyond the surface the widget is black.
+  const QRect covered = area & QRect(0, height() - surfaceHeight, surfaceWidth, surfaceHeight);
+  if (!covered.isEmpty()) {
+    if (!viewSurface()) return false;
+    // The surface's rows run upwards and the widget's downwards: a row at a time, each
+    // straight from the surface's memory into the backing store.
+    for (int y = covered.top(); y <= covered.bottom(); ++y) {
+      painter.drawImage(QPoint(covered.x(), y), surfaceView_,
+                        QRect(covered.x(), height() - 1 - y, covered.width(), 1));
+    }
   }
+  for (const QRect& strip : QRegion(area).subtracted(covered))
+    painter.fillRect(strip, QColor(QRgb(Uncovered)));
+  return true;
+}
+
+bool WindowWidget::viewSurface() {
+  const int surfaceWidth = surface_->width();
+  const int surfaceHeight = surface_->height();
+  const auto* bits = reinterpret_cast<const uchar*>(surface_->row(0));
+  // The distance between rows as the surface keeps them, which need not be the width.
+  const qsizetype stride = surfaceHeight > 1
+                               ? reinterpret_cast<const uchar*>(surface_->row(1)) - bits
+                               : qsizetype{surfaceWidth} * 4;
+  // The same memory laid out the same way: the view made for it still holds, whatever
+  // happened to the surface in between.
+  if (!surfaceView_.isNull() && surfaceView_.constBits() == bits &&
+      surfaceView_.width() == surfaceWidth && surfaceView_.height() == surfaceHeight &&
+      surfaceView_.bytesPerLine() == stride) {
+    return true;
+  }
+  // A pixel's top byte is 0, not the 0xFF of Qt's RGB32: Qt takes such an image as opaque and
+  // copies it as it is, so the byte lands in the backing store, where an opaque window's
+  // visual ignores it.
+  surfaceView_ = QImage(bits, surfaceWidth, surfaceHeight, stride, QImage::Format_RGB32);
+  return !surfaceView_.isNull();
+}
+
+void WindowWidget::logPaint(const QRect& area) {
+  if (!host_.logging()) return;
+  HostedWindow* hosted = host_.find(window_);
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  char line[256];
+  std::snprintf(line, sizeof line, "paint %s window %d %d %d %d rect %d %d %d %d",
+                hosted ? hosted->description.className.c_str() : "?", origin.x(), origin.y(),
+                width(), height(), area.x(), area.y(), area.width(), area.height());
+  host_.log(line);
 }
 
 void WindowWidget::reportPointer(QMouseEvent* event, HostPointerAction action) {

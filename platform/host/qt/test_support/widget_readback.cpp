@@ -317,6 +317,11 @@ std::optional<std::vector<int>> QtLastPaintedArea(Host& host, HWND window) {
   return std::vector<int>{area.x(), area.y(), area.width(), area.height()};
 }
 
+uint64_t QtPaintCount(Host& host, HWND window) {
+  auto* widget = dynamic_cast<WindowWidget*>(WidgetOf(host, window));
+  return widget ? widget->paints() : 0;
+}
+
 void QtLater(Host&, int milliseconds, std::function<void()> action) {
   QTimer::singleShot(milliseconds, QCoreApplication::instance(), std::move(action));
 }

@@ -1,9 +1,10 @@
 // What the Qt host shows, read back from its widgets, and a person's input played through
-// Qt's own event delivery: for the host's tests, which include no Qt header themselves.
+// Qt's own event delivery: for the host's tests and benchmarks, which include no Qt header.
 // host must be the Qt host; every call belongs on its GUI thread. Geometry is Qt's: a window
 // at the top level on the screen, any other inside its parent widget, y downwards.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -82,6 +83,8 @@ bool QtPlaceWindow(Host& host, HWND window, int x, int y, int width, int height)
 bool QtCloseWindow(Host& host, HWND window);
 // The area the window's widget painted last, Qt's x, y, width and height in it.
 std::optional<std::vector<int>> QtLastPaintedArea(Host& host, HWND window);
+// How many times the window's widget has painted itself so far (0 for no such window).
+uint64_t QtPaintCount(Host& host, HWND window);
 // Runs action on the GUI thread after the time, when its event processing runs (inside a
 // modal loop, say).
 void QtLater(Host& host, int milliseconds, std::function<void()> action);

@@ -123,6 +123,41 @@ TEST_F(QtWindows, AWindowShowsItsPixelsExactlyLowerLeftAlignedAndRepaintsOnlyWha
   EXPECT_EQ(after[static_cast<size_t>(height - 2) * width + 3], 0x00FFFFFFu);
 }
 
+// Pixels of the grab that differ from the window's surface, counted by the surface's rows.
+int DifferingFromTheSurface(Host& host, HWND window, LONG width, LONG height) {
+  int grabbedWidth = 0, grabbedHeight = 0;
+  const std::vector<uint32_t> grabbed = QtGrab(host, window, &grabbedWidth, &grabbedHeight);
+  if (grabbedWidth != width || grabbedHeight != height) return -1;
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  std::lock_guard<std::mutex> guard(surface->mutex());
+  int differing = 0;
+  for (LONG y = 0; y < height; ++y) {
+    for (LONG x = 0; x < width; ++x) {
+      if (grabbed[static_cast<size_t>(height - 1 - y) * width + x] != surface->pixel(x, y))
+        ++differing;
+    }
+  }
+  return differing;
+}
+
+TEST_F(QtWindows, AfterEveryResizeTheWindowShowsItsPixelsExactlyWhereverTheyAreKept) {
+  // Narrower, wider, lower and back: every row length the surface's memory takes in turn.
+  struct Size {
+    LONG width, height;
+  };
+  const Size sizes[] = {{61, 47}, {40, 47}, {90, 30}, {90, 64}, {61, 47}};
+  HWND window = makeWindow(HWND_DESKTOP, 30, 40, sizes[0].width, sizes[0].height);
+  ASSERT_NE(window, nullptr);
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ASSERT_TRUE(WinSetWindowPos(window, HWND_TOP, 0, 0, size.width, size.height, SWP_SIZE));
+    pump();
+    DrawPattern(window, size.width, size.height);
+    pump();
+    EXPECT_EQ(DifferingFromTheSurface(host(), window, size.width, size.height), 0);
+  }
+}
+
 TEST_F(QtWindows, TheStatusLineIsAChildDialogWithItsFieldsInTheSmallFontAndTextsFromAnyThread) {
   HWND client = nullptr;
   HWND frame = makeFrame(&client);

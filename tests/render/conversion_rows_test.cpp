@@ -1,0 +1,95 @@
+#include "render/conversion/conversion_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/vector_way.h"
+
+namespace {
+
+// Tables of 300 entries for a few ids whose low five bits differ (255, the background, among
+// them), laid out one after the other in a flat copy as the conversion lays them out.
+struct Tables {
+  static constexpr int32_t Entries = 300;
+  static constexpr int Ids[] = {1, 7, 40, 255};
+  std::vector<std::vector<int32_t>> byId;
+  std::vector<int32_t> flat;
+  ConversionTables tables{};
+
+  Tables() {
+    std::mt19937 random(11);
+    byId.assign(256, {});
+    int32_t next = 16;  // room before the first table, as the conversion leaves it
+    for (int id : Ids) {
+      // Colours with every byte in use, the high one too: only the low three may reach the
+      // picture and the window.
+      for (int32_t i = 0; i < Entries; ++i) byId[id].push_back(static_cast<int32_t>(random()));
+      tables.byId[id] = byId[id].data();
+      tables.flatStart[id % 32] = next;
+      next += Entries;
+    }
+    flat.assign(static_cast<size_t>(next) + 16, 0);
+    for (int id : Ids) {
+      std::memcpy(flat.data() + tables.flatStart[id % 32], byId[id].data(), Entries * 4);
+    }
+    tables.flat = flat.data();
+    tables.flatEntries = flat.size();
+  }
+};
+
+// Each vector way the machine has writes the plain way's picture bytes and window pixels, and
+// nothing beyond them, for every length (the tails of a vector among them) and every part of
+// the row shown in the window.
+class ConversionRowWays : public testing::TestWithParam<VectorWay> {
+ protected:
+  void SetUp() override {
+    if (!ForceVectorWay(GetParam())) {
+      GTEST_SKIP() << "this machine has no " << VectorWayName(GetParam()) << " way";
+    }
+  }
+  void TearDown() override { StopForcingVectorWay(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ConversionRowWays,
+                         testing::Values(VectorWay::Avx2, VectorWay::Avx512),
+                         [](const testing::TestParamInfo<VectorWay>& info) {
+                           return std::string(VectorWayName(info.param));
+                         });
+
+TEST_P(ConversionRowWays, WriteThePlainBytesAndNoMore) {
+  const RowConverter convert = VectorRowConverter();
+  ASSERT_NE(convert, nullptr);
+  const Tables t;
+  std::mt19937 random(3);
+  constexpr int32_t Longest = 53;
+  std::vector<FramePixel> source(Longest);
+  for (FramePixel& pixel : source) {
+    const int id = Tables::Ids[random() % 4];
+    pixel = FramePixel{static_cast<float>(random() % 100), static_cast<uint32_t>(id) << 24 |
+                                                               static_cast<uint32_t>(random() % Tables::Entries)};
+  }
+  constexpr uint8_t Untouched = 0xA5;
+  for (int32_t count = 1; count <= Longest; ++count) {
+    for (int32_t windowCount : {0, 1, count / 2, count - 1, count}) {
+      SCOPED_TRACE(testing::Message() << count << " pixels, " << windowCount << " shown");
+      // One byte and one window pixel either side of what may be written.
+      std::vector<uint8_t> plainPicture(3 * count + 2, Untouched), picture(3 * count + 2, Untouched);
+      std::vector<uint32_t> plainWindow(count + 2, 0xA5A5A5A5u), window(count + 2, 0xA5A5A5A5u);
+      ConvertRowPlain(source.data(), count, plainPicture.data() + 1, plainWindow.data() + 1,
+                      windowCount, t.tables);
+      convert(source.data(), count, picture.data() + 1, windowCount ? window.data() + 1 : nullptr,
+              windowCount, t.tables);
+      EXPECT_EQ(picture, plainPicture);
+      EXPECT_EQ(picture.front(), Untouched);
+      EXPECT_EQ(picture.back(), Untouched);
+      EXPECT_EQ(window, plainWindow);
+      EXPECT_EQ(window[1 + windowCount], 0xA5A5A5A5u);
+    }
+  }
+}
+
+}  // namespace
