@@ -152,7 +152,7 @@ int CycleLocked(HWND window) {
     // The repaint test is made on what the exchange took; anything else goes back.
     const uint32_t taken = RedrawFlags.exchange(0);
     if (taken == RF_REPAINT && !sizeChanged) {
-      PresentImage(renderer, renderer.surface.windowPS, 0);
+      PresentImage(renderer, renderer.surface.windowPS);
       renderer.lastWindowRect = rect;
       RepaintTools(window, nullptr);
       NoteReblit();

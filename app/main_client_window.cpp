@@ -67,8 +67,9 @@ void Layout(HWND window) {
 void Paint(HWND window) {
   if (TheProgram.innerFrame) WinInvalidateRegion(TheProgram.innerFrame, nullptr, 1);
   if (StatusLineWindow) WinInvalidateRegion(StatusLineWindow, nullptr, 1);
-  HPS ps = WinBeginPaint(window, nullptr, nullptr);
-  WinEndPaint(ps);
+  // The children cover the whole client: it has nothing of its own to draw, and a presentation
+  // space on it would give it pixels of its own, four bytes for every pixel of the frame.
+  WinValidateRect(window, nullptr, 0);
 }
 
 }  // namespace

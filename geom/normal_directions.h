@@ -21,6 +21,15 @@ Vec3 DirectionAt(int index);
 // The index of the entry nearest to the unit vector in elevation, then in azimuth. Returns 0
 // when no table exists. Components slightly outside [-1, 1] are treated as +-1.
 int DirectionIndex(Vec3 unit);
+// The same quantisation written from its definition, through asin and atan2: the index it
+// gives is DirectionIndex's for every input. DirectionIndex takes it only near the edges
+// between entries and for input that is not a direction.
+int DirectionIndexByAngles(Vec3 unit);
+// The index DirectionIndex gives the unit vector along (x, y, z), of any length, when that
+// direction lies clear of the edges between entries by far more than the rounding of a unit
+// vector's components to single precision moves it (any such rounding of it then has this
+// index too); -1 when it does not, or when the length is near 0 or huge. 0 without a table.
+int DirectionIndexAlong(double x, double y, double z);
 // Frees the table; DirectionCount() is 0 afterwards.
 void ReleaseDirectionTable();
 

@@ -127,10 +127,13 @@ void ReadGridPlane(Sweep& s, Plane& p, int32_t z, int32_t left, int32_t bottom) 
 // Local plane k holds model plane k - 1; the raw columns start one before the piece's own.
 void ReadRaw(Sweep& s, Plane& p, int32_t k) {
   const int32_t z = k - 1;
+  const bool inBox = z >= 0 && z < s.index.depth;
   // Planes without voxels are the most of a sparse scene's box: an empty slot stays as it is.
-  if (p.rawAny) std::memset(p.raw, 0, static_cast<size_t>(s.rawX) * s.rawY);
+  // A grid's plane within the box is copied over the same rows and columns every time (the
+  // piece's within the model's box), so what the last one left is overwritten whole.
+  if (p.rawAny && !(s.index.grid && inBox)) std::memset(p.raw, 0, static_cast<size_t>(s.rawX) * s.rawY);
   p.rawAny = false;
-  if (z < 0 || z >= s.index.depth) return;
+  if (!inBox) return;
   const int32_t left = s.index.minX + s.box.x0 - ModelPieceBorder - 1;
   const int32_t bottom = s.index.minY + s.box.y0 - ModelPieceBorder - 1;
   if (s.index.grid) {
@@ -166,7 +169,8 @@ void CountSolid(Sweep& s, Plane& p) {
 }
 
 // The clock's filter on the solid (255 inside, 0 outside): the 27 neighbours and the centre
-// three times more, over 30; (n + 3c) 255 / 30 is exactly (n + 3c) 17 / 2, at most 255.
+// three times more, over 30; (n + 3c) 255 / 30 is exactly (n + 3c) 17 / 2, at most 255, and
+// with s = n + 3c (at most 30) that is 8 s + s / 2, which stays within a byte throughout.
 void SmoothAndMark(Sweep& s, Plane& p, int32_t k) {
   const Plane& below = PlaneAt(s, k - 1);
   const Plane& above = k + 1 < s.sizeZ ? s.planes[(k + 1) % Ring] : s.empty;
@@ -204,7 +208,8 @@ void SmoothAndMark(Sweep& s, Plane& p, int32_t k) {
     const uint8_t* c = (above.countsAny ? above.counts : s.empty.counts) + row;
     uint8_t* out = p.smooth + row;
     for (int32_t x = 0; x < s.sizeX; ++x) {
-      out[x] = static_cast<uint8_t>((a[x] + b[x] + c[x] + 3 * marks[x]) * 17 / 2);
+      const uint8_t sum = static_cast<uint8_t>(a[x] + b[x] + c[x] + 3 * marks[x]);
+      out[x] = static_cast<uint8_t>(sum * 8 + sum / 2);
     }
   }
   if (!p.smoothAny) std::memset(p.smooth, 0, static_cast<size_t>(s.sizeX) * s.sizeY);
@@ -292,7 +297,7 @@ bool ListLevel(Sweep& s, const LevelPlanes& l, NormalIndexCache& normals, VoxelS
       const DensityGradient g = SurfaceGradient(
           GradientAt(l.smooth[0], l.smooth[1], l.smooth[2], l.sizeX, x, y), l.marks[0],
           l.marks[1], l.marks[2], i, l.sizeX);
-      PrefetchNormalIndex(normals, g, l.zScale);
+      if (!normals.passedBy) PrefetchNormalIndex(normals, g, l.zScale);
       pendingX[pending] = x;
       pendingGradients[pending++] = g;
     }

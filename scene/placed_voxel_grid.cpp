@@ -2,10 +2,38 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos/large_pages.h"
 #include "scene/placed_voxels.h"
 
 namespace {
+
+#if defined(__SSE2__)
+// The eight entries from entry on (32 bytes) fill eight cells side by side in x when they
+// list x, x + 1, ... x + 7 of one row, each with a colour: then their colours, in order, are
+// stored at to, else nothing is. Little-endian: an entry is one word with x in its lowest byte.
+bool StoreEightInARow(const uint8_t* entry, uint8_t* origin, int64_t along1, int64_t along2) {
+  if (entry[0] > 248) return false;  // the row would end within the eight
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + 16));
+  const __m128i position = _mm_set1_epi32(0xFFFFFF);
+  const __m128i cell = _mm_shuffle_epi32(_mm_and_si128(first, position), 0);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colours0 = _mm_srli_epi32(first, 24), colours1 = _mm_srli_epi32(second, 24);
+  const __m128i inRow0 = _mm_cmpeq_epi32(_mm_and_si128(first, position), _mm_add_epi32(cell, _mm_setr_epi32(0, 1, 2, 3)));
+  const __m128i inRow1 =
+      _mm_cmpeq_epi32(_mm_and_si128(second, position), _mm_add_epi32(cell, _mm_setr_epi32(4, 5, 6, 7)));
+  const __m128i empty = _mm_or_si128(_mm_cmpeq_epi32(colours0, zero), _mm_cmpeq_epi32(colours1, zero));
+  if (_mm_movemask_epi8(_mm_andnot_si128(empty, _mm_and_si128(inRow0, inRow1))) != 0xFFFF) return false;
+  // The colours, 0..255 in each word, narrowed to bytes without saturating.
+  const __m128i colours = _mm_packus_epi16(_mm_packs_epi32(colours0, colours1), zero);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(origin + entry[0] + along1 * entry[1] + along2 * entry[2]), colours);
+  return true;
+}
+#endif
 
 // Most cells of a model are empty or full in long runs: rows are looked at eight cells at once.
 bool HoldsSolid(const uint8_t* cells, int64_t count) {
@@ -47,6 +75,12 @@ void GatherVoxelsThroughGrid(const std::vector<PlacedEntries>& models, const std
       // Files mostly list a row's voxels in turn along the first coordinate, which this
       // placement keeps in x: four such entries fill four cells side by side at once.
       for (; end - entry >= 16; entry += 4) {
+#if defined(__SSE2__)
+        if (end - entry >= 32 && StoreEightInARow(entry, origin, along1, along2)) {
+          entry += 28;
+          continue;
+        }
+#endif
         uint32_t word[4];
         for (int i = 0; i < 4; ++i) {
           const uint8_t* e = entry + 4 * i;

@@ -2,28 +2,15 @@
 
 #include <cmath>
 
-DensityGradient GradientAt(const uint8_t* previous, const uint8_t* current, const uint8_t* next, int32_t sizeX,
-                           int32_t x, int32_t y) {
-  const int64_t row = sizeX;
-  const int64_t i = y * row + x;
-  const uint8_t* p = previous + i;
-  const uint8_t* c = current + i;
-  const uint8_t* n = next + i;
-  // Each cross: the centre and its four neighbours in the two other directions.
-  const int32_t right = c[1] + c[1 - row] + c[1 + row] + p[1] + n[1];
-  const int32_t left = c[-1] + c[-1 - row] + c[-1 + row] + p[-1] + n[-1];
-  const int32_t above = c[row] + c[row - 1] + c[row + 1] + p[row] + n[row];
-  const int32_t below = c[-row] + c[-row - 1] + c[-row + 1] + p[-row] + n[-row];
-  const int32_t front = n[0] + n[-1] + n[1] + n[-row] + n[row];
-  const int32_t back = p[0] + p[-1] + p[1] + p[-row] + p[row];
-  return DensityGradient{right - left, above - below, front - back};
+Vec3 ScaledGradient(DensityGradient gradient, float zScale) {
+  // Single-precision products, as the normal indices of every object depend on them.
+  return Vec3{0.1f * static_cast<float>(gradient.dx), 0.1f * static_cast<float>(gradient.dy),
+              0.1f * static_cast<float>(gradient.dz) / zScale};
 }
 
 Vec3 NormalFromGradient(DensityGradient gradient, float zScale) {
-  // Single-precision products, as the normal indices of every object depend on them.
-  const float gx = 0.1f * static_cast<float>(gradient.dx);
-  const float gy = 0.1f * static_cast<float>(gradient.dy);
-  const float gz = 0.1f * static_cast<float>(gradient.dz) / zScale;
+  const Vec3 g = ScaledGradient(gradient, zScale);
+  const float gx = g.x, gy = g.y, gz = g.z;
   const float length2 = gx * gx + gy * gy + gz * gz;
   if (length2 < 0.00001) return Vec3{1.0f, 0.0f, 0.0f};
   // The square root in double and one rounding per component, as every normalisation does.

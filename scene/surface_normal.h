@@ -14,12 +14,31 @@ struct DensityGradient {
 };
 
 // The gradient at voxel (x, y) of current, with the planes before and after it given apart;
-// all three are X bytes per row, 1 <= x <= X - 2 and the row y has rows on both sides.
-DensityGradient GradientAt(const uint8_t* previous, const uint8_t* current, const uint8_t* next, int32_t sizeX,
-                           int32_t x, int32_t y);
+// all three are X bytes per row, 1 <= x <= X - 2 and the row y has rows on both sides. Inline:
+// the builds call it for every surface voxel.
+inline DensityGradient GradientAt(const uint8_t* previous, const uint8_t* current, const uint8_t* next,
+                                  int32_t sizeX, int32_t x, int32_t y) {
+  const int64_t row = sizeX;
+  const int64_t i = y * row + x;
+  const uint8_t* p = previous + i;
+  const uint8_t* c = current + i;
+  const uint8_t* n = next + i;
+  // Each cross: the centre and its four neighbours in the two other directions.
+  const int32_t right = c[1] + c[1 - row] + c[1 + row] + p[1] + n[1];
+  const int32_t left = c[-1] + c[-1 - row] + c[-1 + row] + p[-1] + n[-1];
+  const int32_t above = c[row] + c[row - 1] + c[row + 1] + p[row] + n[row];
+  const int32_t below = c[-row] + c[-row - 1] + c[-row + 1] + p[-row] + n[-row];
+  const int32_t front = n[0] + n[-1] + n[1] + n[-row] + n[row];
+  const int32_t back = p[0] + p[-1] + p[1] + p[-row] + p[row];
+  return DensityGradient{right - left, above - below, front - back};
+}
 
-// The unit vector along (0.1 dx, 0.1 dy, 0.1 dz / zScale), in single precision with the
-// square root taken in double; (1, 0, 0) when the gradient vanishes.
+// (0.1 dx, 0.1 dy, 0.1 dz / zScale) in single precision: the vector that NormalFromGradient
+// makes unit.
+Vec3 ScaledGradient(DensityGradient gradient, float zScale);
+
+// The unit vector along ScaledGradient, in single precision with the square root taken in
+// double; (1, 0, 0) when the gradient vanishes.
 Vec3 NormalFromGradient(DensityGradient gradient, float zScale);
 
 // Writes the unit density gradient at voxel (x, y) of plane into out (it points from low to

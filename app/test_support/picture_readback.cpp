@@ -5,12 +5,19 @@
 #include <mutex>
 
 #include "platform/win/win.h"
+#include "render/frame/display_surface.h"
 #include "render/pass/renderer.h"
 
 namespace {
 
+// The picture lies in the bitmap's memory at the buffer's layout only once the bitmap has the
+// buffer's size (a pass given up after a size change leaves it at the last one).
+bool Readable(const Renderer& renderer) {
+  return renderer.surface.bits && BitmapMatchesBuffer(renderer);
+}
+
 bool Covers(const Renderer& renderer, int32_t x, int32_t y) {
-  return renderer.surface.bits && x < renderer.size.width && y < renderer.size.height;
+  return Readable(renderer) && x < renderer.size.width && y < renderer.size.height;
 }
 
 uint32_t PictureAt(const Renderer& renderer, int32_t x, int32_t y) {
@@ -31,7 +38,7 @@ void Note(PictureDifference* difference, int32_t x, int32_t y, uint32_t actual, 
 
 PixelPicture ReadRenderedPicture(const Renderer& renderer, int32_t width, int32_t height) {
   PixelPicture picture;
-  if (!renderer.surface.bits) return picture;
+  if (!Readable(renderer)) return picture;
   picture.width = std::clamp(width, 0, renderer.size.width);
   picture.height = std::clamp(height, 0, renderer.size.height);
   picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);

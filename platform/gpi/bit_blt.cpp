@@ -1,7 +1,6 @@
 #include "platform/gpi/bit_blt.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 #include "platform/gpi/gpi_records.h"
@@ -30,18 +29,6 @@ Copy Clip(Copy copy, const PixelSurface& target, const PixelSurface& source) {
   return copy;
 }
 
-// memmove per row, and rows in the order that does not overwrite unread source rows, so a
-// copy within one surface works too.
-void CopyRows(PixelSurface& target, const PixelSurface& source, const Copy& copy) {
-  const size_t rowBytes = static_cast<size_t>(copy.width) * sizeof(uint32_t);
-  const bool topFirst = &target == &source && copy.targetY > copy.sourceY;
-  for (int64_t k = 0; k < copy.height; ++k) {
-    const int64_t r = topFirst ? copy.height - 1 - k : k;
-    std::memmove(target.row(static_cast<int32_t>(copy.targetY + r)) + copy.targetX,
-                 source.row(static_cast<int32_t>(copy.sourceY + r)) + copy.sourceX, rowBytes);
-  }
-}
-
 }  // namespace
 
 LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL* points, LONG rop, ULONG) {
@@ -68,7 +55,8 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL* points, LONG ro
     }
     copy = Clip(wanted, to, from);
     if (copy.width <= 0 || copy.height <= 0) return GPI_OK;
-    CopyRows(to, from, copy);
+    CopySurfacePixels(to, copy.targetX, copy.targetY, from, copy.sourceX, copy.sourceY, copy.width,
+                      copy.height);
   }
   to.notifyChanged(RECTL{static_cast<LONG>(copy.targetX), static_cast<LONG>(copy.targetY),
                          static_cast<LONG>(copy.targetX + copy.width),

@@ -1,6 +1,8 @@
 #include "platform/gpi/bitmaps.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/gpi/gpi_records.h"
@@ -9,7 +11,8 @@
 namespace {
 
 constexpr LONG kMaxSide = 32768;
-constexpr int64_t kMaxPixels = int64_t{1} << 26;
+// Enough for the buffer of the largest window: 8192 pixels a side, rounded up and 32 more.
+constexpr int64_t kMaxPixels = int64_t{8224} * 8224;
 
 // Planes, bits per pixel and compression of the one format, and a sane size.
 bool IsSupportedLayout(const BITMAPINFOHEADER2& header) {
@@ -26,6 +29,12 @@ int64_t RowStride(LONG width) { return (int64_t{width} * 3 + 3) / 4 * 4; }
 // the lock and has clipped rows and columns to the surface.
 void StoreBgrRows(PixelSurface& surface, int32_t firstRow, int32_t rows, int32_t columns,
                   const BYTE* bits, int64_t stride) {
+  if (surface.layout() == PixelSurface::Layout::packed) {
+    for (int32_t r = 0; r < rows; ++r) {
+      std::memcpy(surface.bytesRow(firstRow + r), bits + r * stride, 3 * static_cast<size_t>(columns));
+    }
+    return;
+  }
   for (int32_t r = 0; r < rows; ++r) {
     const BYTE* source = bits + r * stride;
     uint32_t* target = surface.row(firstRow + r);
@@ -43,14 +52,16 @@ HBITMAP GpiCreateBitmap(HPS ps, const BITMAPINFOHEADER2* header, ULONG options,
   if (FindSpace(ps) == nullptr || header == nullptr || !IsSupportedLayout(*header)) {
     return nullptr;
   }
-  if (options != 0 && options != CBM_INIT) return nullptr;
-  const bool initialise = options == CBM_INIT;
+  if ((options & ~(CBM_INIT | CBM_PACKED)) != 0) return nullptr;
+  const bool initialise = (options & CBM_INIT) != 0;
+  const PixelSurface::Layout layout =
+      (options & CBM_PACKED) != 0 ? PixelSurface::Layout::packed : PixelSurface::Layout::words;
   if (initialise && (bits == nullptr || info == nullptr || !IsSupportedLayout(info->header))) {
     return nullptr;
   }
   auto record = std::make_unique<BitmapRecord>();
   try {
-    record->pixels = std::make_shared<PixelSurface>(header->width, header->height);
+    record->pixels = std::make_shared<PixelSurface>(header->width, header->height, layout);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -90,16 +101,42 @@ LONG GpiSetBitmapBits(HPS ps, LONG firstScan, LONG scans, const BYTE* bits,
   if (space == nullptr || space->bitmap == nullptr || !space->surface) return GPI_ALTERROR;
   if (firstScan < 0 || scans < 0 || bits == nullptr || info == nullptr) return GPI_ALTERROR;
   if (!IsSupportedLayout(info->header)) return GPI_ALTERROR;
-  LONG lines = 0;
   const int64_t stride = RowStride(info->header.width);
-  DrawLocked(*space->surface, [&](PixelSurface& surface) {
+  PixelSurface& surface = *space->surface;
+  LONG lines = 0;
+  int32_t columns = 0;
+  {
+    std::lock_guard<std::mutex> guard(surface.mutex());
     const LONG available = firstScan < surface.height() ? surface.height() - firstScan : 0;
     lines = std::min(scans, available);
-    const int32_t columns = std::min(info->header.width, surface.width());
+    columns = std::min(info->header.width, surface.width());
     StoreBgrRows(surface, firstScan, lines, columns, bits, stride);
-    return lines > 0 ? RECTL{0, firstScan, columns, firstScan + lines} : RECTL{0, 0, 0, 0};
-  });
+  }
+  if (lines > 0 && columns > 0) surface.notifyChanged(RECTL{0, firstScan, columns, firstScan + lines});
   return lines;
+}
+
+BOOL GpiResizeBitmap(HBITMAP bitmap, const BITMAPINFOHEADER2* header, ULONG options) {
+  if (header == nullptr || !IsSupportedLayout(*header) || (options & ~RBM_DISCARD) != 0) return 0;
+  std::shared_ptr<PixelSurface> pixels;
+  {
+    GpiHandleTable& handles = GpiHandles();
+    std::lock_guard<std::mutex> guard(handles.mutex);
+    auto found = bitmap != nullptr ? handles.bitmaps.find(bitmap) : handles.bitmaps.end();
+    if (found == handles.bitmaps.end()) return 0;
+    pixels = found->second->pixels;
+  }
+  std::lock_guard<std::mutex> guard(pixels->mutex());
+  try {
+    if (options & RBM_DISCARD) {
+      pixels->resizeDiscarding(header->width, header->height);
+    } else {
+      pixels->resize(header->width, header->height);
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
 }
 
 BOOL GpiDeleteBitmap(HBITMAP bitmap) {

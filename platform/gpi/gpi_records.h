@@ -2,6 +2,7 @@
 // tell an issued handle from a null, stale or foreign one. Internal to the graphics services.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -70,6 +71,11 @@ PresentationSpaceRecord* FindSpace(HPS ps);
 // Resolves a colour given in the space's mode to 0x00RRGGBB; false when out of range.
 bool ResolveColour(const PresentationSpaceRecord& space, LONG colour, uint32_t* rgb);
 
+// Runs draw on a packed surface (the caller holds its lock) through a copy of its pixels in
+// words, the layout every drawing routine writes, and packs back the rectangle draw returns.
+// Nothing is drawn when the copy cannot be allocated.
+RECTL DrawPackedThroughWords(PixelSurface& packed, const std::function<RECTL(PixelSurface&)>& draw);
+
 // Runs draw(surface) under the surface's lock; draw returns the rectangle it changed.
 // Listeners hear of a non-empty change after the lock is released.
 template <class Draw>
@@ -77,7 +83,9 @@ void DrawLocked(PixelSurface& surface, Draw draw) {
   RECTL changed;
   {
     std::lock_guard<std::mutex> guard(surface.mutex());
-    changed = draw(surface);
+    changed = surface.layout() == PixelSurface::Layout::words
+                  ? draw(surface)
+                  : DrawPackedThroughWords(surface, draw);
   }
   if (changed.xRight > changed.xLeft && changed.yTop > changed.yBottom) {
     surface.notifyChanged(changed);

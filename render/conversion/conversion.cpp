@@ -170,6 +170,7 @@ void NoteConversion(Renderer& renderer, uint32_t background) {
 
 RECTL ConvertFrameBuffer(Renderer& renderer, uint32_t background) {
   const ConversionPlan plan = PlanConversion(renderer, background);
+  SizeBitmapToBuffer(renderer);
   ConversionTables tables;
   TakeConversionTables(renderer, &tables);
   CopyFlatTables(renderer, &tables, 0);

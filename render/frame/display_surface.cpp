@@ -79,46 +79,38 @@ void OpenMemoryContext(DisplaySurface* surface) {
   LONG formats[2] = {0, 0};
   GpiQueryDeviceBitmapFormats(surface->memoryPS, 2, formats);
   surface->bitmapHeader = MakeHeader(16, 16);
-  surface->bitmapInfo.header = surface->bitmapHeader;
+}
+
+// Gives the bitmap the buffer's size, making it at the first call, and points the picture at
+// its pixels. A bitmap of another size holds no picture of this one: its pixels are left for the
+// conversion to write.
+void SizeBitmap(DisplaySurface* surface, const BufferSize& size) {
+  surface->bitmapHeader.width = size.width;
+  surface->bitmapHeader.height = size.height;
+  if (!surface->bitmap) {
+    surface->bitmap =
+        GpiCreateBitmap(surface->memoryPS, &surface->bitmapHeader, CBM_PACKED, nullptr, nullptr);
+    if (!surface->bitmap || GpiSetBitmap(surface->memoryPS, surface->bitmap) != nullptr) {
+      FailForMemory();
+    }
+    surface->bitmapPixels = GpiQuerySurface(surface->memoryPS);
+  } else if (!GpiResizeBitmap(surface->bitmap, &surface->bitmapHeader, RBM_DISCARD)) {
+    FailForMemory();
+  }
+  if (!surface->bitmapPixels) FailForMemory();
+  std::lock_guard<std::mutex> guard(surface->bitmapPixels->mutex());
+  // Rows of a width that is a multiple of 4 need no padding: the picture's rows are the
+  // bitmap's.
+  if (surface->bitmapPixels->stride() != 3 * static_cast<size_t>(size.width)) std::abort();
+  surface->bits = surface->bitmapPixels->bytesRow(0);
+  surface->bitmapWidth = size.width;
+  surface->bitmapHeight = size.height;
 }
 
 void Blit(const DisplaySurface& surface, HPS target, const RECTL& region) {
   POINTL points[3] = {
       {region.xLeft, region.yBottom}, {region.xRight, region.yTop}, {region.xLeft, region.yBottom}};
   GpiBitBlt(target, surface.memoryPS, 3, points, ROP_SRCCOPY, BBO_IGNORE);
-}
-
-// Replaces the region of the selected bitmap's pixels by the region of the picture: what
-// GpiSetBitmapBits does for whole rows, limited to the columns that changed.
-void StoreRegionInBitmap(const Renderer& renderer, const RECTL& region) {
-  std::shared_ptr<PixelSurface> pixels = GpiQuerySurface(renderer.surface.memoryPS);
-  if (!pixels) return;
-  {
-    std::lock_guard<std::mutex> guard(pixels->mutex());
-    if (pixels->width() < region.xRight || pixels->height() < region.yTop) return;
-    for (int32_t y = region.yBottom; y < region.yTop; ++y) {
-      const uint8_t* source =
-          renderer.surface.bits + 3 * static_cast<size_t>(renderer.size.rowOffsets[y]);
-      uint32_t* row = pixels->row(y);
-      // Four bytes read per pixel: the picture has spare bytes after its last row.
-      for (int32_t x = region.xLeft; x < region.xRight; ++x) {
-        uint32_t colour;
-        std::memcpy(&colour, source + 3 * x, 4);
-        row[x] = colour & 0xFFFFFFu;
-      }
-    }
-  }
-  pixels->notifyChanged(region);
-}
-
-// Brings the bitmap up to the picture.
-void CatchUpBitmap(DisplaySurface* surface) {
-  if (!surface->bitmapLags) return;
-  surface->bitmapLags = false;
-  GpiSetBitmap(surface->memoryPS, surface->bitmap);
-  GpiSetBitmapBits(surface->memoryPS, 0, surface->bitmapHeight, surface->bits,
-                   &surface->bitmapInfo);
-  GpiSetBitmap(surface->memoryPS, nullptr);
 }
 
 // The target's surface and its count of size changes now (null and 0 without a surface).
@@ -149,33 +141,40 @@ void SetRenderWindowPS(Renderer& renderer, HPS ps) {
   Window().picturePresented = false;
 }
 
+void CloseDisplaySurface(DisplaySurface* surface) {
+  if (surface->memoryPS) GpiSetBitmap(surface->memoryPS, nullptr);
+  if (surface->bitmap) GpiDeleteBitmap(surface->bitmap);
+  if (surface->memoryPS) GpiDestroyPS(surface->memoryPS);
+  if (surface->memoryContext) DevCloseDC(surface->memoryContext);
+  surface->bitmap = nullptr;
+  surface->bitmapPixels.reset();
+  surface->memoryPS = nullptr;
+  surface->memoryContext = nullptr;
+  surface->bits = nullptr;
+}
+
 void SizeDisplaySurface(Renderer& renderer, const RECTL& rect) {
   DisplaySurface& surface = renderer.surface;
-  const BufferSize& size = renderer.size;
+  const int32_t width = renderer.size.width;
+  const int32_t height = renderer.size.height;
   if (SetBufferSize(&renderer.size, static_cast<int64_t>(rect.xRight) - rect.xLeft,
                     static_cast<int64_t>(rect.yTop) - rect.yBottom) != 0) {
     FailForMemory();
   }
-  // The picture is about to take another size and the bitmap must keep the last picture shown.
-  if (surface.bitmapWidth != size.width || surface.bitmapHeight != size.height) {
-    CatchUpBitmap(&surface);
-  }
-  const size_t needed = 3 * static_cast<size_t>(size.width) * (size.height + 2) + 4;
-  if (!surface.bits || needed != surface.bitsBytes) {
-    // The block holds no picture of the new size, even where that is the size of the last one
-    // converted.
+  // What the bitmap holds is no picture of the new size, even where that is the size of the
+  // last one converted.
+  if (renderer.size.width != width || renderer.size.height != height) {
     InvalidatePicture(&surface.picture);
-    surface.bitsBytes = needed;
-    // A window made smaller and then larger again within the largest size seen keeps its
-    // block: a fresh one would cost a page fault on every page at its first conversion.
-    if (!surface.bits || needed > surface.bitsCapacity) {
-      std::free(surface.bits);
-      surface.bits = static_cast<uint8_t*>(std::malloc(needed));
-      if (!surface.bits) FailForMemory();
-      surface.bitsCapacity = needed;
-    }
   }
   if (!surface.memoryContext) OpenMemoryContext(&surface);
+  if (!surface.bitmap) SizeBitmap(&surface, renderer.size);
+}
+
+void SizeBitmapToBuffer(Renderer& renderer) {
+  if (!renderer.surface.memoryContext || BitmapMatchesBuffer(renderer)) return;
+  // A window made smaller and then larger again within the largest size seen keeps its block:
+  // a fresh one would cost a page fault on every page at its first conversion.
+  SizeBitmap(&renderer.surface, renderer.size);
 }
 
 bool BitmapMatchesBuffer(const Renderer& renderer) {
@@ -184,43 +183,14 @@ bool BitmapMatchesBuffer(const Renderer& renderer) {
          surface.bitmapHeight == renderer.size.height;
 }
 
-void PresentImage(Renderer& renderer, HPS target, int recreate) {
-  DisplaySurface& surface = renderer.surface;
-  if (!surface.memoryPS || !surface.bits) return;
-  if (recreate) {
-    GpiSetBitmap(surface.memoryPS, nullptr);
-    if (surface.bitmap) GpiDeleteBitmap(surface.bitmap);
-    surface.bitmapHeader.width = renderer.size.width;
-    surface.bitmapHeader.height = renderer.size.height;
-    surface.bitmapInfo.header = surface.bitmapHeader;
-    surface.bitmap = GpiCreateBitmap(surface.memoryPS, &surface.bitmapHeader, CBM_INIT,
-                                     surface.bits, &surface.bitmapInfo);
-    surface.bitmapLags = false;
-    surface.bitmapWidth = surface.bitmap ? renderer.size.width : 0;
-    surface.bitmapHeight = surface.bitmap ? renderer.size.height : 0;
-    if (!surface.bitmap) return;
-    GpiSetBitmap(surface.memoryPS, surface.bitmap);
-  } else {
-    if (!surface.bitmap) return;
-    GpiSetBitmap(surface.memoryPS, surface.bitmap);
-    // After a size change whose pass was abandoned the picture no longer fits the bitmap or
-    // was never converted, and the bitmap still holds the last picture shown.
-    if (BitmapMatchesBuffer(renderer) && PictureIsConverted(renderer)) {
-      GpiSetBitmapBits(surface.memoryPS, 0, renderer.size.height, surface.bits,
-                       &surface.bitmapInfo);
-      surface.bitmapLags = false;
-    }
-  }
-  BlitWhole(&surface, target);
-  GpiSetBitmap(surface.memoryPS, nullptr);
+void PresentImage(Renderer& renderer, HPS target) {
+  if (!renderer.surface.bitmap) return;
+  BlitWhole(&renderer.surface, target);
 }
 
 void PresentImageRegion(Renderer& renderer, HPS target, const RECTL& region) {
   if (!BitmapMatchesBuffer(renderer)) return;
   DisplaySurface& display = renderer.surface;
-  CatchUpBitmap(&display);
-  GpiSetBitmap(display.memoryPS, display.bitmap);
-  if (!RegionIsEmpty(region)) StoreRegionInBitmap(renderer, region);
   const auto [surface, resizeCount] = TargetSizeState(target);
   if (surface && surface == display.presentedSurface.lock() &&
       resizeCount == display.presentedResizeCount) {
@@ -229,7 +199,6 @@ void PresentImageRegion(Renderer& renderer, HPS target, const RECTL& region) {
   } else {
     BlitWhole(&display, target);
   }
-  GpiSetBitmap(display.memoryPS, nullptr);
 }
 
 bool BeginDirectPresentation(const Renderer& renderer, HPS target,
@@ -245,14 +214,52 @@ bool BeginDirectPresentation(const Renderer& renderer, HPS target,
   return true;
 }
 
+bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
+                                  DirectPresentation* presentation) {
+  if (!BitmapMatchesBuffer(renderer)) return false;
+  std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
+  if (!surface) return false;
+  std::unique_lock<std::mutex> lock(surface->mutex());
+  presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height()};
+  presentation->whole = true;
+  presentation->lock = std::move(lock);
+  presentation->surface = std::move(surface);
+  return true;
+}
+
 void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
-                           const RECTL& region) {
-  renderer.surface.bitmapLags = true;
+                           const RECTL& region, const RECTL& overdrawn) {
+  const DisplaySurface& display = renderer.surface;
   const WindowPixels pixels = presentation->pixels;
+  const RECTL shownArea{0, 0, std::min(display.bitmapWidth, pixels.width),
+                        std::min(display.bitmapHeight, pixels.height)};
+  if (presentation->whole) {
+    // The size state is taken under the lock that the conversion held, so no resize came
+    // between the pixels and the record.
+    renderer.surface.presentedSurface = presentation->surface;
+    renderer.surface.presentedResizeCount = presentation->surface->resizeCount();
+    presentation->lock.unlock();
+    NotePicturePresented();
+    if (!RegionIsEmpty(shownArea)) presentation->surface->notifyChanged(shownArea);
+    presentation->surface.reset();
+    return;
+  }
+  const RECTL repaired = RegionIntersection(overdrawn, shownArea);
+  if (!RegionIsEmpty(repaired)) {
+    // The conversion wrote only what changed; the rest of the feedback's part comes from the
+    // picture, which nobody but this thread writes.
+    std::lock_guard<std::mutex> guard(display.bitmapPixels->mutex());
+    CopySurfacePixels(*presentation->surface, repaired.xLeft, repaired.yBottom,
+                      *display.bitmapPixels, repaired.xLeft, repaired.yBottom,
+                      repaired.xRight - repaired.xLeft, repaired.yTop - repaired.yBottom);
+  }
   presentation->lock.unlock();
-  const RECTL shown{region.xLeft, region.yBottom, std::min(region.xRight, pixels.width),
-                    std::min(region.yTop, pixels.height)};
+  const RECTL shown = RegionIntersection(region, shownArea);
   if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
+  if (!RegionIsEmpty(repaired)) {
+    presentation->surface->notifyChanged(repaired);
+    NoteRegionPresented(RegionUnion(region, repaired), shownArea);
+  }
   presentation->surface.reset();
 }
 

@@ -1,5 +1,5 @@
-// The display surface: the 24-bit picture, the off-screen bitmap it is copied into, and the
-// copy of that bitmap to the render window's presentation space.
+// The display surface: the 24-bit picture, kept in the off-screen bitmap that is blitted to
+// the render window's presentation space, and the conversion's way straight into the window.
 #pragma once
 
 #include <cstdint>
@@ -17,26 +17,24 @@ struct Renderer;
 // The picture of a renderer and how it reaches the render window. Drawing thread only.
 struct DisplaySurface {
   // The picture: height rows of 3 x width bytes of the renderer's BufferSize, bottom row first,
-  // each pixel blue, green, red, with spare bytes after the last row.
+  // each pixel blue, green, red, with spare bytes after the last row. It is the memory of the
+  // bitmap below, a packed one of the buffer's size (its rows padded to 4 bytes are exactly
+  // 3 x width bytes, the width being a multiple of 32), so the conversion writes the bitmap
+  // itself and nothing copies the picture into it.
   uint8_t* bits = nullptr;
-  size_t bitsBytes = 0;     // that the size in use needs
-  size_t bitsCapacity = 0;  // of the block allocated: the largest size's since it was
   PictureRecord picture;
   // The render window's presentation space (pels, micro, associated with the window's device
   // context), on which the picture is blitted and an empty scene is filled.
   HPS windowPS = nullptr;
-  // The off-screen bitmap the picture is copied into, on a memory device context opened at
-  // the first sizing.
+  // The memory device context opened at the first sizing, its presentation space and the
+  // bitmap, selected into it for good, whose pixels the picture is.
   HDC memoryContext = nullptr;
   HPS memoryPS = nullptr;
   BITMAPINFOHEADER2 bitmapHeader{};
-  BITMAPINFO2 bitmapInfo{};
   HBITMAP bitmap = nullptr;
+  std::shared_ptr<PixelSurface> bitmapPixels;
   int32_t bitmapWidth = 0;
   int32_t bitmapHeight = 0;
-  // Set by a direct presentation: the window and the picture are newer than the bitmap, which
-  // then has the size of the buffer.
-  bool bitmapLags = false;
   // The window surface that the whole picture was last copied to, and its count of size changes
   // then. A window made smaller and then as large again keeps its size but not its pixels: only
   // the count tells. Held weakly, so that a surface made later at the same address is never
@@ -49,30 +47,35 @@ struct DisplaySurface {
   LONG presentedHeight = -1;
 };
 
+// Releases the bitmap, the memory presentation space and its device context.
+void CloseDisplaySurface(DisplaySurface* surface);
+
 // Sets the presentation space the renderer draws on; a new target has never been shown the
 // picture.
 void SetRenderWindowPS(Renderer& renderer, HPS ps);
 
-// Sizes the buffers for the render window rectangle, allocates the picture afresh when its
-// block is too small for the size (a kept block of another size counts as holding no picture)
-// and, on the first call, opens the memory device context and its presentation space.
-// An allocation failure ends the process through FailForMemory (exit code 1).
+// Sizes the buffers for the render window rectangle (a picture of another size counts as none)
+// and, on the first call, opens the memory device context and its presentation space and makes
+// the bitmap. An allocation failure ends the process through FailForMemory (exit code 1).
 void SizeDisplaySurface(Renderer& renderer, const RECTL& rect);
+
+// Gives the bitmap the buffers' size before a conversion writes the picture into it; until
+// then it keeps the last picture shown, which a pass given up after a size change leaves on the
+// screen. The bitmap keeps its memory within the largest size seen. FailForMemory when the
+// pixels cannot be had.
+void SizeBitmapToBuffer(Renderer& renderer);
 
 // True when a bitmap exists with the size of the buffers.
 bool BitmapMatchesBuffer(const Renderer& renderer);
 
-// Copies the picture to the target with its lower-left corner at the target's lower-left
-// corner. recreate: make a new bitmap of the buffers' size from the picture (needed when the
-// size changed or no bitmap exists); otherwise the existing bitmap is shown again, refreshed
-// from the picture when the sizes agree. Without a bitmap and without recreate nothing happens.
-void PresentImage(Renderer& renderer, HPS target, int recreate);
+// Blits the whole picture to the target with its lower-left corner at the target's lower-left
+// corner. Nothing happens before the first sizing.
+void PresentImage(Renderer& renderer, HPS target);
 
-// Copies the region of the picture into the existing bitmap and blits the region alone to the
-// target (a part noted as overdrawn inside the region counts as shown again), or the whole bitmap
-// when the target's size has changed since the whole picture was last copied to it (a window made
-// smaller and then as large again has lost pixels outside the region). The bitmap must match the
-// buffer (BitmapMatchesBuffer).
+// Blits the region of the picture alone to the target (a part noted as overdrawn inside the
+// region counts as shown again), or the whole picture when the target's size has changed since
+// the whole picture was last copied to it (a window made smaller and then as large again has lost
+// pixels outside the region). The bitmap must match the buffer (BitmapMatchesBuffer).
 void PresentImageRegion(Renderer& renderer, HPS target, const RECTL& region);
 
 // A window surface held locked while a pass converts the picture's changed pixels straight
@@ -81,6 +84,7 @@ struct DirectPresentation {
   std::shared_ptr<PixelSurface> surface;
   std::unique_lock<std::mutex> lock;
   WindowPixels pixels;
+  bool whole = false;  // the conversion writes every pixel of the picture
 };
 
 // Locks the target's surface and returns true when the whole picture was last copied to it and
@@ -89,11 +93,20 @@ struct DirectPresentation {
 bool BeginDirectPresentation(const Renderer& renderer, HPS target,
                              DirectPresentation* presentation);
 
-// Releases the surface after the pixels of the region (the picture's changed part) were
-// written into it, tells the host, and notes that the bitmap now lags behind the picture (it is
-// brought up to date before it is shown or before the picture changes size).
+// Locks the target's surface for a conversion that writes every pixel of the picture, which
+// then needs nothing the window held before: true when the target has a surface and the bitmap
+// matches the buffer; otherwise holds nothing and returns false. Drawing thread.
+bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
+                                  DirectPresentation* presentation);
+
+// Copies the picture over the part of the window noted as overdrawn (feedback drawn over the
+// last picture; the part of it inside the picture and the window), releases the surface after
+// the pixels of the region (the picture's changed part) were written into it as well, and tells
+// the host of both; a part noted as overdrawn inside them counts as shown again. After a whole
+// presentation the window counts as showing the whole picture, as after PresentImage. After a whole
+// presentation the window counts as showing the whole picture, as after PresentImage.
 void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
-                           const RECTL& region);
+                           const RECTL& region, const RECTL& overdrawn);
 
 // Puts the presentation space in RGB colour mode, so that colours given to it are 0x00RRGGBB.
 void SetupColourMode(HPS ps);

@@ -1,5 +1,7 @@
-// How a pass shows its picture: the changed part converted straight into the window while the
-// window still shows the last picture, else the picture through the bitmap.
+// How a pass shows its picture: converted straight into the window when every pixel is
+// converted, or the changed part while the window still shows the last picture but for
+// feedback drawn over part of it (copied over from the picture after the conversion); else
+// the picture blitted from the bitmap.
 #pragma once
 
 #include "platform/types.h"
@@ -7,17 +9,16 @@
 #include "render/frame/display_surface.h"
 
 struct PassPresentation {
-  bool recreate = false;        // the bitmap must be made afresh
   bool keepsPicture = false;    // only the changed part needs showing
-  bool straight = false;        // ... and it goes straight into the window, held in direct
+  bool straight = false;        // the conversion goes straight into the window, held in direct
   RECTL overdrawn{0, 0, 0, 0};  // the part of the window noted as overdrawn, shown again too
   DirectPresentation direct;
 };
 
-// Chooses how the picture of the plan is shown in the window of the rectangle; where it goes
-// straight into the window, the window's surface is locked until FinishPassPresentation.
-// Drawing thread.
-void BeginPassPresentation(const Renderer& renderer, const RECTL& rect, const ConversionPlan& plan,
+// Sizes the bitmap for the conversion and chooses how the picture of the plan is shown in the
+// window of the rectangle; where it goes straight into the window, the window's surface is
+// locked until FinishPassPresentation. Drawing thread.
+void BeginPassPresentation(Renderer& renderer, const RECTL& rect, const ConversionPlan& plan,
                            PassPresentation* presentation);
 
 // The window pixels the conversion writes besides the picture (none unless straight).

@@ -8,7 +8,7 @@
 Renderer::~Renderer() {
   std::free(frame.pixels);
   std::free(frame.tiles.marks);
-  std::free(surface.bits);
+  CloseDisplaySurface(&surface);
   std::free(surface.picture.tiles);
   for (int32_t* room : surface.picture.flatRooms) std::free(room);
 }

@@ -13,7 +13,7 @@
 
 struct Renderer {
   Renderer() = default;
-  // Frees the buffers; the memory device context and the bitmap stay with the window services.
+  // Frees the buffers and releases the bitmap with its memory presentation space and context.
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -107,6 +107,92 @@ TEST_F(DirectionTable, MatchesThePlainDefinitionBitForBit) {
   }
 }
 
+// Directions on and beside every rounding edge of the table: the edges between bands (in
+// elevation) and between the entries of each band and of the equator (in azimuth), each moved
+// by a few units in the last place either way, in both hemispheres and all four quadrants.
+std::vector<Vec3> DirectionsAtTheEdges(int bands) {
+  const double step = Pi / (2 * bands);
+  std::vector<Vec3> out;
+  auto nudged = [&out](Vec3 v) {
+    for (int ulps = -3; ulps <= 3; ++ulps) {
+      Vec3 w = v;
+      for (int i = 0; i < std::abs(ulps); ++i) {
+        w.x = std::nextafter(w.x, ulps > 0 ? 2.0f : -2.0f);
+        w.z = std::nextafter(w.z, ulps > 0 ? -2.0f : 2.0f);
+      }
+      out.push_back(w);
+      out.push_back({v.x, std::nextafter(v.y, ulps > 0 ? 2.0f : -2.0f), v.z});
+    }
+  };
+  // Between bands: elevation (k + 1/2) D, k = 0 being the equator's edge.
+  for (int k = 0; k < bands; ++k) {
+    const double e = (k + 0.5) * step;
+    for (double azimuth : {0.3, 1.9, 3.5, 5.2})
+      for (double sign : {1.0, -1.0})
+        nudged({float(std::cos(e) * std::cos(azimuth)), float(std::cos(e) * std::sin(azimuth)),
+                float(sign * std::sin(e))});
+  }
+  // Between entries: azimuth (j + 1/2) 2 pi / n at the middle elevation of each band.
+  for (int k = 0; k <= DirectionBandCount(); ++k) {
+    const int n = k == 0 ? 4 * bands : DirectionBandSize(k);
+    const double e = k * step;
+    for (int j = 0; j < n; ++j) {
+      const double azimuth = (j + 0.5) * 2 * Pi / n;
+      for (double sign : {1.0, -1.0})
+        nudged({float(std::cos(e) * std::cos(azimuth)), float(std::cos(e) * std::sin(azimuth)),
+                float(sign * std::sin(e))});
+    }
+  }
+  return out;
+}
+
+TEST_F(DirectionTable, GivesTheIndexOfTheAnglesOnEveryEdge) {
+  for (int bands : {1, 2, 7, 32, 41, 64, 100, MaxDirectionBands}) {
+    SCOPED_TRACE(bands);
+    BuildDirectionTable(bands);
+    for (const Vec3& v : DirectionsAtTheEdges(bands))
+      ASSERT_EQ(DirectionIndex(v), DirectionIndexByAngles(v)) << v.x << " " << v.y << " " << v.z;
+    std::mt19937 random(bands);
+    for (int i = 0; i < 100000; ++i) {
+      const Vec3 v = RandomUnit(random);
+      ASSERT_EQ(DirectionIndex(v), DirectionIndexByAngles(v)) << v.x << " " << v.y << " " << v.z;
+    }
+    // Near the poles and the seam at azimuth 0, where the angles change fastest.
+    for (float small : {0.0f, 1e-30f, 1e-7f, 1e-4f, 0.01f})
+      for (const Vec3& v : {Vec3{small, -small, 1}, Vec3{-small, small, -1}, Vec3{1, -small, 0},
+                            Vec3{1, small, -small}, Vec3{-1, -small, small}, Vec3{-small, -1, 0}})
+        ASSERT_EQ(DirectionIndex(v), DirectionIndexByAngles(v)) << v.x << " " << v.y << " " << v.z;
+  }
+}
+
+TEST_F(DirectionTable, AlongAVectorGivesTheIndexOfItsUnitVectorOrDefers) {
+  for (int bands : {1, 7, 32, 64, MaxDirectionBands}) {
+    SCOPED_TRACE(bands);
+    BuildDirectionTable(bands);
+    std::vector<Vec3> directions = DirectionsAtTheEdges(bands);
+    std::mt19937 random(bands);
+    for (int i = 0; i < 100000; ++i) directions.push_back(RandomUnit(random));
+    int clear = 0;
+    for (const Vec3& d : directions) {
+      for (double length : {1.0, 1e-6, 37.5, 1e6}) {
+        const double x = d.x * length, y = d.y * length, z = d.z * length;
+        const int along = DirectionIndexAlong(x, y, z);
+        if (along < 0) continue;
+        ++clear;
+        // The unit vector rounded to single precision, as a normalisation in double gives it.
+        const double norm = std::sqrt(x * x + y * y + z * z);
+        const Vec3 unit{float(x / norm), float(y / norm), float(z / norm)};
+        ASSERT_EQ(along, DirectionIndexByAngles(unit)) << x << " " << y << " " << z;
+      }
+    }
+    // Only directions near an edge defer: nearly all random ones are clear.
+    EXPECT_GT(clear, int(4 * 0.99 * 100000)) << "of " << 4 * directions.size();
+  }
+  EXPECT_EQ(DirectionIndexAlong(0, 0, 0), -1);
+  EXPECT_EQ(DirectionIndexAlong(NAN, 0, 1), -1);
+  EXPECT_EQ(DirectionIndexAlong(0, 0, 1e300), -1);
+}
+
 TEST_F(DirectionTable, EveryEntryQuantisesToItself) {
   for (int bands : {32, 64}) {
     BuildDirectionTable(bands);
@@ -180,6 +266,7 @@ TEST_F(DirectionTable, HandlesDegenerateInput) {
     const int index = DirectionIndex(v);
     EXPECT_GE(index, 0) << v.x << " " << v.y << " " << v.z;
     EXPECT_LT(index, 5244) << v.x << " " << v.y << " " << v.z;
+    EXPECT_EQ(index, DirectionIndexByAngles(v)) << v.x << " " << v.y << " " << v.z;
   }
   Vec3 outside = DirectionAt(5244);
   EXPECT_EQ(outside.x, 0.0f);

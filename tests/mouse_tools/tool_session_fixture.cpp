@@ -296,7 +296,7 @@ uint32_t ToolSession::frame() {
                        rect.yTop - rect.yBottom != lastRect_.yTop - lastRect_.yBottom;
   uint32_t flags = RedrawFlags.exchange(0);
   if (flags == RF_REPAINT && !resized) {
-    PresentImage(*renderer_, renderPS_, 0);
+    PresentImage(*renderer_, renderPS_);
   } else {
     const uint32_t requested = flags;
     if (resized) flags |= RF_RENDER;
@@ -328,6 +328,8 @@ Picture ToolSession::windowPixels() const { return ReadSurface(*WinQueryWindowSu
 Picture ToolSession::renderedPicture() const {
   Picture window = windowPixels();
   Picture picture{window.width, window.height, {}};
+  // Until a conversion has given the bitmap the buffer's size the picture is not at its layout.
+  if (!BitmapMatchesBuffer(*renderer_)) return Picture{0, 0, {}};
   for (int32_t y = 0; y < picture.height; ++y) {
     for (int32_t x = 0; x < picture.width; ++x) {
       const uint8_t* bgr =

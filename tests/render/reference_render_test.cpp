@@ -238,7 +238,7 @@ class Rig {
       in >> std::hex >> colour;
       StoreBackgroundColour(colour);
     } else if (verb == "repaint") {
-      PresentImage(renderer_, renderer_.surface.windowPS, 0);
+      PresentImage(renderer_, renderer_.surface.windowPS);
       reference_.Repaint();
     } else if (verb == "scribble") {
       uint32_t colour;

@@ -5,6 +5,9 @@
 
 #include <bit>
 #include <climits>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
+#include "platform/gpi/gpi.h"
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
@@ -305,7 +309,7 @@ TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
   Pass(window, 0x17);
   // The picture again, as the repaint-only cycle shows it.
   window.Scribble(0x00FF00);
-  PresentImage(renderer_, renderer_.surface.windowPS, 0);
+  PresentImage(renderer_, renderer_.surface.windowPS);
   ExpectWindow(window, Covered(10, 10), kLitColour, kBackground);
   // Feedback drawn over the picture, noted: the next pass replaces all of it.
   window.Scribble(0x00FF00);
@@ -313,6 +317,66 @@ TEST_F(RenderPassTest, OverdrawnWindowIsCopiedWhole) {
   MoveView(12, 10);
   Pass(window, 0x17);
   ExpectWindow(window, Covered(12, 10), kLitColour, kBackground);
+}
+
+// Exclusive-or lines in green on the window, as the tools draw their feedback; returns the
+// pixels they changed (each line drawn once, on a window of zeros).
+PixelSet DrawFeedback(HWND window, const std::vector<std::pair<POINTL, POINTL>>& lines) {
+  auto blank = std::make_shared<PixelSurface>(400, 300);
+  HPS mask = GpiCreateSurfacePS(blank);
+  HPS ps = WinGetPS(window);
+  for (HPS target : {mask, ps}) {
+    GpiCreateLogColorTable(target, 0, LCOLF_RGB, 0, 0, nullptr);
+    GpiSetMix(target, FM_XOR);
+    GpiSetColor(target, 0x00FF00);
+    for (const auto& [from, to] : lines) {
+      GpiMove(target, &from);
+      GpiLine(target, &to);
+    }
+  }
+  WinReleasePS(ps);
+  GpiDestroyPS(mask);
+  PixelSet drawn;
+  std::lock_guard<std::mutex> guard(blank->mutex());
+  for (int32_t y = 0; y < blank->height(); ++y)
+    for (int32_t x = 0; x < blank->width(); ++x)
+      if (blank->pixel(x, y) != 0) drawn.insert({x, y});
+  return drawn;
+}
+
+// A frame under feedback that covers part of the window goes straight into the window: the
+// window then shows the new frame alone, also where the feedback lay far from anything that
+// changed, and feedback drawn again lies over the new frame.
+TEST_F(RenderPassTest, FrameUnderFeedbackShowsTheNewFrameWithTheFeedbackDrawnAgainOverIt) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  AddObject();
+  MoveView(10, 10);
+  Pass(window, 0x17);
+  // One line over the object and one over background that no frame changes.
+  const std::vector<std::pair<POINTL, POINTL>> lines = {{{5, 30}, {30, 5}}, {{200, 150}, {290, 190}}};
+  for (const int32_t tx : {12, 15}) {
+    SCOPED_TRACE(tx);
+    const PixelSet feedback = DrawFeedback(window.window(), lines);
+    ASSERT_GT(feedback.size(), 100u);
+    NoteWindowOverdrawn(RECTL{4, 4, 292, 192});
+    RECTL overdrawn;
+    ASSERT_TRUE(WindowOverdrawnOnlyIn(&overdrawn));
+    MoveView(tx, 10);
+    ASSERT_EQ(Pass(window, 0x17), 0);
+    ExpectWindow(window, Covered(tx, 10), kLitColour, kBackground);
+    EXPECT_TRUE(WindowShowsPicture()) << "the feedback's part counts as shown again";
+
+    DrawFeedback(window.window(), lines);
+    const PixelSet covered = Covered(tx, 10);
+    int wrong = 0;
+    for (const auto& [x, y] : feedback) {
+      const uint32_t frame = covered.count({x, y}) ? kLitColour : kBackground;
+      if (window.Pixel(x, y) != (frame ^ 0x00FF00u) && ++wrong <= 5) {
+        ADD_FAILURE() << "feedback pixel (" << x << ", " << y << ") is " << std::hex
+                      << window.Pixel(x, y) << ", expected " << (frame ^ 0x00FF00u);
+      }
+    }
+  }
 }
 
 TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {
@@ -339,7 +403,7 @@ TEST_F(RenderPassTest, RepaintAfterAnAbandonedResizeShowsTheLastPicture) {
   EXPECT_EQ(Pass(window, 0x17), 1);
   RedrawFlags.store(0);
   window.Scribble(0x00FF00);
-  PresentImage(renderer_, renderer_.surface.windowPS, 0);
+  PresentImage(renderer_, renderer_.surface.windowPS);
   ExpectWindow(window, Covered(5, 5), kLitColour, kBackground);
 }
 

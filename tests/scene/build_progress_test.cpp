@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "geom/normal_directions.h"
@@ -42,8 +41,16 @@ class RecordingHost : public HeadlessHost {
     std::lock_guard<std::mutex> guard(mutex_);
     texts_.clear();
   }
+  // While racing, every reading of the clock is a second after the one before, however
+  // quickly the build runs.
+  int64_t currentTime() override {
+    if (racing_.load()) advanceClock(1000);
+    return HeadlessHost::currentTime();
+  }
+  void race(bool on) { racing_.store(on); }
 
  private:
+  std::atomic<bool> racing_{false};
   std::mutex mutex_;
   std::vector<std::string> texts_;
   std::map<HWND, std::string> last_;
@@ -129,16 +136,9 @@ TEST_F(BuildProgress, RejectedImageLeavesTheFieldAlone) {
 TEST_F(BuildProgress, ShowsBothTotalsSoFarWhenMoreThan200MillisecondsPass) {
   // The clock races ahead while the build runs, so that plane after plane sees more than
   // 200 ms since the last text.
-  std::atomic<bool> building{true};
-  std::thread clock([&] {
-    while (building.load()) {
-      Recorder().advanceClock(1000);
-      std::this_thread::yield();
-    }
-  });
+  Recorder().race(true);
   VoxelObject* object = BuildFromVolume("progress-slow.img", *ring_, 44);
-  building.store(false);
-  clock.join();
+  Recorder().race(false);
   ASSERT_NE(object, nullptr);
   const int32_t full = Total(object->fullSlices, 50);
   const int32_t quarter = Total(object->quarterSlices, 50);

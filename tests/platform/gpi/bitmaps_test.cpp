@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -210,6 +212,125 @@ TEST_F(BitmapTest, TheOneFormatIsOnePlaneOf24Bits) {
   EXPECT_EQ(GpiQueryDeviceBitmapFormats(memoryPs, 2, nullptr), 0);
   EXPECT_EQ(GpiQueryDeviceBitmapFormats(memoryPs, -2, formats), 0);
   EXPECT_EQ(GpiQueryDeviceBitmapFormats(nullptr, 2, formats), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using PackedBitmapTest = MemorySpaceTest;
+
+// A packed bitmap keeps the bits as they were given, padding aside: its surface's rows are the
+// bits' rows.
+TEST_F(PackedBitmapTest, KeepsTheRowsOfItsBits) {
+  for (const auto& [width, height] : {std::pair{5, 3}, std::pair{32, 4}, std::pair{7, 1}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    const BITMAPINFOHEADER2 header = PictureHeader(width, height);
+    const BITMAPINFO2 info = PictureInfo(width, height);
+    const std::vector<BYTE> bits = PictureBits(width, height, 9);
+    HBITMAP bitmap =
+        GpiCreateBitmap(memoryPs, &header, CBM_INIT | CBM_PACKED, bits.data(), &info);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(GpiSetBitmap(memoryPs, bitmap), nullptr);
+    std::shared_ptr<PixelSurface> pixels = GpiQuerySurface(memoryPs);
+    ASSERT_EQ(pixels->layout(), PixelSurface::Layout::packed);
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    EXPECT_EQ(pixels->stride(), stride);
+    for (LONG y = 0; y < height; ++y) {
+      EXPECT_TRUE(std::equal(bits.begin() + y * stride, bits.begin() + y * stride + 3 * width,
+                             pixels->bytesRow(y)))
+          << "row " << y;
+    }
+    GpiSetBitmap(memoryPs, nullptr);
+    GpiDeleteBitmap(bitmap);
+  }
+}
+
+// Scan lines set, lines and fills drawn, and a blit out of it into a window's words: a packed
+// bitmap gives every pixel that a bitmap of words gives.
+TEST_F(PackedBitmapTest, DrawsAndBlitsAsABitmapOfWordsDoes) {
+  constexpr LONG kWidth = 13;
+  constexpr LONG kHeight = 9;
+  const BITMAPINFOHEADER2 header = PictureHeader(kWidth, kHeight);
+  const BITMAPINFO2 info = PictureInfo(kWidth, kHeight);
+  const std::vector<BYTE> bits = PictureBits(kWidth, kHeight, 3);
+  std::vector<std::vector<uint32_t>> shown;
+  for (const ULONG layout : {ULONG{0}, CBM_PACKED}) {
+    HBITMAP bitmap = GpiCreateBitmap(memoryPs, &header, layout, nullptr, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(GpiSetBitmap(memoryPs, bitmap), nullptr);
+    ASSERT_EQ(GpiSetBitmapBits(memoryPs, 1, 6, bits.data(), &info), 6);
+    GpiCreateLogColorTable(memoryPs, 0, LCOLF_RGB, 0, 0, nullptr);
+    const RECTL box{2, 1, 7, 5};
+    ASSERT_EQ(WinFillRect(memoryPs, &box, 0x204060), 1);
+    GpiSetMix(memoryPs, FM_XOR);
+    GpiSetColor(memoryPs, 0x00FF00);
+    const POINTL from{0, 8};
+    const POINTL to{12, 0};
+    GpiMove(memoryPs, &from);
+    GpiLine(memoryPs, &to);
+
+    auto window = std::make_shared<PixelSurface>(kWidth + 2, kHeight + 2);
+    HPS windowPs = GpiCreateSurfacePS(window);
+    const POINTL points[3] = {{1, 1}, {kWidth + 1, kHeight + 1}, {0, 0}};
+    ASSERT_EQ(GpiBitBlt(windowPs, memoryPs, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+    std::vector<uint32_t> both = ReadPixels(*GpiQuerySurface(memoryPs));
+    const std::vector<uint32_t> blitted = ReadPixels(*window);
+    both.insert(both.end(), blitted.begin(), blitted.end());
+    shown.push_back(both);
+    GpiDestroyPS(windowPs);
+    GpiSetBitmap(memoryPs, nullptr);
+    GpiDeleteBitmap(bitmap);
+  }
+  EXPECT_EQ(CountDifferences(shown[0], shown[1]), 0);
+  EXPECT_EQ(shown[0][4 * kWidth + 6], 0x204060u ^ 0x00FF00u) << "the line crosses the fill";
+}
+
+// A bitmap resized in place keeps its lower-left pixels and, within the largest size it has
+// had, its block of memory.
+TEST_F(PackedBitmapTest, ResizeKeepsThePixelsAndTheBlock) {
+  for (const ULONG layout : {ULONG{0}, CBM_PACKED}) {
+    SCOPED_TRACE(layout == 0 ? "words" : "packed");
+    const BITMAPINFOHEADER2 header = PictureHeader(12, 8);
+    const BITMAPINFO2 info = PictureInfo(12, 8);
+    const std::vector<BYTE> bits = PictureBits(12, 8, 5);
+    HBITMAP bitmap = GpiCreateBitmap(memoryPs, &header, CBM_INIT | layout, bits.data(), &info);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(GpiSetBitmap(memoryPs, bitmap), nullptr);
+    std::shared_ptr<PixelSurface> pixels = GpiQuerySurface(memoryPs);
+    const uint8_t* block = pixels->bytesRow(0);
+
+    const BITMAPINFOHEADER2 smaller = PictureHeader(5, 3);
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &smaller, 0), 1);
+    const BITMAPINFOHEADER2 wider = PictureHeader(9, 8);
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &wider, 0), 1);
+    EXPECT_EQ(pixels->bytesRow(0), block);
+    EXPECT_EQ(GpiQuerySurface(memoryPs), pixels) << "the selected bitmap stays the space's target";
+    const std::vector<uint32_t> now = ReadPixels(*pixels);
+    ASSERT_EQ(now.size(), 9u * 8u);
+    for (LONG y = 0; y < 8; ++y) {
+      for (LONG x = 0; x < 9; ++x) {
+        EXPECT_EQ(now[y * 9 + x], x < 5 && y < 3 ? PatternPixel(x, y, 5) : 0u) << x << ", " << y;
+      }
+    }
+
+    BITMAPINFOHEADER2 bad = PictureHeader(9, 8);
+    bad.bitCount = 8;
+    EXPECT_EQ(GpiResizeBitmap(bitmap, &bad, 0), 0);
+    EXPECT_EQ(GpiResizeBitmap(bitmap, nullptr, 0), 0);
+    EXPECT_EQ(GpiResizeBitmap(bitmap, &smaller, 0x10), 0) << "an unknown option";
+
+    // Discarding: the new size and the block stay, the pixels are the caller's to set.
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &smaller, RBM_DISCARD), 1);
+    EXPECT_EQ(pixels->width(), 5);
+    EXPECT_EQ(pixels->height(), 3);
+    ASSERT_EQ(GpiResizeBitmap(bitmap, &wider, RBM_DISCARD), 1);
+    EXPECT_EQ(pixels->bytesRow(0), block);
+    EXPECT_EQ(pixels->width(), 9) << "a refused resize changes nothing";
+    GpiSetBitmap(memoryPs, nullptr);
+    EXPECT_EQ(GpiDeleteBitmap(bitmap), 1);
+    EXPECT_EQ(GpiResizeBitmap(bitmap, &wider, 0), 0) << "a deleted bitmap is unknown";
+  }
 }
 
 }  // namespace

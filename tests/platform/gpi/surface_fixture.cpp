@@ -23,7 +23,7 @@ std::vector<uint32_t> ReadPixels(PixelSurface& surface) {
   std::vector<uint32_t> pixels;
   pixels.reserve(static_cast<size_t>(surface.width()) * surface.height());
   for (int32_t y = 0; y < surface.height(); ++y) {
-    pixels.insert(pixels.end(), surface.row(y), surface.row(y) + surface.width());
+    for (int32_t x = 0; x < surface.width(); ++x) pixels.push_back(surface.pixel(x, y));
   }
   return pixels;
 }
