@@ -1,6 +1,6 @@
-// How the buffer rows are shared out among the bands of a pass: in shares of about equal work,
-// learnt from how long each band of the passes before took for its rows (the view changes
-// little from pass to pass). Only who draws which rows depends on it, never a pixel.
+// How the buffer rows are cut into the bands (chunks) of a pass that its threads take: in bands
+// of about equal work, learnt from how long each band of the passes before took for its rows (the
+// view changes little from pass to pass). Only who draws which rows depends on it, never a pixel.
 #pragma once
 
 #include <cstdint>

@@ -24,14 +24,42 @@ using Clock = std::chrono::steady_clock;
 // Shade ranges start on whole vectors of the vector way.
 constexpr int32_t ShadeStep = 16;
 
+// Chunks of rows per thread: a thread slowed by another process holds up the others by at most
+// one chunk once they have taken the rest, while each chunk walks every plane once more (four a
+// thread cost more in walks than they saved).
+constexpr int ChunksPerThread = 2;
+constexpr int MaxChunks = ChunksPerThread * MaxRenderThreads;
+// The least work, as the passes before measured it, worth a chunk of its own.
+std::atomic<double> leastChunkSeconds{DefaultLeastChunkSeconds};
+
+// How many chunks the rows' learnt work is worth, at most limit (limit until it is learnt).
+int ChunksForWork(const RowSeconds& rowSeconds, int32_t tileRows, int limit) {
+  if (static_cast<int32_t>(rowSeconds.size()) != tileRows) return limit;
+  double total = 0.0;
+  for (double seconds : rowSeconds) total += seconds;
+  const double least = leastChunkSeconds.load(std::memory_order_relaxed);
+  if (!(least > 0.0)) return limit;
+  return static_cast<int>(std::clamp(total / least, 1.0, static_cast<double>(std::max(limit, 1))));
+}
+
+int32_t TileRowsOf(const Renderer& renderer) { return renderer.size.height / TileRows; }
+
+// The times learnt for passes like this one: those that keep the buffer only convert.
+RowSeconds& LearntRows(Renderer& renderer, bool keepBuffer) {
+  return keepBuffer ? renderer.bands.keptRowSeconds : renderer.bands.rowSeconds;
+}
+
 struct Job {
-  Job(Renderer& owner, int count) : renderer(owner), bands(count), barrier(count) {}
+  Job(Renderer& owner, int count) : renderer(owner), threads(count) {}
   Renderer& renderer;
-  const int bands;
-  int32_t rows[MaxRenderThreads + 1] = {};   // band b: rows[b] <= y < rows[b + 1]
-  int32_t split[MaxRenderThreads + 1] = {};  // the same in tile rows
-  double seconds[MaxRenderThreads] = {};     // each band's time at work (not waiting)
-  int64_t* guess = nullptr;                  // the work guessed for each tile row
+  int threads;  // the seats: at most the chunks
+  RowSeconds* learnt = nullptr;
+  int chunks = 1;
+  int shadeShares = 1;
+  int32_t rows[MaxChunks + 1] = {};   // chunk c: rows[c] <= y < rows[c + 1]
+  int32_t split[MaxChunks + 1] = {};  // the same in tile rows
+  double seconds[MaxChunks] = {};     // each chunk's time at work (not waiting)
+  int64_t* guess = nullptr;           // the work guessed for each tile row
   bool clear = false;
   bool clearWhole = false;
   const ShadeWork* shade = nullptr;
@@ -39,20 +67,28 @@ struct Job {
   ShadeRangeComputer computeShade = nullptr;
   std::vector<ObjectEntry>* objects = nullptr;
   std::vector<Check>* checks = nullptr;
-  // Each band's walks of the objects, with position tables of its own.
+  // Each seat's walks of the objects, with position tables of its own.
   PlaneWalk* walks[MaxRenderThreads] = {};
   Vec3* tableRoom[MaxRenderThreads] = {};
-  // Each band's room for the anchors of one plane, and the bounds of what it walked.
+  // Each seat's room for the anchors of one plane, and the bounds of what it walked.
   SplatAnchor* scratch[MaxRenderThreads] = {};
   AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
-  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck. The band
-  // making checks holds checking. On a cache line of their own: they are written while the
-  // bands read the rest.
+  // The stages, one after the other: the shade shares and the clear of each chunk; the drawing
+  // of each chunk; after the drawing thread has finished the projection, the conversion of each
+  // chunk.
+  SharedItems shading;
+  SharedItems clearing;
+  SharedItems draw;
+  SharedGate converting;
+  SharedItems convert;
+  // Checks 0 .. passedChecks - 1 found no request; a request was found at stopCheck. The
+  // thread making checks holds checking. On a cache line of their own: they are written while
+  // the threads read the rest.
   alignas(64) std::atomic<int32_t> passedChecks{0};
   std::atomic<bool> stopped{false};
-  std::atomic<bool> checking{false};
+  SharedTurn checking;
   int32_t stopCheck = -1;
-  // Set by band 0 after the projection.
+  // Set by the drawing thread after the projection.
   alignas(64) const RECTL* rect = nullptr;
   uint32_t background = 0;
   int result = 0;
@@ -60,7 +96,6 @@ struct Job {
   ConversionTables tables{};
   PassPresentation* presentation = nullptr;
   WindowPixels window{};
-  BandBarrier barrier;
 };
 
 // The objects and the order of the checks. Returns the most voxels a plane holds.
@@ -93,12 +128,12 @@ size_t ListProjection(Renderer& renderer, const ViewState& view, int32_t count,
 
 void MakeAnchorRoom(Job& job, size_t largestPlane) {
   std::vector<SplatAnchor>& anchorRoom = job.renderer.bands.anchors;
-  const size_t bands = static_cast<size_t>(job.bands);
-  if (anchorRoom.size() < bands * largestPlane) anchorRoom.resize(bands * largestPlane);
-  for (size_t b = 0; b < bands; ++b) job.scratch[b] = anchorRoom.data() + b * largestPlane;
+  const size_t seats = static_cast<size_t>(job.threads);
+  if (anchorRoom.size() < seats * largestPlane) anchorRoom.resize(seats * largestPlane);
+  for (size_t b = 0; b < seats; ++b) job.scratch[b] = anchorRoom.data() + b * largestPlane;
 }
 
-// Room for the bands' walks and their position tables.
+// Room for the seats' walks and their position tables.
 void MakeWalkRoom(Job& job) {
   BandScratch& scratch = job.renderer.bands;
   const std::vector<ObjectEntry>& objectList = scratch.objects;
@@ -106,7 +141,7 @@ void MakeWalkRoom(Job& job) {
   for (const ObjectEntry& entry : objectList) {
     if (entry.drawable) entries += entry.object->sizeX + entry.object->sizeY;
   }
-  for (int b = 0; b < job.bands; ++b) {
+  for (int b = 0; b < job.threads; ++b) {
     if (scratch.walks[b].size() < objectList.size()) scratch.walks[b].resize(objectList.size());
     if (scratch.tables[b].size() < entries) scratch.tables[b].resize(entries);
     job.walks[b] = scratch.walks[b].data();
@@ -114,10 +149,10 @@ void MakeWalkRoom(Job& job) {
   }
 }
 
-// The band's walks with position tables of its own: tables that another thread has just
+// The seat's walks with position tables of its own: tables that another thread has just
 // written would have to come over from its cache at every look-up of the walk.
-void MakeOwnWalks(Job& job, int band) {
-  Vec3* room = job.tableRoom[band];
+void MakeOwnWalks(Job& job, int seat) {
+  Vec3* room = job.tableRoom[seat];
   const std::vector<ObjectEntry>& objects = *job.objects;
   for (size_t o = 0; o < objects.size(); ++o) {
     if (!objects[o].drawable) continue;
@@ -127,7 +162,7 @@ void MakeOwnWalks(Job& job, int band) {
     walk.xTable = room;
     walk.yTable = room + object.sizeX;
     room += object.sizeX + object.sizeY;
-    job.walks[band][o] = walk;
+    job.walks[seat][o] = walk;
   }
 }
 
@@ -160,7 +195,7 @@ void RowsOfWork(const Renderer& renderer, int32_t* bottom, int32_t* top) {
   *top = static_cast<int32_t>(std::clamp(high, 0.0f, height));
 }
 
-// Shares of the rows with equal work, on whole tile rows. Before any pass was measured, a tile
+// Chunks of the rows with equal work, on whole tile rows. Before any pass was measured, a tile
 // row weighs one for each of its tiles the last pass marked (where the last pass drew, this one
 // mostly draws too) and one for lying in the rows of work at all.
 void SplitRows(Job& job) {
@@ -168,7 +203,7 @@ void SplitRows(Job& job) {
   const TileMarks& tiles = renderer.frame.tiles;
   int32_t bottom = 0, top = 0;
   RowsOfWork(renderer, &bottom, &top);
-  const int32_t tileRows = renderer.size.height / TileRows;
+  const int32_t tileRows = TileRowsOf(renderer);
   int64_t* weight = job.guess;
   const RECTL marked = renderer.frame.coverage;
   const int32_t firstColumn = std::max(marked.xLeft, 0) / TileWidth;
@@ -182,27 +217,32 @@ void SplitRows(Job& job) {
     }
     weight[row] = w;
   }
-  SplitTileRows(&job.renderer.bands.rowSeconds, weight, tileRows, job.bands, job.split);
-  for (int b = 0; b <= job.bands; ++b) job.rows[b] = job.split[b] * TileRows;
+  job.chunks = job.threads == 1
+                   ? 1
+                   : ChunksForWork(*job.learnt, tileRows,
+                                   std::min(job.threads * ChunksPerThread, std::max(tileRows, 1)));
+  job.threads = std::min(job.threads, job.chunks);
+  SplitTileRows(job.learnt, weight, tileRows, job.chunks, job.split);
+  for (int c = 0; c <= job.chunks; ++c) job.rows[c] = job.split[c] * TileRows;
 }
 
-void ComputeShadeShare(const Job& job, int band) {
+void ComputeShadeShare(const Job& job, int share) {
   const int32_t count = job.directions.count;
-  auto start = [&](int b) {
-    return b == job.bands ? count
-                          : count * static_cast<int64_t>(b) / job.bands / ShadeStep * ShadeStep;
+  const int shares = job.shadeShares;
+  auto start = [&](int s) {
+    return s == shares ? count : count * static_cast<int64_t>(s) / shares / ShadeStep * ShadeStep;
   };
-  const int32_t first = static_cast<int32_t>(start(band));
-  const int32_t end = static_cast<int32_t>(start(band + 1));
+  const int32_t first = static_cast<int32_t>(start(share));
+  const int32_t end = static_cast<int32_t>(start(share + 1));
   for (int32_t i = 0; i < job.shade->count; ++i) {
     job.computeShade(job.shade->inputs[i], job.directions, first, end, job.shade->tables[i]);
   }
 }
 
-// The bands have just written the shade tables in shares: one sweep brings them into this
-// band's cache before the walk looks directions up in them at random.
+// The threads have just written the shade tables in shares: one sweep brings them into this
+// thread's cache before the walk looks directions up in them at random.
 void WarmShadeTables(const Job& job) {
-  if (job.bands == 1) return;
+  if (job.threads == 1) return;
   constexpr int32_t EntriesPerLine = 64 / sizeof(ShadeTable);
   for (const ObjectEntry& entry : *job.objects) {
     if (!entry.drawable) continue;
@@ -214,7 +254,7 @@ void WarmShadeTables(const Job& job) {
 }
 
 // Makes the tests for a request, in order, up to and including test last, and stops at the
-// first that finds one (stopCheck). One band at a time, under job.checking.
+// first that finds one (stopCheck). One thread at a time, holding job.checking.
 void MakeChecks(Job& job, int32_t last) {
   const std::vector<Check>& checks = *job.checks;
   for (int32_t made = job.passedChecks.load(std::memory_order_relaxed); made <= last; ++made) {
@@ -231,59 +271,62 @@ void MakeChecks(Job& job, int32_t last) {
   }
 }
 
-// Whether test c found no request. The tests are made in their order by whichever band needs
-// one first, a couple ahead of it, so that no band waits for another's drawing to get on.
-bool PassedCheck(Job& job, int band, int32_t c) {
+// Whether test c found no request: 1, 0 when it found one, -1 when the seat is lost (see
+// WaitInRun). The tests are made in their order by whichever thread needs one first, a couple
+// ahead of it, so that no thread waits for another's drawing to get on. The time spent waiting
+// for another thread's tests is taken off the chunk's time.
+int PassedCheck(Job& job, int chunk, int32_t c) {
   constexpr int32_t ChecksAhead = 2;
   const int32_t last = static_cast<int32_t>(job.checks->size()) - 1;
   while (job.passedChecks.load(std::memory_order_acquire) <= c) {
     // Once a test has found a request, passedChecks no longer moves; the value read above may
     // be older than that.
     if (job.stopped.load(std::memory_order_acquire)) {
-      return job.passedChecks.load(std::memory_order_acquire) > c;
+      return job.passedChecks.load(std::memory_order_acquire) > c ? 1 : 0;
     }
-    if (!job.checking.exchange(true, std::memory_order_acquire)) {
+    if (job.checking.TryTake()) {
       if (!job.stopped.load(std::memory_order_relaxed)) {
         MakeChecks(job, std::min(c + ChecksAhead, last));
       }
-      job.checking.store(false, std::memory_order_release);
+      job.checking.Release();
       continue;
     }
     const Clock::time_point start = Clock::now();
-    WaitUntil([&] { return !job.checking.load(std::memory_order_acquire); });
-    job.seconds[band] -= std::chrono::duration<double>(Clock::now() - start).count();
+    if (!job.checking.WaitUntilFree()) return -1;
+    job.seconds[chunk] -= std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  return 1;
+}
+
+// Draws the planes within the chunk's rows, each once the test for a request before it found
+// none, with the walks and room of the seat. False when the seat is lost.
+bool DrawPlanes(Job& job, int seat, int chunk) {
+  const std::vector<Check>& checks = *job.checks;
+  const int32_t checkCount = static_cast<int32_t>(checks.size());
+  for (int32_t c = 0; c < checkCount; ++c) {
+    const int passed = PassedCheck(job, chunk, c);
+    if (passed <= 0) return passed == 0;
+    const Check& check = checks[c];
+    if (check.plane < 0) continue;
+    const ObjectProjection& projection = (*job.objects)[check.object].projection;
+    const PlaneWalk& walk = job.walks[seat][check.object];
+    const RowRange rows{job.rows[chunk], job.rows[chunk + 1], projection.target.splat.height};
+    const VoxelSlice& slice = projection.slices[check.plane];
+    AnchorBounds& bounds = job.bounds[seat][check.object];
+    // Even one chunk passes over the rows of voxels beyond the buffer (a view zoomed in).
+    const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[seat], bounds);
+    projection.draw(projection.target, job.scratch[seat], count, rows.bottom, rows.top);
   }
   return true;
 }
 
-// Draws the planes within the band's rows, each once the test for a request before it found
-// none.
-void DrawPlanes(Job& job, int band) {
-  WarmShadeTables(job);
-  const std::vector<Check>& checks = *job.checks;
-  const int32_t checkCount = static_cast<int32_t>(checks.size());
-  for (int32_t c = 0; c < checkCount; ++c) {
-    if (!PassedCheck(job, band, c)) return;
-    const Check& check = checks[c];
-    if (check.plane < 0) continue;
-    const ObjectProjection& projection = (*job.objects)[check.object].projection;
-    const PlaneWalk& walk = job.walks[band][check.object];
-    const RowRange rows{job.rows[band], job.rows[band + 1], projection.target.splat.height};
-    const VoxelSlice& slice = projection.slices[check.plane];
-    AnchorBounds& bounds = job.bounds[band][check.object];
-    // Even one band passes over the rows of voxels beyond the buffer (a view zoomed in).
-    const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[band], bounds);
-    projection.draw(projection.target, job.scratch[band], count, rows.bottom, rows.top);
-  }
-}
-
-// On band 0, after every band has drawn: the coverage of what was drawn, the result, and the
-// conversion's plan, tables and window.
+// On the drawing thread, after every chunk is drawn: the coverage of what was drawn, the
+// result, and the conversion's plan, tables and window.
 void FinishProjection(Job& job) {
   const std::vector<Check>& checks = *job.checks;
   for (size_t o = 0; o < job.objects->size(); ++o) {
     AnchorBounds bounds;
-    for (int b = 0; b < job.bands; ++b) bounds = BoundsUnion(bounds, job.bounds[b][o]);
+    for (int b = 0; b < job.threads; ++b) bounds = BoundsUnion(bounds, job.bounds[b][o]);
     CoverAnchors(&job.renderer.frame, job.renderer.size, bounds,
                  (*job.objects)[o].projection.target.splat);
   }
@@ -306,37 +349,79 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void RunBand(void* context, int band) {
+void ClearChunk(Job& job, int32_t chunk) {
+  const Clock::time_point start = Clock::now();
+  ClearFrameRows(job.renderer.frame, job.renderer.size, job.rows[chunk], job.rows[chunk + 1],
+                 job.clearWhole);
+  job.seconds[chunk] += SecondsSince(start);
+}
+
+// What every thread of the pass does, at the seat it was given: it takes whatever items of each
+// stage are left, and waits only for the items of others that its next stage needs. A thread
+// that comes late finds the items taken and leaves; a helper whose wait found the pass over
+// leaves at once.
+void WorkOnPass(void* context, int seat) {
   Job& job = *static_cast<Job*>(context);
-  const int32_t bottom = job.rows[band];
-  const int32_t top = job.rows[band + 1];
-  Clock::time_point start = Clock::now();
-  if (job.clear) ClearFrameRows(job.renderer.frame, job.renderer.size, bottom, top, job.clearWhole);
-  MakeOwnWalks(job, band);
-  ComputeShadeShare(job, band);
-  job.seconds[band] += SecondsSince(start);
-  job.barrier.Arrive();
-  start = Clock::now();
-  DrawPlanes(job, band);
-  job.seconds[band] += SecondsSince(start);
-  job.barrier.Arrive();
-  if (band == 0) FinishProjection(job);
-  job.barrier.Arrive();
-  start = Clock::now();
-  if (job.result == 0) {
-    ConversionTables tables = job.tables;
-    CopyFlatTables(job.renderer, &tables, band);
-    ConvertRows(job.renderer, job.plan, bottom, top, tables, job.window);
+  for (int32_t share; (share = job.shading.Take(seat)) >= 0; job.shading.Finish()) {
+    ComputeShadeShare(job, share);
   }
-  job.seconds[band] += SecondsSince(start);
+  for (int32_t chunk; (chunk = job.clearing.Take(seat)) >= 0; job.clearing.Finish()) {
+    ClearChunk(job, chunk);
+  }
+  if (!job.shading.WaitUntilFinished() || !job.clearing.WaitUntilFinished()) return;
+
+  bool walksMade = false;
+  for (int32_t chunk; (chunk = job.draw.Take(seat)) >= 0; job.draw.Finish()) {
+    if (!walksMade) {
+      MakeOwnWalks(job, seat);
+      WarmShadeTables(job);
+      walksMade = true;
+    }
+    const Clock::time_point start = Clock::now();
+    // The pass cannot end while this chunk is unfinished, so a wait within it never finds
+    // the pass over; should it, the context is gone and nothing more may be touched.
+    if (!DrawPlanes(job, seat, chunk)) return;
+    job.seconds[chunk] += SecondsSince(start);
+  }
+  if (seat == 0) {
+    (void)job.draw.WaitUntilFinished();
+    FinishProjection(job);
+    job.converting.Open();
+  } else if (!job.converting.WaitUntilOpen()) {
+    return;
+  }
+  if (job.result != 0) return;
+
+  ConversionTables tables;
+  bool tablesCopied = false;
+  for (int32_t chunk; (chunk = job.convert.Take(seat)) >= 0; job.convert.Finish()) {
+    if (!tablesCopied) {
+      tables = job.tables;
+      CopyFlatTables(job.renderer, &tables, seat);
+      tablesCopied = true;
+    }
+    const Clock::time_point start = Clock::now();
+    ConvertRows(job.renderer, job.plan, job.rows[chunk], job.rows[chunk + 1], tables, job.window);
+    job.seconds[chunk] += SecondsSince(start);
+  }
 }
 
 }  // namespace
 
+void SetLeastChunkWork(double seconds) {
+  leastChunkSeconds.store(seconds, std::memory_order_relaxed);
+}
+
+int SharedPassThreads(Renderer& renderer, const PassPlan& plan, int threads) {
+  if (threads <= 1) return 1;
+  return std::min(threads, ChunksForWork(LearntRows(renderer, plan.keepBuffer),
+                                         TileRowsOf(renderer), threads * ChunksPerThread));
+}
+
 int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, const RECTL& rect,
-                  const PassPlan& plan, const ShadeWork& shade, uint32_t background, int bands) {
+                  const PassPlan& plan, const ShadeWork& shade, uint32_t background, int threads) {
   const bool clear = plan.setUpBuffers;
-  Job job(renderer, bands);
+  Job job(renderer, std::clamp(threads, 1, MaxRenderThreads));
   job.clear = clear;
   if (clear) job.clearWhole = BeginClear(&renderer.frame, renderer.size);
   job.shade = &shade;
@@ -349,6 +434,7 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   job.checks = &renderer.bands.checks;
   // The rows are split before the clear forgets what the last pass covered.
   job.guess = renderer.bands.guess;
+  job.learnt = &LearntRows(renderer, plan.keepBuffer);
   SplitRows(job);
   MakeAnchorRoom(job, largestPlane);
   MakeWalkRoom(job);
@@ -358,10 +444,20 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   PassPresentation presentation;
   job.presentation = &presentation;
 
-  RunOnBands(bands, RunBand, &job);
-  if (bands > 1) {
-    NoteBandTimes(&renderer.bands.rowSeconds, job.guess, job.split, bands, job.seconds);
+  if (job.shade->count > 0) {
+    job.shadeShares = std::clamp(job.directions.count / ShadeStep, 1, job.chunks);
+  } else {
+    job.shadeShares = 0;
   }
+  job.shading.Reset(job.shadeShares, job.threads);
+  job.clearing.Reset(clear ? job.chunks : 0, job.threads);
+  job.draw.Reset(job.chunks, job.threads);
+  job.convert.Reset(job.chunks, job.threads);
+
+  RunShared(job.threads, WorkOnPass, &job);
+  // Also on one thread: a pass kept on the drawing thread for its little work learns when the
+  // work grows.
+  if (threads > 1) NoteBandTimes(job.learnt, job.guess, job.split, job.chunks, job.seconds);
 
   if (job.result != 0) return 1;
   NoteConversion(renderer, background);

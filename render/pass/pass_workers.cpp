@@ -4,8 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <mutex>
 #include <thread>
+
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -23,15 +30,17 @@ void CpuPause() {
 #endif
 }
 
-// How long a thread spins on a word before it sleeps on it: waits between the bands of one pass
-// are usually shorter; longer ones (a band whose core another process took) cost no processor.
+// How long a thread spins on a word before it sleeps on it: waits between the stages of one
+// pass are usually shorter; longer ones (an item whose thread another process took off its
+// core) cost no processor.
 constexpr auto SpinTime = std::chrono::microseconds(20);
 
 // Spins while word holds value, for at most duration; returns what it holds last.
 template <typename T>
 T SpinWhile(const std::atomic<T>& word, T value, std::chrono::microseconds duration) {
-  const auto until = std::chrono::steady_clock::now() + duration;
   T now = word.load(std::memory_order_acquire);
+  if (now != value || duration.count() <= 0) return now;
+  const auto until = std::chrono::steady_clock::now() + duration;
   while (now == value && std::chrono::steady_clock::now() < until) {
     for (int i = 0; i < 16 && now == value; ++i) {
       CpuPause();
@@ -41,12 +50,25 @@ T SpinWhile(const std::atomic<T>& word, T value, std::chrono::microseconds durat
   return now;
 }
 
-// Returns once word no longer holds value: spinning for SpinTime, then sleeping on the word
-// (a futex on Linux: the kernel checks the value again before it sleeps, so no change is
-// missed).
-template <typename T>
-void SpinThenSleepWhile(std::atomic<T>& word, T value) {
-  if (SpinWhile(word, value, SpinTime) == value) word.wait(value, std::memory_order_acquire);
+// Sleeps while word holds value (it may return early, as a futex may). The raw futex rather
+// than std::atomic::wait, whose library spins and yields the processor before it sleeps.
+void FutexSleepWhile(const std::atomic<uint32_t>& word, uint32_t value) {
+#if defined(__linux__)
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr,
+          nullptr, 0);
+#else
+  word.wait(value, std::memory_order_acquire);
+#endif
+}
+
+void WakeAll(std::atomic<uint32_t>& word) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
+#else
+  word.notify_all();
+#endif
 }
 
 // The processors this process may run on (a taskset or a container may allow fewer than the
@@ -58,20 +80,41 @@ int DefaultThreads() {
   return std::clamp(usable, 1, DefaultRenderThreadsCap);
 }
 
+// Who sits at the job of the moment, in one word: the job's serial, whether the caller has
+// closed it and how many helpers are inside (not asleep in a wait, nor gone).
+namespace seats {
+constexpr uint64_t InsideMask = 0xFF;
+constexpr uint64_t Closed = uint64_t{1} << 15;
+constexpr int SerialShift = 16;
+constexpr uint64_t Inside(uint64_t word) { return word & InsideMask; }
+constexpr uint64_t Serial(uint64_t word) { return word >> SerialShift; }
+}  // namespace seats
+
+// Rises when a wait of its kind may be over, if a thread sleeps in such a wait: with nobody
+// asleep, telling of progress costs only a read of sleepers.
+struct alignas(64) Progress {
+  std::atomic<uint32_t> word{0};
+  std::atomic<int32_t> sleepers{0};
+};
+
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on
-// it while the process ends.
+// it while the process ends, and those asleep in a wait of a job that has ended wake on it.
 struct Helpers {
   std::mutex mutex;  // guards started and the start of a job
-  int started = 0;   // helper i runs band i + 1
+  int started = 0;   // helpers 1 .. started run
   // Rises after every new job and every get-ready call; sleeping helpers wait on it.
-  std::atomic<uint32_t> bell{0};
-  // The serial of the last job << 8 | its band count. work and context are written before it
-  // and stay unchanged until every helper of that job has finished.
+  WaitWord bell;
+  // The serial of the last job << 8 | its thread count; helpers watch it for the next job.
   std::atomic<uint64_t> job{0};
-  BandWork work = nullptr;
+  // Who sits at the job (see seats above). work and context are written before the job opens
+  // and stay unchanged until every helper inside has left.
+  std::atomic<uint64_t> seatWord{0};
+  SharedWork work = nullptr;
   void* context = nullptr;
-  // The helper bands of the job still running; the caller sleeps on it.
-  std::atomic<int> unfinished{0};
+  // The waits within a job sleep on these, one for each kind of wait.
+  Progress progress[RunWaitKinds];
+  // Rises when the last helper inside a closed job leaves; the caller sleeps on it.
+  WaitWord left;
 };
 
 // How long a helper woken ahead of a job watches for it before it sleeps again: about the time
@@ -83,58 +126,217 @@ Helpers& TheHelpers() {
   return *helpers;
 }
 
-// The job after seen, if one comes within watch; seen otherwise.
-uint64_t WatchForJob(Helpers& h, uint64_t seen, std::chrono::microseconds watch) {
-  return SpinWhile(h.job, seen, watch);
+// The job a helper thread sits at (0: none; the caller and other threads never do).
+thread_local uint64_t seatedSerial = 0;
+
+// Inside the job of that serial, unless it is closed or already another: on first coming, and
+// again after a sleep in a wait.
+bool Join(Helpers& h, uint64_t serial) {
+  uint64_t word = h.seatWord.load(std::memory_order_acquire);
+  for (;;) {
+    if (seats::Serial(word) != serial || (word & seats::Closed)) return false;
+    if (h.seatWord.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel)) return true;
+  }
 }
 
-// Runs the bands of the jobs that have that many. A helper sleeps on the bell as soon as its
-// band is done (the next pass is a pointer move away); rung ahead of a job, it watches for the
+void Leave(Helpers& h) {
+  const uint64_t after = h.seatWord.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  // The caller waits for the helpers inside only once it has closed the job.
+  if ((after & seats::Closed) && seats::Inside(after) == 0) h.left.FetchAdd(1);
+}
+
+// Takes the jobs that have a seat for this helper. A helper sleeps on the bell as soon as it
+// has left a job (the next pass is a pointer move away); rung ahead of a job, it watches for the
 // job a while, so that the job does not wait for it to be scheduled again.
-void HelperLoop(int band) {
+void HelperLoop(int helper) {
   MaskFloatingPointUnderflow();
   Helpers& h = TheHelpers();
   uint64_t seenJob = 0;
   auto watch = std::chrono::microseconds(0);
   for (;;) {
-    uint64_t job = WatchForJob(h, seenJob, watch);
+    uint64_t job = SpinWhile(h.job, seenJob, watch);
     if (job == seenJob) {
       // The bell is read before the job: a job published after that read rings the bell
-      // again, so the wait below returns at once rather than miss it (all sequentially
-      // consistent, as in RunOnBands).
-      const uint32_t bell = h.bell.load();
+      // again, so the sleep below returns at once rather than miss it (all sequentially
+      // consistent, as in RunShared).
+      const uint32_t bell = h.bell.Load();
       job = h.job.load();
       if (job == seenJob) {
-        h.bell.wait(bell);
+        h.bell.SleepWhile(bell);
         watch = WatchTime;
         continue;
       }
     }
     seenJob = job;
     watch = std::chrono::microseconds(0);
-    if (band >= static_cast<int>(job & 0xFF)) continue;
-    h.work(h.context, band);
-    if (h.unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) h.unfinished.notify_one();
+    if (helper >= static_cast<int>(job & 0xFF)) continue;
+    const uint64_t serial = job >> 8;
+    if (!Join(h, serial)) continue;
+    seatedSerial = serial;
+    // Helper i always takes seat i: the rows a seat works on first stay in the caches of the
+    // same thread from pass to pass.
+    h.work(h.context, helper);
+    // Still seated unless a wait found the job over.
+    if (seatedSerial != 0) Leave(h);
+    seatedSerial = 0;
   }
 }
 
-void RingBell(Helpers& h) {
-  h.bell.fetch_add(1);
-  h.bell.notify_all();
-}
+void RingBell(Helpers& h) { h.bell.FetchAdd(1); }
 
-void StartHelpers(Helpers& h, int bands) {
-  while (h.started < bands - 1) std::thread(HelperLoop, ++h.started).detach();
+void StartHelpers(Helpers& h, int threads) {
+  while (h.started < threads - 1) std::thread(HelperLoop, ++h.started).detach();
 }
 
 }  // namespace
 
-void SpinPause(int& spins) {
-  if (++spins < 2000) {
-    CpuPause();
-  } else {
-    std::this_thread::yield();
+void WaitWord::WakeSleepers() {
+  if (sleepers_.load() > 0) WakeAll(word_);
+}
+
+void WaitWord::Store(uint32_t value) {
+  word_.store(value);
+  WakeSleepers();
+}
+
+uint32_t WaitWord::FetchAdd(uint32_t amount) {
+  const uint32_t before = word_.fetch_add(amount);
+  WakeSleepers();
+  return before;
+}
+
+uint32_t WaitWord::WaitWhile(uint32_t value) const {
+  const uint32_t now = SpinWhile(word_, value, SpinTime);
+  return now == value ? SleepWhile(value) : now;
+}
+
+uint32_t WaitWord::SleepWhile(uint32_t value) const {
+  uint32_t now = word_.load(std::memory_order_acquire);
+  while (now == value) {
+    // Counted before the word is read again: a change after that read sees the sleeper and
+    // wakes it, or the futex finds the word changed and does not sleep (all sequentially
+    // consistent).
+    sleepers_.fetch_add(1);
+    if (word_.load() == value) FutexSleepWhile(word_, value);
+    sleepers_.fetch_sub(1);
+    now = word_.load(std::memory_order_acquire);
   }
+  return now;
+}
+
+bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
+  if (done(argument)) return true;
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  do {
+    for (int i = 0; i < 16; ++i) {
+      CpuPause();
+      if (done(argument)) return true;
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  Helpers& h = TheHelpers();
+  Progress& progress = h.progress[static_cast<int>(kind)];
+  for (;;) {
+    // Counted as asleep before the word and the test are read: progress made after the test
+    // sees the sleeper and moves the word, and the futex does not sleep (the changes that
+    // progress tells of, the sleepers and the test are all sequentially consistent).
+    progress.sleepers.fetch_add(1);
+    const uint32_t seen = progress.word.load();
+    if (done(argument)) {
+      progress.sleepers.fetch_sub(1);
+      return true;
+    }
+    const uint64_t serial = seatedSerial;
+    // A helper sleeps outside the job: the caller need not wait for it to wake to end the job.
+    if (serial != 0) Leave(h);
+    FutexSleepWhile(progress.word, seen);
+    progress.sleepers.fetch_sub(1);
+    if (serial != 0 && !Join(h, serial)) {
+      seatedSerial = 0;
+      return false;
+    }
+    if (done(argument)) return true;
+  }
+}
+
+void RunProgress(RunWait kind) {
+  Progress& progress = TheHelpers().progress[static_cast<int>(kind)];
+  if (progress.sleepers.load() == 0) return;
+  progress.word.fetch_add(1);
+  WakeAll(progress.word);
+}
+
+namespace {
+
+constexpr uint64_t Range(int32_t first, int32_t end) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32 | static_cast<uint32_t>(end);
+}
+constexpr int32_t First(uint64_t range) { return static_cast<int32_t>(range >> 32); }
+constexpr int32_t End(uint64_t range) { return static_cast<int32_t>(range & 0xFFFFFFFFu); }
+
+}  // namespace
+
+void SharedItems::Reset(int32_t count, int seats) {
+  count = std::max(count, 0);
+  seats_ = std::clamp(seats, 1, MaxRenderThreads);
+  for (int s = 0; s < MaxRenderThreads; ++s) {
+    const auto bound = [&](int b) {
+      return static_cast<int32_t>(static_cast<int64_t>(count) * std::min(b, seats_) / seats_);
+    };
+    homes_[s].range.store(Range(bound(s), bound(s + 1)), std::memory_order_relaxed);
+  }
+  unfinished_.store(count, std::memory_order_release);
+}
+
+int32_t SharedItems::Take(int seat) {
+  // The front of the seat's own home.
+  std::atomic<uint64_t>& own = homes_[seat].range;
+  for (uint64_t range = own.load(std::memory_order_relaxed); First(range) < End(range);) {
+    if (own.compare_exchange_weak(range, range + (uint64_t{1} << 32), std::memory_order_relaxed)) {
+      return First(range);
+    }
+  }
+  // The back of another's, the next seats first.
+  for (int i = 1; i < seats_; ++i) {
+    std::atomic<uint64_t>& other = homes_[(seat + i) % seats_].range;
+    for (uint64_t range = other.load(std::memory_order_relaxed); First(range) < End(range);) {
+      if (other.compare_exchange_weak(range, range - 1, std::memory_order_relaxed)) {
+        return End(range) - 1;
+      }
+    }
+  }
+  return -1;
+}
+
+void SharedItems::Finish() {
+  if (unfinished_.fetch_sub(1) == 1) RunProgress(RunWait::items);
+}
+
+bool SharedItems::WaitUntilFinished() const {
+  return WaitInRun(
+      RunWait::items,
+      [](const void* items) { return static_cast<const SharedItems*>(items)->Finished(); }, this);
+}
+
+void SharedGate::Open() {
+  open_.store(true);
+  RunProgress(RunWait::gate);
+}
+
+bool SharedGate::WaitUntilOpen() const {
+  return WaitInRun(
+      RunWait::gate,
+      [](const void* gate) { return static_cast<const SharedGate*>(gate)->IsOpen(); }, this);
+}
+
+void SharedTurn::Release() {
+  held_.store(false);
+  RunProgress(RunWait::turn);
+}
+
+bool SharedTurn::WaitUntilFree() const {
+  return WaitInRun(
+      RunWait::turn,
+      [](const void* turn) { return !static_cast<const SharedTurn*>(turn)->held_.load(); }, this);
 }
 
 void SetRenderThreads(int count) {
@@ -146,46 +348,40 @@ int RenderThreads() {
   return count > 0 ? count : DefaultThreads();
 }
 
-void WakeHelpers(int bands) {
-  if (bands <= 1) return;
+void WakeHelpers(int threads) {
+  if (threads <= 1) return;
   Helpers& h = TheHelpers();
   {
     std::lock_guard<std::mutex> guard(h.mutex);
-    StartHelpers(h, std::min(bands, MaxRenderThreads));
+    StartHelpers(h, std::min(threads, MaxRenderThreads));
   }
   RingBell(h);
 }
 
-void RunOnBands(int bands, BandWork work, void* context) {
-  bands = std::clamp(bands, 1, MaxRenderThreads);
-  if (bands == 1) {
+void RunShared(int threads, SharedWork work, void* context) {
+  threads = std::clamp(threads, 1, MaxRenderThreads);
+  if (threads == 1) {
     work(context, 0);
     return;
   }
   Helpers& h = TheHelpers();
   {
     std::lock_guard<std::mutex> guard(h.mutex);
-    StartHelpers(h, bands);
+    StartHelpers(h, threads);
     h.work = work;
     h.context = context;
-    h.unfinished.store(bands - 1, std::memory_order_relaxed);
     const uint64_t serial = (h.job.load() >> 8) + 1;
-    h.job.store(serial << 8 | static_cast<uint64_t>(bands));
+    h.seatWord.store(serial << seats::SerialShift);
+    h.job.store(serial << 8 | static_cast<uint64_t>(threads));
   }
   RingBell(h);
   work(context, 0);
-  for (int left; (left = h.unfinished.load(std::memory_order_acquire)) != 0;) {
-    SpinThenSleepWhile(h.unfinished, left);
-  }
-}
-
-void BandBarrier::Arrive() {
-  const uint32_t round = round_.load(std::memory_order_acquire);
-  if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) {
-    arrived_.store(0, std::memory_order_relaxed);
-    round_.store(round + 1, std::memory_order_release);
-    round_.notify_all();
-    return;
-  }
-  SpinThenSleepWhile(round_, round);
+  // No helper joins or comes back from a sleep from here on; those inside finish what they
+  // took. Those asleep in a wait wake to find the job over.
+  const uint32_t seenLeft = h.left.Load();
+  const uint64_t word = h.seatWord.fetch_or(seats::Closed, std::memory_order_acq_rel);
+  for (int kind = 0; kind < RunWaitKinds; ++kind) RunProgress(static_cast<RunWait>(kind));
+  if (seats::Inside(word) == 0) return;
+  // The last to leave raises left once it sees the job closed.
+  for (uint32_t now = seenLeft; now == seenLeft;) now = h.left.WaitWhile(seenLeft);
 }

@@ -105,7 +105,7 @@ int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const 
   const ULONG start = WinGetCurrentTime(nullptr);
   // The helpers wake while the pass is set up.
   const int threads = RenderThreads();
-  WakeHelpers(threads);
+  WakeHelpers(SharedPassThreads(renderer, plan, threads));
 
   if (plan.setUpBuffers) SetUpBuffers(renderer, rect, background);
   renderer.buffersSetUp = true;

@@ -26,6 +26,7 @@
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
+#include "render/pass/banded_pass.h"
 #include "render/pass/pass_workers.h"
 #include "render/pass/render_pass.h"
 #include "render/projection/projection.h"
@@ -468,6 +469,8 @@ class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
       GTEST_SKIP() << "this machine has no " << VectorWayName(GetParam().way) << " way";
     }
     SetRenderThreads(GetParam().threads);
+    // Every pass on all the threads, however little its work.
+    SetLeastChunkWork(0.0);
     SetLightDirection(0.3f, 0.4f, 0.866f);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
@@ -475,6 +478,7 @@ class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
   void TearDown() override {
     StopForcingVectorWay();
     SetRenderThreads(1);
+    SetLeastChunkWork(DefaultLeastChunkSeconds);
     StoreLampBrightness(1.0f);
     StoreBackgroundColour(0x807060);
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "geom/light.h"
 #include "geom/matrix.h"
@@ -20,6 +21,8 @@
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
 #include "render/frame/frame_tiles.h"
+#include "render/pass/banded_pass.h"
+#include "render/pass/pass_workers.h"
 #include "render/vector_way.h"
 #include "scene/scene_list.h"
 #include "shell/redraw_requests.h"
@@ -147,6 +150,48 @@ TEST_F(RenderPassTest, EveryPassShowsExactlyTheVoxelsOnTheBackground) {
   }
 }
 
+// Every thread count shows exactly the voxels, on windows of few tile rows (more threads than
+// chunks of rows) and of many, while the passes move the object over the window and the rows'
+// learnt times move the chunks.
+TEST_F(RenderPassTest, EveryThreadCountShowsExactlyTheVoxels) {
+  constexpr int16_t Side = 48;
+  HandBuiltObject tall{41, kColour, Side, Side, 1};
+  const int16_t facing = static_cast<int16_t>(DirectionIndex(Vec3{0, 0, 1}));
+  std::vector<std::pair<int16_t, int16_t>> voxels;
+  for (int16_t y = 0; y < Side; ++y) {
+    const int16_t x = static_cast<int16_t>(y * 7 % Side);
+    tall.AddFull(0, x, y, facing);
+    voxels.push_back({x, y});
+  }
+  AddToScene(&view_.scene, &tall.object(), 2);
+  const int threadsBefore = RenderThreads();
+  // Every pass shared, however little its work.
+  SetLeastChunkWork(0.0);
+  const std::pair<int32_t, int32_t> windows[] = {{20, 10}, {60, 50}, {200, 180}};
+  const std::pair<int32_t, int32_t> moves[] = {{0, 0}, {5, -20}, {-3, 30}, {2, 1}, {140, 120}};
+  for (int threads : {1, 2, 4, 7, MaxRenderThreads}) {
+    SetRenderThreads(threads);
+    for (auto [width, height] : windows) {
+      HeadlessRenderWindow window(renderer_, width, height);
+      for (auto [tx, ty] : moves) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << width << " x " << height
+                                        << ", moved by (" << tx << ", " << ty << ")");
+        MoveView(tx, ty);
+        ASSERT_EQ(Pass(window, 0x17), 0);
+        PixelSet covered;
+        for (auto [x, y] : voxels) {
+          for (int32_t j = 0; j < 2; ++j) {
+            for (int32_t i = 0; i < 2; ++i) covered.insert({x + tx + i, y + ty + j});
+          }
+        }
+        ExpectWindow(window, covered, kLitColour, kBackground);
+      }
+    }
+  }
+  SetRenderThreads(threadsBefore);
+  SetLeastChunkWork(DefaultLeastChunkSeconds);
+}
+
 TEST_F(RenderPassTest, NewBackgroundShowsOnEveryUncoveredPixel) {
   HeadlessRenderWindow window(renderer_, 60, 50);
   AddObject();
@@ -226,7 +271,8 @@ TEST_F(RenderPassTest, WindowShrunkAndGrownAgainKeepsItsBlocksAndShowsOnlyTheNew
   const FramePixel* frame = renderer_.frame.pixels;
   const uint8_t* picture = renderer_.surface.bits;
   for (const bool abandoned : {true, false}) {
-    SCOPED_TRACE(abandoned ? "pass at the smaller size given up" : "pass at the smaller size drawn");
+    SCOPED_TRACE(abandoned ? "pass at the smaller size given up"
+                           : "pass at the smaller size drawn");
     window.Resize(100, 80);
     MoveView(10, 10);
     if (abandoned) RedrawFlags.store(RF_REPAINT);
@@ -380,14 +426,25 @@ TEST(BufferSize, RoundsEachSideUpToAMultipleOf32PlusMargin) {
     int32_t bufferWidth, bufferHeight;
   };
   const Case cases[] = {
-      {0, 0, 32, 32},         {30, 30, 32, 32},           {31, 31, 64, 64},
-      {640, 480, 672, 512},   {1920, 1080, 1952, 1088},   {100, 1246, 128, 1248},
-      {100, 1247, 128, 1280}, {100, 1279, 128, 1280},     {100, 1280, 128, 1280},
+      {0, 0, 32, 32},
+      {30, 30, 32, 32},
+      {31, 31, 64, 64},
+      {640, 480, 672, 512},
+      {1920, 1080, 1952, 1088},
+      {100, 1246, 128, 1248},
+      {100, 1247, 128, 1280},
+      {100, 1279, 128, 1280},
+      {100, 1280, 128, 1280},
       // Taller windows get their whole rounded height, up to that of the tallest surface.
-      {100, 1281, 128, 1312}, {3840, 2160, 3872, 2176},   {100, 5000, 128, 5024},
-      {100, 8191, 128, 8224}, {100, 8192, 128, 8224},     {100, 9000, 128, 8224},
+      {100, 1281, 128, 1312},
+      {3840, 2160, 3872, 2176},
+      {100, 5000, 128, 5024},
+      {100, 8191, 128, 8224},
+      {100, 8192, 128, 8224},
+      {100, 9000, 128, 8224},
       {100, INT_MAX, 128, 8224},
-      {-100, -5, 32, 32},     {INT_MIN, INT_MIN, 32, 32},
+      {-100, -5, 32, 32},
+      {INT_MIN, INT_MIN, 32, 32},
   };
   auto renderer = std::make_unique<Renderer>();
   const BufferSize& size = renderer->size;
@@ -474,7 +531,8 @@ TEST(FrameBufferAllocation, KeptBlockOfAnotherSizeIsClearedWhole) {
   FrameBufferState& frame = renderer->frame;
   UseFrameBuffer(*renderer, 300, 200);
   const FramePixel drawn{5.0f, 0x01000002u};
-  const std::pair<int32_t, int32_t> written[] = {{0, 0}, {70, 33}, {size.width - 1, size.height - 1}};
+  const std::pair<int32_t, int32_t> written[] = {
+      {0, 0}, {70, 33}, {size.width - 1, size.height - 1}};
   for (auto [x, y] : written) {
     frame.pixels[size.rowOffsets[y] + x] = drawn;
     MarkTiles(frame.tiles, x, y, x + 1, y + 1);
