@@ -3,26 +3,14 @@
 #   - VmRSS with the frame maximised and the picture settled, and per render-window pixel,
 #   - VmHWM while the frame is resized back and forth between the full screen and a
 #     smaller size (the high-water mark is cleared first), beside that steady figure.
-# usage: measure_memory.sh QUORB [DISPLAY_NUMBER] [STEPS]
+# usage: measure_memory.sh QUORB [STEPS]
 set -euo pipefail
 QUORB=$1
-number=${2:-71}
-steps=${3:-6}
+steps=${2:-6}
 source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
-Xvfb ":$number" -screen 0 3840x2160x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$number"
-server_up() { xdpyinfo >/dev/null 2>&1; }
-wait_for 20 server_up || fail "Xvfb :$number did not start"
-# A server already on that display answers too, at its own screen size.
-sleep 0.5
-kill -0 "$xvfb_pid" 2>/dev/null || fail "display :$number is taken; give another number"
-HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; cleanup' EXIT
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_running || fail "openbox did not start"
+start_xvfb 3840x2160
+start_window_manager
 
 # The time held, so that the clock has nothing to redraw once the picture is up.
 start_viewer TZ=UTC FAKETIME="2024-01-15 10:08:30" DONT_FAKE_MONOTONIC=1 \

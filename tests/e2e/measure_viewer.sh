@@ -8,7 +8,6 @@
 #     viewer spends a pointer move, and how long a move takes from the pointer event reaching
 #     the host to the render window painted.
 # usage: measure_viewer.sh QUORB
-# MEASURE_DISPLAY=N runs the X server on display :N rather than on one it picks itself;
 # MEASURE_MOVES sets the number of pointer moves of each drag (250).
 set -euo pipefail
 QUORB=$1
@@ -16,24 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 screen_width=1920
 screen_height=1200
 moves=${MEASURE_MOVES:-250}
-if [ -n "${MEASURE_DISPLAY:-}" ]; then
-  Xvfb ":$MEASURE_DISPLAY" -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -noreset \
-    >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$MEASURE_DISPLAY"
-  xserver_up() { xdpyinfo >/dev/null 2>&1; }
-  wait_for 10 xserver_up || fail "Xvfb did not start on $DISPLAY"
-else
-  Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -noreset \
-    3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$work/display")"
-fi
+start_xvfb "${screen_width}x$screen_height"
 
 milliseconds() { date +%s%3N; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$viewer_pid/stat"; }

@@ -8,12 +8,7 @@ QUORB=$1
 source "$(dirname "${BASH_SOURCE[0]}")/viewer_session.sh"
 
 start_xvfb
-# openbox keeps its settings under HOME; the work folder stands in for it.
-HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; cleanup' EXIT
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_running || fail "openbox did not start"
+start_window_manager
 start_viewer TZ=UTC FAKETIME="2024-01-15 10:08:30" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 wait_for_render_window

@@ -11,6 +11,7 @@ QUORB=$(realpath "$QUORB")
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorb-e2e.XXXXXX")
 xvfb_pid=""
 viewer_pid=""
+wm_pid=""
 
 # Every step runs whatever the one before gave, so that no X server outlives its test.
 cleanup() {
@@ -19,6 +20,7 @@ cleanup() {
     kill "$viewer_pid" 2>/dev/null
     wait "$viewer_pid" 2>/dev/null
   fi
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -34,9 +36,10 @@ fail() {
   exit 1
 }
 
-# Starts an X server on a display number it picks itself, free whatever else runs.
+# start_xvfb [WIDTHxHEIGHT]: an X server with a screen of that size (1280x1024), on a display
+# number it picks itself, free whatever else runs.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -44,6 +47,15 @@ start_xvfb() {
   done
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# A window manager on the X server, for the tests that maximise or resize the frame. openbox
+# keeps its settings under HOME; the work folder stands in for it.
+start_window_manager() {
+  HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for 20 wm_running || fail "openbox did not start"
 }
 
 # start_viewer [env assignments...]: runs the viewer in the work folder, where it keeps its
