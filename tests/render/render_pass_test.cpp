@@ -5,10 +5,9 @@
 
 #include <bit>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
