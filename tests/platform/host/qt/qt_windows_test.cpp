@@ -83,29 +83,32 @@ void DrawPattern(HWND window, LONG width, LONG height) {
   drawing.join();
 }
 
+// Pixels of the grab that differ from the window's surface, counted by the surface's rows.
+int DifferingFromTheSurface(Host& host, HWND window, LONG width, LONG height) {
+  int grabbedWidth = 0, grabbedHeight = 0;
+  const std::vector<uint32_t> grabbed = QtGrab(host, window, &grabbedWidth, &grabbedHeight);
+  if (grabbedWidth != width || grabbedHeight != height) return -1;
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  std::lock_guard<std::mutex> guard(surface->mutex());
+  int differing = 0;
+  for (LONG y = 0; y < height; ++y) {
+    for (LONG x = 0; x < width; ++x) {
+      // The grab's first row is the surface's top row.
+      if (grabbed[static_cast<size_t>(height - 1 - y) * width + x] != surface->pixel(x, y))
+        ++differing;
+    }
+  }
+  return differing;
+}
+
 TEST_F(QtWindows, AWindowShowsItsPixelsExactlyLowerLeftAlignedAndRepaintsOnlyWhatChanged) {
   const LONG width = 61, height = 47;
   HWND window = makeWindow(HWND_DESKTOP, 30, 40, width, height);
   ASSERT_NE(window, nullptr);
   DrawPattern(window, width, height);
   pump();
-  int grabbedWidth = 0, grabbedHeight = 0;
-  const std::vector<uint32_t> grabbed = QtGrab(host(), window, &grabbedWidth, &grabbedHeight);
-  ASSERT_EQ(grabbedWidth, width);
-  ASSERT_EQ(grabbedHeight, height);
-  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
-  {
-    std::lock_guard<std::mutex> guard(surface->mutex());
-    int differing = 0;
-    for (LONG y = 0; y < height; ++y) {
-      for (LONG x = 0; x < width; ++x) {
-        // The grab's first row is the surface's top row.
-        if (grabbed[static_cast<size_t>(height - 1 - y) * width + x] != surface->pixel(x, y))
-          ++differing;
-      }
-    }
-    EXPECT_EQ(differing, 0);
-  }
+  // -1: the grab has another size than the window.
+  EXPECT_EQ(DifferingFromTheSurface(host(), window, width, height), 0);
   // Three pixels near the bottom-left corner: only their area is painted again.
   std::thread drawing([&] {
     HPS ps = WinGetPS(window);
@@ -119,26 +122,11 @@ TEST_F(QtWindows, AWindowShowsItsPixelsExactlyLowerLeftAlignedAndRepaintsOnlyWha
   const auto painted = QtLastPaintedArea(host(), window);
   ASSERT_TRUE(painted.has_value());
   EXPECT_EQ(*painted, (std::vector<int>{2, height - 2, 3, 1}));
+  int grabbedWidth = 0, grabbedHeight = 0;
   const std::vector<uint32_t> after = QtGrab(host(), window, &grabbedWidth, &grabbedHeight);
   EXPECT_EQ(after[static_cast<size_t>(height - 2) * width + 3], 0x00FFFFFFu);
 }
 
-// Pixels of the grab that differ from the window's surface, counted by the surface's rows.
-int DifferingFromTheSurface(Host& host, HWND window, LONG width, LONG height) {
-  int grabbedWidth = 0, grabbedHeight = 0;
-  const std::vector<uint32_t> grabbed = QtGrab(host, window, &grabbedWidth, &grabbedHeight);
-  if (grabbedWidth != width || grabbedHeight != height) return -1;
-  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
-  std::lock_guard<std::mutex> guard(surface->mutex());
-  int differing = 0;
-  for (LONG y = 0; y < height; ++y) {
-    for (LONG x = 0; x < width; ++x) {
-      if (grabbed[static_cast<size_t>(height - 1 - y) * width + x] != surface->pixel(x, y))
-        ++differing;
-    }
-  }
-  return differing;
-}
 
 TEST_F(QtWindows, AfterEveryResizeTheWindowShowsItsPixelsExactlyWhereverTheyAreKept) {
   // Narrower, wider, lower and back: every row length the surface's memory takes in turn.
