@@ -23,10 +23,10 @@ void WakeHelpers(int threads);
 
 // Runs work(context, seat) on the calling thread with seat 0, and on each helper of seats 1 ..
 // threads - 1 that comes while that call lasts (each seat at most once, always on the same
-// helper thread). A helper
-// that comes after the caller's own call has returned does not run it, and one that waits
-// within it longer than a short spin gives up its seat while it sleeps (WaitInRun): a helper
-// that another process keeps off its core, or that sleeps, holds up nothing it has not begun.
+// helper thread). A helper that comes after the caller's own call has returned does not run
+// it, and one that waits within it longer than a short spin gives up its seat while it sleeps
+// (WaitInRun): a helper that another process keeps off its core, or that sleeps, holds up
+// nothing it has not begun.
 // So the work is shared out in SharedItems that whoever is there takes, and the caller's call
 // alone must be able to do all of it. Returns once every helper has left the work. One caller
 // at a time.
