@@ -11,6 +11,7 @@
 #include "render/frame/frame_tiles.h"
 #include "render/pass/band_balance.h"
 #include "render/pass/pass_presentation.h"
+#include "render/pass/pass_statistics.h"
 #include "render/pass/pass_workers.h"
 #include "render/pass/renderer.h"
 #include "render/projection/object_projection.h"
@@ -267,6 +268,9 @@ void MakeChecks(Job& job, int32_t last) {
       return;
     }
     if (check.plane < 0 && entry.drawable) MarkDrawnIds(&job.renderer.frame, *entry.object);
+    if (PassStatistics* statistics = GatheringPassStatistics(); statistics && check.plane >= 0) {
+      AddStatistic(statistics->planeVoxels, entry.projection.slices[check.plane].count);
+    }
     job.passedChecks.store(made + 1, std::memory_order_release);
   }
 }
@@ -314,7 +318,14 @@ bool DrawPlanes(Job& job, int seat, int chunk) {
     const VoxelSlice& slice = projection.slices[check.plane];
     AnchorBounds& bounds = job.bounds[seat][check.object];
     // Even one chunk passes over the rows of voxels beyond the buffer (a view zoomed in).
+    PassStatistics* statistics = GatheringPassStatistics();
+    const int64_t walkStart = statistics ? SteadyNanos() : 0;
     const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[seat], bounds);
+    if (statistics) {
+      AddStatistic(statistics->walkNanos, SteadyNanos() - walkStart);
+      AddStatistic(statistics->walkedVoxels, VoxelsWalkedForRows(walk, slice, rows));
+      AddStatistic(statistics->drawnAnchors, count);
+    }
     projection.draw(projection.target, job.scratch[seat], count, rows.bottom, rows.top);
   }
   return true;
@@ -349,6 +360,22 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Counts the time from its making to its end as the making of copies, when statistics are
+// gathered.
+class CopyTimer {
+ public:
+  CopyTimer() : statistics_(GatheringPassStatistics()), start_(statistics_ ? SteadyNanos() : 0) {}
+  ~CopyTimer() {
+    if (statistics_) AddStatistic(statistics_->copyNanos, SteadyNanos() - start_);
+  }
+  CopyTimer(const CopyTimer&) = delete;
+  CopyTimer& operator=(const CopyTimer&) = delete;
+
+ private:
+  PassStatistics* statistics_;
+  int64_t start_;
+};
+
 void ClearChunk(Job& job, int32_t chunk) {
   const Clock::time_point start = Clock::now();
   ClearFrameRows(job.renderer.frame, job.renderer.size, job.rows[chunk], job.rows[chunk + 1],
@@ -373,7 +400,10 @@ void WorkOnPass(void* context, int seat) {
   bool walksMade = false;
   for (int32_t chunk; (chunk = job.draw.Take(seat)) >= 0; job.draw.Finish()) {
     if (!walksMade) {
-      MakeOwnWalks(job, seat);
+      {
+        const CopyTimer timer;
+        MakeOwnWalks(job, seat);
+      }
       WarmShadeTables(job);
       walksMade = true;
     }
@@ -396,6 +426,7 @@ void WorkOnPass(void* context, int seat) {
   bool tablesCopied = false;
   for (int32_t chunk; (chunk = job.convert.Take(seat)) >= 0; job.convert.Finish()) {
     if (!tablesCopied) {
+      const CopyTimer timer;
       tables = job.tables;
       CopyFlatTables(job.renderer, &tables, seat);
       tablesCopied = true;

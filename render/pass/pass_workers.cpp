@@ -19,6 +19,7 @@
 #endif
 
 #include "platform/dos/threads.h"
+#include "render/pass/pass_statistics.h"
 
 namespace {
 
@@ -129,6 +130,44 @@ Helpers& TheHelpers() {
 // The job a helper thread sits at (0: none; the caller and other threads never do).
 thread_local uint64_t seatedSerial = 0;
 
+// Processor time of this thread's waits within the work of runs so far, while statistics are
+// gathered: the work's own time is what its call took less this.
+thread_local int64_t waitedInWork = 0;
+
+// Calls the work of a run at a seat, and counts its processor time, waits left out, when
+// statistics are gathered.
+void RunWork(SharedWork work, void* context, int seat) {
+  PassStatistics* statistics = GatheringPassStatistics();
+  if (!statistics) {
+    work(context, seat);
+    return;
+  }
+  const int64_t waitedBefore = waitedInWork;
+  const int64_t start = ThreadCpuNanos();
+  work(context, seat);
+  AddStatistic(statistics->workNanos, ThreadCpuNanos() - start - (waitedInWork - waitedBefore));
+}
+
+// Counts the processor time from its making to its end as waiting, when statistics are
+// gathered.
+class WaitTimer {
+ public:
+  WaitTimer()
+      : statistics_(GatheringPassStatistics()), start_(statistics_ ? ThreadCpuNanos() : 0) {}
+  ~WaitTimer() {
+    if (!statistics_) return;
+    const int64_t spent = ThreadCpuNanos() - start_;
+    waitedInWork += spent;
+    AddStatistic(statistics_->waitNanos, spent);
+  }
+  WaitTimer(const WaitTimer&) = delete;
+  WaitTimer& operator=(const WaitTimer&) = delete;
+
+ private:
+  PassStatistics* statistics_;
+  int64_t start_;
+};
+
 // Inside the job of that serial, unless it is closed or already another: on first coming, and
 // again after a sleep in a wait.
 bool Join(Helpers& h, uint64_t serial) {
@@ -153,6 +192,8 @@ void HelperLoop(int helper) {
   Helpers& h = TheHelpers();
   uint64_t seenJob = 0;
   auto watch = std::chrono::microseconds(0);
+  // When statistics are gathered: the processor time when this helper last left work.
+  int64_t leftWork = -1;
   for (;;) {
     uint64_t job = SpinWhile(h.job, seenJob, watch);
     if (job == seenJob) {
@@ -173,12 +214,16 @@ void HelperLoop(int helper) {
     const uint64_t serial = job >> 8;
     if (!Join(h, serial)) continue;
     seatedSerial = serial;
+    PassStatistics* statistics = GatheringPassStatistics();
+    if (statistics && leftWork >= 0)
+      AddStatistic(statistics->idleNanos, ThreadCpuNanos() - leftWork);
     // Helper i always takes seat i: the rows a seat works on first stay in the caches of the
     // same thread from pass to pass.
-    h.work(h.context, helper);
+    RunWork(h.work, h.context, helper);
     // Still seated unless a wait found the job over.
     if (seatedSerial != 0) Leave(h);
     seatedSerial = 0;
+    leftWork = GatheringPassStatistics() ? ThreadCpuNanos() : -1;
   }
 }
 
@@ -226,6 +271,7 @@ uint32_t WaitWord::SleepWhile(uint32_t value) const {
 
 bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
   if (done(argument)) return true;
+  const WaitTimer timer;
   const auto until = std::chrono::steady_clock::now() + SpinTime;
   do {
     for (int i = 0; i < 16; ++i) {
@@ -361,7 +407,7 @@ void WakeHelpers(int threads) {
 void RunShared(int threads, SharedWork work, void* context) {
   threads = std::clamp(threads, 1, MaxRenderThreads);
   if (threads == 1) {
-    work(context, 0);
+    RunWork(work, context, 0);
     return;
   }
   Helpers& h = TheHelpers();
@@ -375,13 +421,14 @@ void RunShared(int threads, SharedWork work, void* context) {
     h.job.store(serial << 8 | static_cast<uint64_t>(threads));
   }
   RingBell(h);
-  work(context, 0);
+  RunWork(work, context, 0);
   // No helper joins or comes back from a sleep from here on; those inside finish what they
   // took. Those asleep in a wait wake to find the job over.
   const uint32_t seenLeft = h.left.Load();
   const uint64_t word = h.seatWord.fetch_or(seats::Closed, std::memory_order_acq_rel);
   for (int kind = 0; kind < RunWaitKinds; ++kind) RunProgress(static_cast<RunWait>(kind));
   if (seats::Inside(word) == 0) return;
+  const WaitTimer timer;
   // The last to leave raises left once it sees the job closed.
   for (uint32_t now = seenLeft; now == seenLeft;) now = h.left.WaitWhile(seenLeft);
 }

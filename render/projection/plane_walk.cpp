@@ -104,16 +104,33 @@ int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* a
   return static_cast<int32_t>(s.out - anchors);
 }
 
-int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
-                      SplatAnchor* anchors, AnchorBounds& bounds) {
-  const Vec3 origin = PlaneOrigin(walk, slice);
+namespace {
+
+// The voxels of the rows that may reach the buffer rows, first <= voxel < last.
+void VoxelsReaching(const PlaneWalk& walk, const VoxelSlice& slice, const Vec3& origin,
+                    const RowRange& rows, const SurfaceVoxel** first, const SurfaceVoxel** last) {
   int32_t lo = 0, hi = 0;
   RowsReaching(walk, origin, rows, &lo, &hi);
   const auto below = [](const SurfaceVoxel& voxel, int32_t y) { return voxel.y < y; };
   const SurfaceVoxel* const begin = slice.voxels;
   const SurfaceVoxel* const end = begin + slice.count;
-  const SurfaceVoxel* first = std::lower_bound(begin, end, lo, below);
-  const SurfaceVoxel* last = std::lower_bound(first, end, hi + 1, below);
+  *first = std::lower_bound(begin, end, lo, below);
+  *last = std::lower_bound(*first, end, hi + 1, below);
+}
+
+}  // namespace
+
+int32_t VoxelsWalkedForRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows) {
+  const SurfaceVoxel *first = nullptr, *last = nullptr;
+  VoxelsReaching(walk, slice, PlaneOrigin(walk, slice), rows, &first, &last);
+  return static_cast<int32_t>(last - first);
+}
+
+int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
+                      SplatAnchor* anchors, AnchorBounds& bounds) {
+  const Vec3 origin = PlaneOrigin(walk, slice);
+  const SurfaceVoxel *first = nullptr, *last = nullptr;
+  VoxelsReaching(walk, slice, origin, rows, &first, &last);
   WalkState s;
   s.box = bounds;
   s.out = anchors;

@@ -55,3 +55,6 @@ int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* a
 // them, since each row starts afresh in WalkPlane.
 int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
                       SplatAnchor* anchors, AnchorBounds& bounds);
+
+// How many voxels WalkPlaneRows steps over for the rows (those it passes over left out).
+int32_t VoxelsWalkedForRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows);
