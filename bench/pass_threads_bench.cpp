@@ -45,6 +45,9 @@ void PassThreadsBench(benchmark::State& state, LONG width, LONG height, double z
   const auto ms = [&](const std::atomic<int64_t>& nanos) { return perPass(nanos.load() / 1e6); };
   state.counters["process_ms"] = perPass(seconds * 1e3);
   state.counters["wait_ms"] = ms(statistics.waitNanos);
+  const char* const kinds[] = {"wait_items_ms", "wait_gate_ms", "wait_turn_ms", "wait_end_ms"};
+  for (int kind = 0; kind < 4; ++kind)
+    state.counters[kinds[kind]] = ms(statistics.waitNanosOf[kind]);
   state.counters["idle_ms"] = ms(statistics.idleNanos);
   state.counters["work_ms"] = ms(statistics.workNanos);
   state.counters["walk_ms"] = ms(statistics.walkNanos);

@@ -331,6 +331,22 @@ bool DrawPlanes(Job& job, int seat, int chunk) {
   return true;
 }
 
+// Counts the time from its making to its end as the making of copies, when statistics are
+// gathered.
+class CopyTimer {
+ public:
+  CopyTimer() : statistics_(GatheringPassStatistics()), start_(statistics_ ? SteadyNanos() : 0) {}
+  ~CopyTimer() {
+    if (statistics_) AddStatistic(statistics_->copyNanos, SteadyNanos() - start_);
+  }
+  CopyTimer(const CopyTimer&) = delete;
+  CopyTimer& operator=(const CopyTimer&) = delete;
+
+ private:
+  PassStatistics* statistics_;
+  int64_t start_;
+};
+
 // On the drawing thread, after every chunk is drawn: the coverage of what was drawn, the
 // result, and the conversion's plan, tables and window.
 void FinishProjection(Job& job) {
@@ -354,27 +370,13 @@ void FinishProjection(Job& job) {
   BeginPassPresentation(job.renderer, *job.rect, job.plan, job.presentation);
   job.window = PresentationWindow(*job.presentation);
   TakeConversionTables(job.renderer, &job.tables);
+  const CopyTimer timer;
+  CopyFlatTables(job.renderer, &job.tables, 0);
 }
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// Counts the time from its making to its end as the making of copies, when statistics are
-// gathered.
-class CopyTimer {
- public:
-  CopyTimer() : statistics_(GatheringPassStatistics()), start_(statistics_ ? SteadyNanos() : 0) {}
-  ~CopyTimer() {
-    if (statistics_) AddStatistic(statistics_->copyNanos, SteadyNanos() - start_);
-  }
-  CopyTimer(const CopyTimer&) = delete;
-  CopyTimer& operator=(const CopyTimer&) = delete;
-
- private:
-  PassStatistics* statistics_;
-  int64_t start_;
-};
 
 void ClearChunk(Job& job, int32_t chunk) {
   const Clock::time_point start = Clock::now();
@@ -422,17 +424,10 @@ void WorkOnPass(void* context, int seat) {
   }
   if (job.result != 0) return;
 
-  ConversionTables tables;
-  bool tablesCopied = false;
   for (int32_t chunk; (chunk = job.convert.Take(seat)) >= 0; job.convert.Finish()) {
-    if (!tablesCopied) {
-      const CopyTimer timer;
-      tables = job.tables;
-      CopyFlatTables(job.renderer, &tables, seat);
-      tablesCopied = true;
-    }
     const Clock::time_point start = Clock::now();
-    ConvertRows(job.renderer, job.plan, job.rows[chunk], job.rows[chunk + 1], tables, job.window);
+    ConvertRows(job.renderer, job.plan, job.rows[chunk], job.rows[chunk + 1], job.tables,
+                job.window);
     job.seconds[chunk] += SecondsSince(start);
   }
 }

@@ -9,6 +9,7 @@ void PassStatistics::Clear() {
                                        &walkedVoxels, &drawnAnchors, &planeVoxels}) {
     figure->store(0, std::memory_order_relaxed);
   }
+  for (std::atomic<int64_t>& figure : waitNanosOf) figure.store(0, std::memory_order_relaxed);
 }
 
 void InstallPassStatistics(PassStatistics* statistics) {

@@ -11,6 +11,8 @@ struct PassStatistics {
   // Processor time of the threads inside the waits within runs (spinning and the futex calls),
   // and of the drawing thread waiting for the helpers to leave a run.
   std::atomic<int64_t> waitNanos{0};
+  // The same by what was waited for: items, a gate, a turn (RunWait), and the helpers' leaving.
+  std::atomic<int64_t> waitNanosOf[4] = {};
   // Processor time of helpers outside runs: watching for a run after they were woken ahead of
   // it, and going to sleep and waking again between runs.
   std::atomic<int64_t> idleNanos{0};

@@ -31,10 +31,12 @@ void CpuPause() {
 #endif
 }
 
-// How long a thread spins on a word before it sleeps on it: waits between the stages of one
-// pass are usually shorter; longer ones (an item whose thread another process took off its
-// core) cost no processor.
-constexpr auto SpinTime = std::chrono::microseconds(20);
+// How long a thread spins on a word before it sleeps on it: about what going to sleep on a futex
+// and being woken costs the sleeper in processor time (4 to 5 microseconds on a virtual
+// machine), so that a wait spends at most twice what sleeping at once would have cost. Waits
+// between the stages of one pass are often shorter; longer ones (an item whose thread another
+// process took off its core) then cost little.
+constexpr auto SpinTime = std::chrono::microseconds(5);
 
 // Spins while word holds value, for at most duration; returns what it holds last.
 template <typename T>
@@ -92,11 +94,28 @@ constexpr uint64_t Serial(uint64_t word) { return word >> SerialShift; }
 }  // namespace seats
 
 // Rises when a wait of its kind may be over, if a thread sleeps in such a wait: with nobody
-// asleep, telling of progress costs only a read of sleepers.
+// asleep, telling of progress costs only a read of sleepers. lately: about how long the waits of
+// the kind took of late, in nanoseconds; a wait of a kind that has been taking longer than a
+// spin sleeps without spinning first.
 struct alignas(64) Progress {
   std::atomic<uint32_t> word{0};
   std::atomic<int32_t> sleepers{0};
+  std::atomic<int64_t> lately{0};
 };
+
+// Notes a wait's time in what the waits of its kind took lately: a quarter of the new time and
+// three quarters of the old, so that one long wait does not stop the spinning of the next
+// (several threads may note at once; one note may then be lost, which does no harm).
+void NoteWaitTime(std::atomic<int64_t>& lately, int64_t nanos) {
+  const int64_t before = lately.load(std::memory_order_relaxed);
+  lately.store(before + (nanos - before) / 4, std::memory_order_relaxed);
+}
+
+// How long a wait spins when the waits of its kind took about lately.
+std::chrono::nanoseconds SpinFor(int64_t lately) {
+  return lately <= std::chrono::nanoseconds(SpinTime).count() ? std::chrono::nanoseconds(SpinTime)
+                                                              : std::chrono::nanoseconds(0);
+}
 
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on
 // it while the process ends, and those asleep in a wait of a job that has ended wake on it.
@@ -116,11 +135,17 @@ struct Helpers {
   Progress progress[RunWaitKinds];
   // Rises when the last helper inside a closed job leaves; the caller sleeps on it.
   WaitWord left;
+  // When WakeHelpers was last called (steady nanoseconds; -1: not since the last job), and
+  // about how long it was called ahead of the jobs of late. Drawing thread.
+  int64_t wokenAt = -1;
+  int64_t leadLately = 0;
 };
 
-// How long a helper woken ahead of a job watches for it before it sleeps again: about the time
-// a pass takes to be set up.
-constexpr auto WatchTime = std::chrono::microseconds(200);
+// How long a helper woken ahead of a job watches for it before it sleeps again: no longer than
+// a spin. The helpers are only woken ahead while the jobs of late came within that time after
+// WakeHelpers; otherwise the job's own call wakes them, which costs a job no more than a wake-up
+// (a few microseconds) and spares each helper the watching of the pass's whole set-up.
+constexpr auto WatchTime = SpinTime;
 
 Helpers& TheHelpers() {
   static Helpers* helpers = new Helpers;
@@ -148,24 +173,51 @@ void RunWork(SharedWork work, void* context, int seat) {
   AddStatistic(statistics->workNanos, ThreadCpuNanos() - start - (waitedInWork - waitedBefore));
 }
 
-// Counts the processor time from its making to its end as waiting, when statistics are
-// gathered.
+// Counts a wait's time in what waits of its kind took lately and, when statistics are
+// gathered, its processor time: the time it spun and the processor time of its sleeps.
 class WaitTimer {
  public:
-  WaitTimer()
-      : statistics_(GatheringPassStatistics()), start_(statistics_ ? ThreadCpuNanos() : 0) {}
+  explicit WaitTimer(std::atomic<int64_t>& lately, int kind)
+      : lately_(lately),
+        kind_(kind),
+        statistics_(GatheringPassStatistics()),
+        start_(SteadyNanos()) {}
   ~WaitTimer() {
+    const int64_t took = SteadyNanos() - start_;
+    // A wait that slept ended a wake-up after what it waited for was done.
+    const int64_t wakeUp = std::chrono::nanoseconds(SpinTime).count();
+    NoteWaitTime(lately_, slept_ ? std::max<int64_t>(took - wakeUp, 0) : took);
     if (!statistics_) return;
-    const int64_t spent = ThreadCpuNanos() - start_;
+    const int64_t spent = took - sleptNanos_ + sleptCpuNanos_;
     waitedInWork += spent;
     AddStatistic(statistics_->waitNanos, spent);
+    AddStatistic(statistics_->waitNanosOf[kind_], spent);
   }
   WaitTimer(const WaitTimer&) = delete;
   WaitTimer& operator=(const WaitTimer&) = delete;
 
+  template <typename Sleep>
+  void Time(Sleep sleep) {
+    slept_ = true;
+    if (!statistics_) {
+      sleep();
+      return;
+    }
+    const int64_t start = SteadyNanos();
+    const int64_t cpuStart = ThreadCpuNanos();
+    sleep();
+    sleptCpuNanos_ += ThreadCpuNanos() - cpuStart;
+    sleptNanos_ += SteadyNanos() - start;
+  }
+
  private:
+  std::atomic<int64_t>& lately_;
+  int kind_;
   PassStatistics* statistics_;
   int64_t start_;
+  bool slept_ = false;
+  int64_t sleptNanos_ = 0;
+  int64_t sleptCpuNanos_ = 0;
 };
 
 // Inside the job of that serial, unless it is closed or already another: on first coming, and
@@ -229,6 +281,9 @@ void HelperLoop(int helper) {
 
 void RingBell(Helpers& h) { h.bell.FetchAdd(1); }
 
+// Notes how long ahead of a job WakeHelpers was called, as NoteWaitTime does.
+void NoteLead(Helpers& h, int64_t nanos) { h.leadLately += (nanos - h.leadLately) / 4; }
+
 void StartHelpers(Helpers& h, int threads) {
   while (h.started < threads - 1) std::thread(HelperLoop, ++h.started).detach();
 }
@@ -271,16 +326,19 @@ uint32_t WaitWord::SleepWhile(uint32_t value) const {
 
 bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
   if (done(argument)) return true;
-  const WaitTimer timer;
-  const auto until = std::chrono::steady_clock::now() + SpinTime;
-  do {
-    for (int i = 0; i < 16; ++i) {
-      CpuPause();
-      if (done(argument)) return true;
-    }
-  } while (std::chrono::steady_clock::now() < until);
   Helpers& h = TheHelpers();
   Progress& progress = h.progress[static_cast<int>(kind)];
+  WaitTimer timer(progress.lately, static_cast<int>(kind));
+  const auto spin = SpinFor(progress.lately.load(std::memory_order_relaxed));
+  if (spin.count() > 0) {
+    const auto until = std::chrono::steady_clock::now() + spin;
+    do {
+      for (int i = 0; i < 16; ++i) {
+        CpuPause();
+        if (done(argument)) return true;
+      }
+    } while (std::chrono::steady_clock::now() < until);
+  }
   for (;;) {
     // Counted as asleep before the word and the test are read: progress made after the test
     // sees the sleeper and moves the word, and the futex does not sleep (the changes that
@@ -294,7 +352,7 @@ bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
     const uint64_t serial = seatedSerial;
     // A helper sleeps outside the job: the caller need not wait for it to wake to end the job.
     if (serial != 0) Leave(h);
-    FutexSleepWhile(progress.word, seen);
+    timer.Time([&] { FutexSleepWhile(progress.word, seen); });
     progress.sleepers.fetch_sub(1);
     if (serial != 0 && !Join(h, serial)) {
       seatedSerial = 0;
@@ -401,7 +459,8 @@ void WakeHelpers(int threads) {
     std::lock_guard<std::mutex> guard(h.mutex);
     StartHelpers(h, std::min(threads, MaxRenderThreads));
   }
-  RingBell(h);
+  h.wokenAt = SteadyNanos();
+  if (h.leadLately <= std::chrono::nanoseconds(WatchTime).count()) RingBell(h);
 }
 
 void RunShared(int threads, SharedWork work, void* context) {
@@ -411,6 +470,10 @@ void RunShared(int threads, SharedWork work, void* context) {
     return;
   }
   Helpers& h = TheHelpers();
+  if (h.wokenAt >= 0) {
+    NoteLead(h, SteadyNanos() - h.wokenAt);
+    h.wokenAt = -1;
+  }
   {
     std::lock_guard<std::mutex> guard(h.mutex);
     StartHelpers(h, threads);
@@ -428,7 +491,13 @@ void RunShared(int threads, SharedWork work, void* context) {
   const uint64_t word = h.seatWord.fetch_or(seats::Closed, std::memory_order_acq_rel);
   for (int kind = 0; kind < RunWaitKinds; ++kind) RunProgress(static_cast<RunWait>(kind));
   if (seats::Inside(word) == 0) return;
-  const WaitTimer timer;
+  PassStatistics* statistics = GatheringPassStatistics();
+  const int64_t start = statistics ? ThreadCpuNanos() : 0;
   // The last to leave raises left once it sees the job closed.
   for (uint32_t now = seenLeft; now == seenLeft;) now = h.left.WaitWhile(seenLeft);
+  if (statistics) {
+    const int64_t spent = ThreadCpuNanos() - start;
+    AddStatistic(statistics->waitNanos, spent);
+    AddStatistic(statistics->waitNanosOf[RunWaitKinds], spent);
+  }
 }
