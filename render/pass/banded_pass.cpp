@@ -258,6 +258,8 @@ void WarmShadeTables(const Job& job) {
 // first that finds one (stopCheck). One thread at a time, holding job.checking.
 void MakeChecks(Job& job, int32_t last) {
   const std::vector<Check>& checks = *job.checks;
+  PassStatistics* statistics = GatheringPassStatistics();
+  int64_t planeVoxels = 0;
   for (int32_t made = job.passedChecks.load(std::memory_order_relaxed); made <= last; ++made) {
     const Check& check = checks[made];
     const ObjectEntry& entry = (*job.objects)[check.object];
@@ -265,14 +267,13 @@ void MakeChecks(Job& job, int32_t last) {
     if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
       job.stopCheck = made;
       job.stopped.store(true, std::memory_order_release);
-      return;
+      break;
     }
     if (check.plane < 0 && entry.drawable) MarkDrawnIds(&job.renderer.frame, *entry.object);
-    if (PassStatistics* statistics = GatheringPassStatistics(); statistics && check.plane >= 0) {
-      AddStatistic(statistics->planeVoxels, entry.projection.slices[check.plane].count);
-    }
+    if (check.plane >= 0) planeVoxels += entry.projection.slices[check.plane].count;
     job.passedChecks.store(made + 1, std::memory_order_release);
   }
+  if (statistics) AddStatistic(statistics->planeVoxels, planeVoxels);
 }
 
 // Whether test c found no request: 1, 0 when it found one, -1 when the seat is lost (see
@@ -307,9 +308,22 @@ int PassedCheck(Job& job, int chunk, int32_t c) {
 bool DrawPlanes(Job& job, int seat, int chunk) {
   const std::vector<Check>& checks = *job.checks;
   const int32_t checkCount = static_cast<int32_t>(checks.size());
+  // Statistics are summed here and added once: atomics shared by the threads at every plane
+  // would slow the walks they measure.
+  PassStatistics* statistics = GatheringPassStatistics();
+  int64_t walkNanos = 0, walkedVoxels = 0, drawnAnchors = 0;
+  const auto addStatistics = [&] {
+    if (!statistics) return;
+    AddStatistic(statistics->walkNanos, walkNanos);
+    AddStatistic(statistics->walkedVoxels, walkedVoxels);
+    AddStatistic(statistics->drawnAnchors, drawnAnchors);
+  };
   for (int32_t c = 0; c < checkCount; ++c) {
     const int passed = PassedCheck(job, chunk, c);
-    if (passed <= 0) return passed == 0;
+    if (passed <= 0) {
+      addStatistics();
+      return passed == 0;
+    }
     const Check& check = checks[c];
     if (check.plane < 0) continue;
     const ObjectProjection& projection = (*job.objects)[check.object].projection;
@@ -318,16 +332,16 @@ bool DrawPlanes(Job& job, int seat, int chunk) {
     const VoxelSlice& slice = projection.slices[check.plane];
     AnchorBounds& bounds = job.bounds[seat][check.object];
     // Even one chunk passes over the rows of voxels beyond the buffer (a view zoomed in).
-    PassStatistics* statistics = GatheringPassStatistics();
     const int64_t walkStart = statistics ? SteadyNanos() : 0;
     const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[seat], bounds);
     if (statistics) {
-      AddStatistic(statistics->walkNanos, SteadyNanos() - walkStart);
-      AddStatistic(statistics->walkedVoxels, VoxelsWalkedForRows(walk, slice, rows));
-      AddStatistic(statistics->drawnAnchors, count);
+      walkNanos += SteadyNanos() - walkStart;
+      walkedVoxels += VoxelsWalkedForRows(walk, slice, rows);
+      drawnAnchors += count;
     }
     projection.draw(projection.target, job.scratch[seat], count, rows.bottom, rows.top);
   }
+  addStatistics();
   return true;
 }
 

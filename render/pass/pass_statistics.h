@@ -1,7 +1,8 @@
 // Where the processor time of shared passes goes, gathered only while a record is installed
 // (a benchmark installs one; otherwise each place that would gather pays one load of a null
 // pointer). Every figure is a sum over all threads and all passes since the record was
-// installed or cleared.
+// installed or cleared. Each figure has a cache line of its own, so that threads adding to
+// different ones do not slow each other.
 #pragma once
 
 #include <atomic>
@@ -10,24 +11,24 @@
 struct PassStatistics {
   // Processor time of the threads inside the waits within runs (spinning and the futex calls),
   // and of the drawing thread waiting for the helpers to leave a run.
-  std::atomic<int64_t> waitNanos{0};
+  alignas(64) std::atomic<int64_t> waitNanos{0};
   // The same by what was waited for: items, a gate, a turn (RunWait), and the helpers' leaving.
-  std::atomic<int64_t> waitNanosOf[4] = {};
+  alignas(64) std::atomic<int64_t> waitNanosOf[4] = {};
   // Processor time of helpers outside runs: watching for a run after they were woken ahead of
   // it, and going to sleep and waking again between runs.
-  std::atomic<int64_t> idleNanos{0};
+  alignas(64) std::atomic<int64_t> idleNanos{0};
   // Processor time of the threads inside the work of runs, their waits left out.
-  std::atomic<int64_t> workNanos{0};
+  alignas(64) std::atomic<int64_t> workNanos{0};
   // Time of the chunks' walks of the planes (steady clock: a walk does not wait).
-  std::atomic<int64_t> walkNanos{0};
+  alignas(64) std::atomic<int64_t> walkNanos{0};
   // Time spent making copies that each seat holds of the same data: the walks' position
   // tables and the conversion's flat tables.
-  std::atomic<int64_t> copyNanos{0};
+  alignas(64) std::atomic<int64_t> copyNanos{0};
   // Voxels the chunks' walks stepped over, and anchors they handed to the drawing.
-  std::atomic<int64_t> walkedVoxels{0};
-  std::atomic<int64_t> drawnAnchors{0};
+  alignas(64) std::atomic<int64_t> walkedVoxels{0};
+  alignas(64) std::atomic<int64_t> drawnAnchors{0};
   // Voxels of the planes drawn (each counted once, as one thread walks them).
-  std::atomic<int64_t> planeVoxels{0};
+  alignas(64) std::atomic<int64_t> planeVoxels{0};
 
   void Clear();
 };
