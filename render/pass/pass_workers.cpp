@@ -139,12 +139,18 @@ struct Helpers {
   // about how long it was called ahead of the jobs of late. Drawing thread.
   int64_t wokenAt = -1;
   int64_t leadLately = 0;
+  // When the bell last rang (steady nanoseconds), and about how long helpers asleep on it took
+  // to run again of late (as NoteWaitTime keeps it): a few microseconds on idle processors,
+  // far longer where other processes keep them busy.
+  std::atomic<int64_t> rungAt{0};
+  std::atomic<int64_t> wakeLately{0};
 };
 
 // How long a helper woken ahead of a job watches for it before it sleeps again: no longer than
-// a spin. The helpers are only woken ahead while the jobs of late came within that time after
-// WakeHelpers; otherwise the job's own call wakes them, which costs a job no more than a wake-up
-// (a few microseconds) and spares each helper the watching of the pass's whole set-up.
+// a spin. So WakeHelpers wakes the helpers only where that costs no long watching: while the
+// jobs of late came within a wake-up and a watch of the call (a helper woken then finds the job
+// there, or comes to it within its watch). Otherwise the job's own call wakes them, which costs
+// the job a wake-up and spares each helper the watching of the pass's whole set-up.
 constexpr auto WatchTime = SpinTime;
 
 Helpers& TheHelpers() {
@@ -185,7 +191,9 @@ class WaitTimer {
   ~WaitTimer() {
     const int64_t took = SteadyNanos() - start_;
     // A wait that slept ended a wake-up after what it waited for was done.
-    const int64_t wakeUp = std::chrono::nanoseconds(SpinTime).count();
+    const int64_t wakeUp =
+        std::max<int64_t>(std::chrono::nanoseconds(SpinTime).count(),
+                          TheHelpers().wakeLately.load(std::memory_order_relaxed));
     NoteWaitTime(lately_, slept_ ? std::max<int64_t>(took - wakeUp, 0) : took);
     if (!statistics_) return;
     const int64_t spent = took - sleptNanos_ + sleptCpuNanos_;
@@ -256,6 +264,7 @@ void HelperLoop(int helper) {
       job = h.job.load();
       if (job == seenJob) {
         h.bell.SleepWhile(bell);
+        NoteWaitTime(h.wakeLately, SteadyNanos() - h.rungAt.load(std::memory_order_relaxed));
         watch = WatchTime;
         continue;
       }
@@ -279,7 +288,10 @@ void HelperLoop(int helper) {
   }
 }
 
-void RingBell(Helpers& h) { h.bell.FetchAdd(1); }
+void RingBell(Helpers& h) {
+  h.rungAt.store(SteadyNanos(), std::memory_order_relaxed);
+  h.bell.FetchAdd(1);
+}
 
 // Notes how long ahead of a job WakeHelpers was called, as NoteWaitTime does.
 void NoteLead(Helpers& h, int64_t nanos) { h.leadLately += (nanos - h.leadLately) / 4; }
@@ -460,7 +472,8 @@ void WakeHelpers(int threads) {
     StartHelpers(h, std::min(threads, MaxRenderThreads));
   }
   h.wokenAt = SteadyNanos();
-  if (h.leadLately <= std::chrono::nanoseconds(WatchTime).count()) RingBell(h);
+  const int64_t wakeUp = h.wakeLately.load(std::memory_order_relaxed);
+  if (h.leadLately <= wakeUp + std::chrono::nanoseconds(WatchTime).count()) RingBell(h);
 }
 
 void RunShared(int threads, SharedWork work, void* context) {

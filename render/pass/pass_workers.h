@@ -20,10 +20,10 @@ void SetRenderThreads(int count);
 int RenderThreads();
 
 // Starts the helpers that a RunShared on threads threads will need and, while the RunShared
-// calls of late came within a few microseconds of this call, wakes them so that they are ready
-// when it comes (they watch for it that long, then sleep again); otherwise RunShared wakes them
-// itself, which costs it no more than a wake-up. Any time before RunShared, from the thread that
-// calls it.
+// calls of late came within about a wake-up of the helpers and a few microseconds of this call,
+// wakes them so that they are ready when it comes (they watch for it a few microseconds, then
+// sleep again); otherwise RunShared wakes them itself. Any time before RunShared, from the
+// thread that calls it.
 void WakeHelpers(int threads);
 
 // Runs work(context, seat) on the calling thread with seat 0, and on each helper of seats 1 ..
