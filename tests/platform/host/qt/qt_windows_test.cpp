@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/gpi/gpi.h"
 #include "platform/host/qt/test_support/widget_readback.h"
@@ -136,8 +137,8 @@ uint32_t PatternPixel(LONG x, LONG y, uint32_t seed) {
 }
 
 // Writes the pattern into every pixel of the window's surface, as drawing code does, and then
-// tells of the told rectangle only: the rest changes without the host hearing of it.
-void WriteSurface(HWND window, uint32_t seed, const RECTL& told) {
+// tells of the told rectangles only: the rest changes without the host hearing of it.
+void WriteSurface(HWND window, uint32_t seed, const std::vector<RECTL>& told) {
   std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
   ASSERT_NE(surface, nullptr);
   {
@@ -146,7 +147,7 @@ void WriteSurface(HWND window, uint32_t seed, const RECTL& told) {
       for (int32_t x = 0; x < surface->width(); ++x) surface->row(y)[x] = PatternPixel(x, y, seed);
     }
   }
-  surface->notifyChanged(told);
+  for (const RECTL& rect : told) surface->notifyChanged(rect);
 }
 
 // Pixels of what the screen shows of the window that are not expected(x, y), in the
@@ -169,18 +170,22 @@ bool Inside(const RECTL& rect, LONG x, LONG y) {
   return x >= rect.xLeft && x < rect.xRight && y >= rect.yBottom && y < rect.yTop;
 }
 
-// A paint of a part brings exactly that part into what the screen shows and leaves the rest as
-// the last paint left it, wherever the widget lies in its top level and under a child window.
-TEST_F(QtWindows, APaintOfAPartBringsItExactlyAndLeavesTheRestAsItWas) {
+// A paint of parts brings exactly those parts into what the screen shows and leaves the rest
+// as the last paint left it (also between two parts apart), wherever the widget lies in its
+// top level and under a child window.
+TEST_F(QtWindows, APaintOfPartsBringsThemExactlyAndLeavesTheRestAsItWas) {
   enum class Place { topLevel, frameClient, underAChild };
   const struct {
     const char* name;
     Place place;
-  } cases[] = {{"a top-level window", Place::topLevel},
-               {"a frame's client, below the menu bar", Place::frameClient},
-               {"a window with a child window over the part", Place::underAChild}};
+    std::vector<RECTL> parts;
+  } cases[] = {
+      {"a top-level window", Place::topLevel, {{7, 5, 40, 30}}},
+      {"a frame's client, below the menu bar", Place::frameClient, {{7, 5, 40, 30}}},
+      {"a window with a child window over the part", Place::underAChild, {{7, 5, 40, 30}}},
+      {"two parts apart", Place::topLevel, {{1, 2, 9, 6}, {45, 38, 60, 46}}},
+  };
   const LONG width = 61, height = 47;
-  const RECTL part{7, 5, 40, 30};
   const RECTL childRect{20, 10, 32, 25};  // in the window, overlapping the part
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
@@ -205,13 +210,17 @@ TEST_F(QtWindows, APaintOfAPartBringsItExactlyAndLeavesTheRestAsItWas) {
                          childRect.xRight - childRect.xLeft, childRect.yTop - childRect.yBottom);
       ASSERT_NE(child, nullptr);
       pump();
-      WriteSurface(child, 99, RECTL{0, 0, childRect.xRight - childRect.xLeft,
-                                    childRect.yTop - childRect.yBottom});
+      WriteSurface(child, 99, {RECTL{0, 0, childRect.xRight - childRect.xLeft,
+                                     childRect.yTop - childRect.yBottom}});
     }
     auto childPixel = [&](LONG x, LONG y) {
       return PatternPixel(x - childRect.xLeft, y - childRect.yBottom, 99);
     };
-    WriteSurface(window, 1, RECTL{0, 0, width, height});
+    auto inParts = [&](LONG x, LONG y) {
+      return std::any_of(each.parts.begin(), each.parts.end(),
+                         [&](const RECTL& part) { return Inside(part, x, y); });
+    };
+    WriteSurface(window, 1, {RECTL{0, 0, width, height}});
     pump();
     EXPECT_EQ(ShownDiffering(host(), window, width, height,
                              [&](LONG x, LONG y) {
@@ -219,13 +228,13 @@ TEST_F(QtWindows, APaintOfAPartBringsItExactlyAndLeavesTheRestAsItWas) {
                                return PatternPixel(x, y, 1);
                              }),
               0);
-    // Every pixel changes; the host hears of the part only.
-    WriteSurface(window, 2, part);
+    // Every pixel changes; the host hears of the parts only.
+    WriteSurface(window, 2, each.parts);
     pump();
     EXPECT_EQ(ShownDiffering(host(), window, width, height,
                              [&](LONG x, LONG y) {
                                if (child && Inside(childRect, x, y)) return childPixel(x, y);
-                               return PatternPixel(x, y, Inside(part, x, y) ? 2 : 1);
+                               return PatternPixel(x, y, inParts(x, y) ? 2 : 1);
                              }),
               0);
     if (child) WinDestroyWindow(child);
