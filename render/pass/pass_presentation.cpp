@@ -103,20 +103,22 @@ bool PresentLastPicture(Renderer& renderer) {
   const bool partlyOverdrawn = WindowOverdrawnOnlyIn(&overdrawn);
   DirectPresentation direct;
   if (!BeginDirectPresentation(renderer, display.windowPS, &direct)) return false;
-  if (!partlyOverdrawn && WindowShowsPicture()) return true;  // the lock goes with direct
   const RECTL buffer = BufferArea(renderer);
-  ConversionPlan plan{!partlyOverdrawn, buffer};
-  if (partlyOverdrawn) {
-    plan.bounds = OutToTiles(RegionIntersection(overdrawn, buffer));
-    plan.redrawn = plan.bounds;
+  if (partlyOverdrawn || !WindowShowsPicture()) {
+    ConversionPlan plan{!partlyOverdrawn, buffer};
+    if (partlyOverdrawn) {
+      plan.bounds = OutToTiles(RegionIntersection(overdrawn, buffer));
+      plan.redrawn = plan.bounds;
+    }
+    plan.intoPicture = false;
+    ConversionTables tables;
+    TakeConversionTables(renderer, &tables);
+    CopyFlatTables(renderer, &tables, 0);
+    ConvertRows(renderer, plan, 0, renderer.size.height, tables, direct.pixels);
   }
-  plan.intoPicture = false;
-  ConversionTables tables;
-  TakeConversionTables(renderer, &tables);
-  CopyFlatTables(renderer, &tables, 0);
-  ConvertRows(renderer, plan, 0, renderer.size.height, tables, direct.pixels);
-  direct.whole = !partlyOverdrawn;
-  EndDirectPresentation(renderer, &direct, partlyOverdrawn ? EmptyRegion : buffer, overdrawn,
-                        true);
+  // The host is told of the whole picture, as after a blit of it: the repaint may be for a
+  // window whose host has not shown the last presentation.
+  direct.whole = true;
+  EndDirectPresentation(renderer, &direct, buffer, EmptyRegion, true);
   return true;
 }
