@@ -56,6 +56,27 @@ start_window_manager() {
   wm_pid=$!
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
   wait_for 20 wm_running || fail "openbox did not start"
+  wait_for_window_manager_ready
+}
+
+# openbox announces itself on the root window well before it handles its first event; a window
+# mapped in between is never managed, so never shown. Until a probe window has been managed and
+# shown, probes are mapped again (each one may fall into that gap itself).
+wait_for_window_manager_ready() {
+  local attempt probe_pid
+  probe_shown() { xdotool search --onlyvisible --name '^quorb-wm-probe$' >/dev/null 2>&1; }
+  for attempt in $(seq 20); do
+    xmessage -title quorb-wm-probe -timeout 30 probe >/dev/null 2>&1 &
+    probe_pid=$!
+    if wait_for 3 probe_shown; then
+      kill "$probe_pid" 2>/dev/null || true
+      wait "$probe_pid" 2>/dev/null || true
+      return 0
+    fi
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+  done
+  fail "openbox never showed a window"
 }
 
 # start_viewer [env assignments...]: runs the viewer in the work folder, where it keeps its

@@ -85,6 +85,10 @@ class WindowWidget : public QWidget {
   // With the surface's lock held: paints the area from the surface's own memory, black beyond
   // it; false when no view of the memory could be made.
   bool paintSurface(QPainter& painter, const QRect& area);
+  // With surfaceView_ made: copies the covered area's rows of the surface straight into the
+  // raster image the painter paints into, within the part of it the paint may touch; false
+  // (nothing copied) when the painter paints into anything else, or otherwise than as-is.
+  bool copyIntoImage(QPainter& painter, const QRect& covered);
   // Makes surfaceView_ show the surface's memory as it is now; false when out of memory.
   bool viewSurface();
   void logPaint(const QRect& area);

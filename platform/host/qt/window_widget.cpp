@@ -3,12 +3,14 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dos/memory_failure.h"
 #include "platform/host/qt/qt_host_impl.h"
@@ -105,15 +107,59 @@ bool WindowWidget::paintSurface(QPainter& painter, const QRect& area) {
   const QRect covered = area & QRect(0, height() - surfaceHeight, surfaceWidth, surfaceHeight);
   if (!covered.isEmpty()) {
     if (!viewSurface()) return false;
-    // The surface's rows run upwards and the widget's downwards: a row at a time, each
-    // straight from the surface's memory into the backing store.
-    for (int y = covered.top(); y <= covered.bottom(); ++y) {
-      painter.drawImage(QPoint(covered.x(), y), surfaceView_,
-                        QRect(covered.x(), height() - 1 - y, covered.width(), 1));
+    if (!copyIntoImage(painter, covered)) {
+      // The surface's rows run upwards and the widget's downwards: a row at a time, each
+      // straight from the surface's memory into the backing store.
+      for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        painter.drawImage(QPoint(covered.x(), y), surfaceView_,
+                          QRect(covered.x(), height() - 1 - y, covered.width(), 1));
+      }
     }
   }
   for (const QRect& strip : QRegion(area).subtracted(covered))
     painter.fillRect(strip, QColor(QRgb(Uncovered)));
+  return true;
+}
+
+bool WindowWidget::copyIntoImage(QPainter& painter, const QRect& covered) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  // drawImage copies an RGB32 image into an RGB32 one byte for byte; any other format, a
+  // scaled screen or a painter that clips or transforms more than the widget's place does
+  // goes through drawImage.
+  if (image->format() != QImage::Format_RGB32 || image->devicePixelRatio() != 1.0 ||
+      painter.hasClipping()) {
+    return false;
+  }
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate) return false;
+  const int dx = static_cast<int>(transform.dx());
+  const int dy = static_cast<int>(transform.dy());
+  if (dx != transform.dx() || dy != transform.dy()) return false;
+  // The part of the device this paint may touch, which leaves out the widgets over this one;
+  // a paint without one (nothing set it) is left to drawImage.
+  const QRegion allowed = engine->systemClip();
+  if (allowed.isEmpty()) return false;
+  const QRegion target =
+      allowed & QRegion(covered.translated(dx, dy)) & QRect(QPoint(0, 0), image->size());
+  // The memory the painter draws into: bits() would detach an image shared meanwhile from it.
+  auto* into = const_cast<uchar*>(image->constBits());
+  const qsizetype intoStride = image->bytesPerLine();
+  const uchar* from = surfaceView_.constBits();
+  const qsizetype fromStride = surfaceView_.bytesPerLine();
+  const int bottomRow = height() - 1;
+  for (const QRect& part : target) {
+    const size_t bytes = static_cast<size_t>(part.width()) * 4;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      // The widget's row y - dy is the surface's row bottomRow - (y - dy).
+      std::memcpy(into + y * intoStride + qsizetype{part.x()} * 4,
+                  from + (bottomRow - (y - dy)) * fromStride + qsizetype{part.x() - dx} * 4,
+                  bytes);
+    }
+  }
   return true;
 }
 

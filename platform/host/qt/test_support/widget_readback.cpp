@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -151,6 +153,31 @@ std::vector<uint32_t> QtGrab(Host& host, HWND window, int* width, int* height) {
   QWidget* widget = WidgetOf(host, window);
   if (!widget) return {};
   const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  *width = image.width();
+  *height = image.height();
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(image.width()) * image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) pixels.push_back(row[x] & 0xFFFFFFu);
+  }
+  return pixels;
+}
+
+std::vector<uint32_t> QtShownPixels(Host& host, HWND window, int* width, int* height) {
+  *width = *height = 0;
+  QWidget* widget = WidgetOf(host, window);
+  if (!widget || !widget->window()->windowHandle()) return {};
+  QWidget* top = widget->window();
+  const QPoint at = widget->mapTo(top, QPoint(0, 0));
+  // The offscreen platform's screen reads a window's backing store back as it is.
+  const QImage image = top->windowHandle()
+                           ->screen()
+                           ->grabWindow(top->winId(), at.x(), at.y(), widget->width(),
+                                        widget->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  if (image.width() != widget->width() || image.height() != widget->height()) return {};
   *width = image.width();
   *height = image.height();
   std::vector<uint32_t> pixels;

@@ -47,6 +47,10 @@ bool QtChooseMenuItem(Host& host, HWND frame, ULONG id);
 
 // The window's widget as it paints itself, 0x00RRGGBB, top row first.
 std::vector<uint32_t> QtGrab(Host& host, HWND window, int* width, int* height);
+// What the backing store of the window's top level holds where the widget is, as the screen
+// shows it: the paints so far, nothing painted afresh. 0x00RRGGBB, top row first; empty when
+// the platform keeps no such pixels.
+std::vector<uint32_t> QtShownPixels(Host& host, HWND window, int* width, int* height);
 
 struct QtShownBox {
   std::string title;

@@ -1,7 +1,11 @@
 // What a person sees of the windows the services describe: widgets made, titled and placed,
 // the menu bar with its mnemonics, and the windows' pixels exactly as drawn.
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/gpi/gpi.h"
 #include "platform/host/qt/test_support/widget_readback.h"
@@ -127,6 +131,115 @@ TEST_F(QtWindows, AWindowShowsItsPixelsExactlyLowerLeftAlignedAndRepaintsOnlyWha
   EXPECT_EQ(after[static_cast<size_t>(height - 2) * width + 3], 0x00FFFFFFu);
 }
 
+// A pattern in which every seed gives every pixel another value (the blue byte differs).
+uint32_t PatternPixel(LONG x, LONG y, uint32_t seed) {
+  return ((x * 5 + seed) & 0xFF) << 16 | ((y * 3 + seed * 7) & 0xFF) << 8 | ((x ^ y ^ seed) & 0xFF);
+}
+
+// Writes the pattern into every pixel of the window's surface, as drawing code does, and then
+// tells of the told rectangles only: the rest changes without the host hearing of it.
+void WriteSurface(HWND window, uint32_t seed, const std::vector<RECTL>& told) {
+  std::shared_ptr<PixelSurface> surface = WinQueryWindowSurface(window);
+  ASSERT_NE(surface, nullptr);
+  {
+    std::lock_guard<std::mutex> guard(surface->mutex());
+    for (int32_t y = 0; y < surface->height(); ++y) {
+      for (int32_t x = 0; x < surface->width(); ++x) surface->row(y)[x] = PatternPixel(x, y, seed);
+    }
+  }
+  for (const RECTL& rect : told) surface->notifyChanged(rect);
+}
+
+// Pixels of what the screen shows of the window that are not expected(x, y), in the
+// services' coordinates; -1 when nothing could be read back at the window's size.
+int ShownDiffering(Host& host, HWND window, LONG width, LONG height,
+                   const std::function<uint32_t(LONG, LONG)>& expected) {
+  int shownWidth = 0, shownHeight = 0;
+  const std::vector<uint32_t> shown = QtShownPixels(host, window, &shownWidth, &shownHeight);
+  if (shownWidth != width || shownHeight != height) return -1;
+  int differing = 0;
+  for (LONG y = 0; y < height; ++y) {
+    for (LONG x = 0; x < width; ++x) {
+      if (shown[static_cast<size_t>(height - 1 - y) * width + x] != expected(x, y)) ++differing;
+    }
+  }
+  return differing;
+}
+
+bool Inside(const RECTL& rect, LONG x, LONG y) {
+  return x >= rect.xLeft && x < rect.xRight && y >= rect.yBottom && y < rect.yTop;
+}
+
+// A paint of parts brings exactly those parts into what the screen shows and leaves the rest
+// as the last paint left it (also between two parts apart), wherever the widget lies in its
+// top level and under a child window.
+TEST_F(QtWindows, APaintOfPartsBringsThemExactlyAndLeavesTheRestAsItWas) {
+  enum class Place { topLevel, frameClient, underAChild };
+  const struct {
+    const char* name;
+    Place place;
+    std::vector<RECTL> parts;
+  } cases[] = {
+      {"a top-level window", Place::topLevel, {{7, 5, 40, 30}}},
+      {"a frame's client, below the menu bar", Place::frameClient, {{7, 5, 40, 30}}},
+      {"a window with a child window over the part", Place::underAChild, {{7, 5, 40, 30}}},
+      {"two parts apart", Place::topLevel, {{1, 2, 9, 6}, {45, 38, 60, 46}}},
+  };
+  const LONG width = 61, height = 47;
+  const RECTL childRect{20, 10, 32, 25};  // in the window, overlapping the part
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    HWND window = nullptr;
+    HWND child = nullptr;
+    if (each.place == Place::frameClient) {
+      HWND frame = makeFrame(&window);
+      ASSERT_NE(frame, nullptr);
+      ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 0, 0, width,
+                                  height + host().metrics().menuBarHeight, SWP_SIZE));
+    } else {
+      window = makeWindow(HWND_DESKTOP, 30, 40, width, height);
+    }
+    ASSERT_NE(window, nullptr);
+    pump();
+    RECTL rect{};
+    ASSERT_TRUE(WinQueryWindowRect(window, &rect));
+    ASSERT_EQ(rect.xRight, width);
+    ASSERT_EQ(rect.yTop, height);
+    if (each.place == Place::underAChild) {
+      child = makeWindow(window, childRect.xLeft, childRect.yBottom,
+                         childRect.xRight - childRect.xLeft, childRect.yTop - childRect.yBottom);
+      ASSERT_NE(child, nullptr);
+      pump();
+      WriteSurface(child, 99, {RECTL{0, 0, childRect.xRight - childRect.xLeft,
+                                     childRect.yTop - childRect.yBottom}});
+    }
+    auto childPixel = [&](LONG x, LONG y) {
+      return PatternPixel(x - childRect.xLeft, y - childRect.yBottom, 99);
+    };
+    auto inParts = [&](LONG x, LONG y) {
+      return std::any_of(each.parts.begin(), each.parts.end(),
+                         [&](const RECTL& part) { return Inside(part, x, y); });
+    };
+    WriteSurface(window, 1, {RECTL{0, 0, width, height}});
+    pump();
+    EXPECT_EQ(ShownDiffering(host(), window, width, height,
+                             [&](LONG x, LONG y) {
+                               if (child && Inside(childRect, x, y)) return childPixel(x, y);
+                               return PatternPixel(x, y, 1);
+                             }),
+              0);
+    // Every pixel changes; the host hears of the parts only.
+    WriteSurface(window, 2, each.parts);
+    pump();
+    EXPECT_EQ(ShownDiffering(host(), window, width, height,
+                             [&](LONG x, LONG y) {
+                               if (child && Inside(childRect, x, y)) return childPixel(x, y);
+                               return PatternPixel(x, y, inParts(x, y) ? 2 : 1);
+                             }),
+              0);
+    if (child) WinDestroyWindow(child);
+  }
+}
 
 TEST_F(QtWindows, AfterEveryResizeTheWindowShowsItsPixelsExactlyWhereverTheyAreKept) {
   // Narrower, wider, lower and back: every row length the surface's memory takes in turn.
