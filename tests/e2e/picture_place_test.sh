@@ -13,16 +13,10 @@ start_viewer TZ=UTC FAKETIME="2024-01-15 10:08:30" DONT_FAKE_MONOTONIC=1 \
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 wait_for_render_window
 frame=$(frame_window)
-# The render window's place within the frame, from the first paint: the frame has not moved
-# since it was shown.
-read -r first_x first_y _ _ < <(render_window)
-read -r frame_x frame_y < <(frame_place)
-inset_x=$((first_x - frame_x))
-inset_y=$((first_y - frame_y))
 
 # The frame's place on the screen now: X Y.
 frame_place() {
-  xdotool getwindowgeometry --shell "$frame" | awk -F= '$1 == "X" {x = $2} $1 == "Y" {y = $2} END {print x, y}'
+  xwininfo -id "$frame" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x, y}'
 }
 # The render window's place and size: its size from its last paint, its place from the frame's
 # place now and the render window's place within the frame. A frame moved after the last paint
@@ -33,6 +27,13 @@ placed_render_window() {
   read -r fx fy < <(frame_place)
   echo $((fx + inset_x)) $((fy + inset_y)) "$rw" "$rh"
 }
+
+# The render window's place within the frame, from the first paint: the frame has not moved
+# since it was shown.
+read -r first_x first_y _ _ < <(render_window)
+read -r frame_x frame_y < <(frame_place)
+inset_x=$((first_x - frame_x))
+inset_y=$((first_y - frame_y))
 
 # The render window once its picture stands still: its place and the clock's box in it.
 settled_box() {
