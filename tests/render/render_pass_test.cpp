@@ -362,7 +362,9 @@ class PresentationTest : public RenderPassTest, public testing::WithParamInterfa
     return pixels;
   }
   void ExpectNoBitmapWhereWindowOnly() {
-    if (GetParam()) EXPECT_EQ(renderer_.surface.bits, nullptr) << "a picture was made";
+    if (GetParam()) {
+      EXPECT_EQ(renderer_.surface.bits, nullptr) << "a picture was made";
+    }
   }
 };
 
@@ -456,7 +458,9 @@ TEST_P(PresentationTest, RepaintAfterAResizeShowsThePictureOfTheNewSize) {
   ASSERT_EQ(Pass(window, 0x17), 1);
   RedrawFlags.store(0);
   ExpectWindow(window, Covered(5, 5), kLitColour, kBackground);
-  if (GetParam()) EXPECT_FALSE(PresentLastPicture(renderer_));
+  if (GetParam()) {
+    EXPECT_FALSE(PresentLastPicture(renderer_));
+  }
   for (const auto& [width, height] : {std::pair{260, 180}, std::pair{300, 200}}) {
     SCOPED_TRACE(testing::Message() << width << " x " << height);
     window.Resize(width, height);
@@ -644,7 +648,9 @@ TEST(FrameBufferAllocation, KeepsItsBlockWhileTheSizeStaysWithinTheLargestSeen) 
   for (const Step& s : steps) {
     ASSERT_EQ(SetBufferSize(&renderer->size, s.width, s.height), 0);
     ASSERT_EQ(AllocateFrameBuffer(&frame, renderer->size), 0);
-    if (s.kept) EXPECT_EQ(frame.pixels, last) << s.width << " x " << s.height;
+    if (s.kept) {
+      EXPECT_EQ(frame.pixels, last) << s.width << " x " << s.height;
+    }
     EXPECT_EQ(reinterpret_cast<uintptr_t>(frame.pixels) % FrameBufferAlignment, 0u);
     // Every byte the size needs lies in the block.
     frame.pixels[renderer->size.rowOffsets[renderer->size.height] - 1] = ClearFramePixel();
