@@ -14,6 +14,7 @@
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
 #include "render/pass/pass_plan.h"
+#include "render/pass/pass_presentation.h"
 #include "render/pass/render_pass.h"
 #include "render/pass/renderer.h"
 #include "shell/redraw_requests.h"
@@ -151,8 +152,8 @@ int CycleLocked(HWND window) {
 
     // The repaint test is made on what the exchange took; anything else goes back.
     const uint32_t taken = RedrawFlags.exchange(0);
-    if (taken == RF_REPAINT && !sizeChanged) {
-      PresentImage(renderer, renderer.surface.windowPS);
+    // Where the last picture cannot be shown again from what is kept, a pass draws it.
+    if (taken == RF_REPAINT && !sizeChanged && PresentLastPicture(renderer)) {
       renderer.lastWindowRect = rect;
       RepaintTools(window, nullptr);
       NoteReblit();
@@ -189,6 +190,8 @@ int CycleLocked(HWND window) {
 }  // namespace
 
 void UseRenderWindowPS(HPS ps) { SetRenderWindowPS(Control().renderer, ps); }
+
+void KeepPictureInWindowOnly() { Control().renderer.surface.windowOnly = true; }
 
 const Renderer& DrawingRenderer() { return Control().renderer; }
 

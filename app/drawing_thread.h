@@ -15,6 +15,10 @@ struct VoxelObject;
 // Window thread, before the drawing thread starts or once ParkRendering succeeded.
 void UseRenderWindowPS(HPS ps);
 
+// Makes the render window's surface the only copy of the picture: the 24-bit picture is then
+// made only for a window that has no surface. Before the drawing thread starts.
+void KeepPictureInWindowOnly();
+
 // The renderer of the cycles: for reading back what it drew, only while no render cycle runs
 // (the drawing side idle, or parked).
 const Renderer& DrawingRenderer();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "app/drawing_thread.h"
 #include "geom/light.h"
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
@@ -36,6 +37,9 @@ void StartBenchViewer() {
     RequireBenchStep(WinRegisterClass(hab, BenchClass, WinDefWindowProc, 0, 0),
                      "the bench window class could not be registered");
     BuildStartupScene();
+    // As in the viewer: the render windows' surfaces are the pictures' only copies.
+    KeepPictureInWindowOnly();
+    BenchRenderer().surface.windowOnly = true;
     return true;
   }();
   (void)started;

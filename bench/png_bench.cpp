@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "app/test_support/picture_readback.h"
 #include "bench/bench_viewer.h"
+#include "platform/gpi/pixel_surface.h"
+#include "platform/win/win.h"
 #include "png/png_writer.h"
 
 namespace {
@@ -24,12 +27,17 @@ const std::vector<uint32_t>& ClockPicture(LONG width, LONG height, float zoom) {
   if (auto found = made.find(zoom); found != made.end()) return found->second;
   return made[zoom] = [&] {
     ShowStartupView(width, height, zoom);
-    const PixelPicture picture = ReadRenderedPicture(BenchRenderer(), width, height);
-    RequireBenchStep(picture.width == width && picture.height == height, "reading the picture");
+    // The window's pixels, as quorb-snapshot reads them.
+    const std::shared_ptr<PixelSurface> surface =
+        WinQueryWindowSurface(BenchWindowOfSize(width, height).window);
+    RequireBenchStep(surface && surface->width() >= width && surface->height() >= height,
+                     "reading the picture");
+    std::lock_guard<std::mutex> guard(surface->mutex());
     std::vector<uint32_t> topFirst;
-    topFirst.reserve(picture.pixels.size());
+    topFirst.reserve(static_cast<size_t>(width) * height);
     for (int32_t y = height - 1; y >= 0; --y) {
-      for (int32_t x = 0; x < width; ++x) topFirst.push_back(picture.at(x, y));
+      const uint32_t* row = surface->row(y);
+      topFirst.insert(topFirst.end(), row, row + width);
     }
     return topFirst;
   }();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drawing_thread.h"
 #include "app/model_loading.h"
 #include "png/png_writer.h"
 #include "app/snapshot/snapshot_options.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::vector<uint32_t>> pictures;
+  // The file is written from the render window's pixels: no picture is kept beside them.
+  KeepPictureInWindowOnly();
   if (RenderSnapshot(options, &pictures, &error) != 0) {
     std::fprintf(stderr, "quorb-snapshot: %s\n", error.c_str());
     return 1;

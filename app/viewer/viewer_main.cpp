@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/drawing_thread.h"
 #include "app/model_loading.h"
 #include "app/program_end.h"
 #include "app/startup.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
   }
   WinSetHost(host.get());
   SetQtHostEndings(*host, QtHostEndings{SaveSettingsNow, RequestEnd, EndAfterDisplayLost});
+  // The render window's surface is the picture the person sees; nothing else reads one.
+  KeepPictureInWindowOnly();
   const int exitCode = QuorbMain(argc, argv, session);
   // No thread reaches the host once it is removed; then its windows go.
   WinSetHost(nullptr);

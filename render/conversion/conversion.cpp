@@ -95,24 +95,31 @@ ConversionPlan PlanConversion(const Renderer& renderer, uint32_t background) {
   }
   const RECTL covered = RegionUnion(picture.coverage, renderer.frame.coverage);
   if (RegionIsEmpty(covered)) return ConversionPlan{false, EmptyRegion};
-  // Out to whole tiles, which never overhang the buffer.
-  return ConversionPlan{
-      false, RECTL{covered.xLeft / TileWidth * TileWidth, covered.yBottom / TileRows * TileRows,
-                   (covered.xRight + TileWidth - 1) / TileWidth * TileWidth,
-                   (covered.yTop + TileRows - 1) / TileRows * TileRows}};
+  return ConversionPlan{false, OutToTiles(covered)};
+}
+
+RECTL OutToTiles(const RECTL& region) {
+  if (RegionIsEmpty(region)) return EmptyRegion;
+  return RECTL{region.xLeft / TileWidth * TileWidth, region.yBottom / TileRows * TileRows,
+               (region.xRight + TileWidth - 1) / TileWidth * TileWidth,
+               (region.yTop + TileRows - 1) / TileRows * TileRows};
 }
 
 namespace {
 
-// Converts the pixels first <= x < end of row y.
+// Converts the pixels first <= x < end of row y: into the picture too, or only those of them
+// that lie in the window.
 void ConvertSegment(const Renderer& renderer, int32_t y, int32_t first, int32_t end,
                     RowConverter convert, const ConversionTables& tables,
-                    const WindowPixels& window) {
+                    const WindowPixels& window, bool intoPicture) {
   const size_t start = static_cast<size_t>(renderer.size.rowOffsets[y]) + first;
   const bool inWindow = window.pixels && y < window.height && first < window.width;
-  convert(renderer.frame.pixels + start, end - first, renderer.surface.bits + 3 * start,
+  if (!intoPicture && !inWindow) return;
+  const int32_t windowCount = inWindow ? std::min(end, window.width) - first : 0;
+  convert(renderer.frame.pixels + start, intoPicture ? end - first : windowCount,
+          intoPicture ? renderer.surface.bits + 3 * start : nullptr,
           inWindow ? window.pixels + static_cast<size_t>(y) * window.width + first : nullptr,
-          inWindow ? std::min(end, window.width) - first : 0, tables);
+          windowCount, tables);
 }
 
 }  // namespace
@@ -126,25 +133,34 @@ void ConvertRows(const Renderer& renderer, const ConversionPlan& plan, int32_t b
   top = std::min(top, plan.bounds.yTop);
   if (plan.whole) {
     for (int32_t y = bottom; y < top; ++y)
-      ConvertSegment(renderer, y, 0, renderer.size.width, convert, tables, window);
+      ConvertSegment(renderer, y, 0, renderer.size.width, convert, tables, window,
+                     plan.intoPicture);
     return;
   }
   const int32_t firstColumn = plan.bounds.xLeft / TileWidth;
   const int32_t endColumn = plan.bounds.xRight / TileWidth;
+  const RECTL& redrawn = plan.redrawn;
   for (int32_t tileRow = bottom / TileRows; tileRow < top / TileRows; ++tileRow) {
     const size_t rowStart = static_cast<size_t>(tileRow) * tiles.columns;
     const uint8_t* now = tiles.marks + rowStart;
     const uint8_t* then = renderer.surface.picture.tiles + rowStart;
+    const bool rowRedrawn =
+        tileRow * TileRows >= redrawn.yBottom && tileRow * TileRows < redrawn.yTop;
+    const int32_t redrawnFirst = rowRedrawn ? redrawn.xLeft / TileWidth : 0;
+    const int32_t redrawnEnd = rowRedrawn ? redrawn.xRight / TileWidth : 0;
+    auto needed = [&](int32_t column) {
+      return (now[column] | then[column]) || (column >= redrawnFirst && column < redrawnEnd);
+    };
     for (int32_t column = firstColumn; column < endColumn;) {
-      if (!(now[column] | then[column])) {
+      if (!needed(column)) {
         ++column;
         continue;
       }
       const int32_t first = column;
-      while (column < endColumn && (now[column] | then[column])) ++column;
+      while (column < endColumn && needed(column)) ++column;
       for (int32_t y = tileRow * TileRows; y < (tileRow + 1) * TileRows; ++y) {
         ConvertSegment(renderer, y, first * TileWidth, column * TileWidth, convert, tables,
-                       window);
+                       window, plan.intoPicture);
       }
     }
   }
@@ -169,7 +185,8 @@ void NoteConversion(Renderer& renderer, uint32_t background) {
 }
 
 RECTL ConvertFrameBuffer(Renderer& renderer, uint32_t background) {
-  const ConversionPlan plan = PlanConversion(renderer, background);
+  ConversionPlan plan = PlanConversion(renderer, background);
+  if (renderer.surface.windowOnly) plan = {true, RECTL{0, 0, renderer.size.width, renderer.size.height}};
   SizeBitmapToBuffer(renderer);
   ConversionTables tables;
   TakeConversionTables(renderer, &tables);

@@ -62,14 +62,22 @@ void CopyFlatTables(Renderer& renderer, ConversionTables* tables, int room);
 // the picture was last converted with the same size and the same background colour, only the
 // tiles marked then or now (every other pixel is the background in both), else every pixel.
 // bounds holds every pixel converted (empty when none is). background: entry 0 of table 255.
+// A presentation may add whole tiles to convert again (redrawn, inside bounds: window pixels
+// that feedback covered), and may leave the picture out (intoPicture false: the window's
+// pixels alone are written).
 struct ConversionPlan {
   bool whole;
   RECTL bounds;
+  RECTL redrawn = EmptyRegion;
+  bool intoPicture = true;
 };
 ConversionPlan PlanConversion(const Renderer& renderer, uint32_t background);
 
-// Converts the rows bottom <= y < top (multiples of TileRows) of the plan into the picture and,
-// where they lie inside it, into the window's pixels. A pixel of an object whose table entry is
+// The region out to whole tiles (which never overhang the buffer).
+RECTL OutToTiles(const RECTL& region);
+
+// Converts the rows bottom <= y < top (multiples of TileRows) of the plan into the picture
+// (unless the plan leaves it out) and, where they lie inside it, into the window's pixels. A pixel of an object whose table entry is
 // empty (the object was rebuilt under another id since the buffer was drawn) shows black.
 // Calls for disjoint rows may run at the same time on different threads.
 void ConvertRows(const Renderer& renderer, const ConversionPlan& plan, int32_t bottom, int32_t top,
@@ -79,7 +87,8 @@ void ConvertRows(const Renderer& renderer, const ConversionPlan& plan, int32_t b
 void NoteConversion(Renderer& renderer, uint32_t background);
 
 // Brings the picture up to date with the frame buffer (the picture only, no window) and
-// returns the region of it that changed (empty when none did).
+// returns the region of it that changed (empty when none did). Where the window is the only
+// copy, the picture is converted whole: it was not kept.
 RECTL ConvertFrameBuffer(Renderer& renderer, uint32_t background);
 
 // Forgets what the picture holds, so that the next conversion converts every pixel. Called

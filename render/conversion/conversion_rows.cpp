@@ -10,6 +10,11 @@ void ConvertRowPlain(const FramePixel* source, int32_t count, uint8_t* picture, 
     const uint32_t ref = source[x].shadeRef;
     return byId[ref >> 24][ref & 0xFFFFFFu];
   };
+  if (!picture) {
+    for (int32_t x = 0; x < windowCount; ++x)
+      window[x] = static_cast<uint32_t>(colourAt(x)) & 0xFFFFFFu;
+    return;
+  }
   // Four bytes per pixel but the last: the fourth byte is overwritten by the next pixel.
   const int32_t last = count - 1;
   const int32_t shown = std::min(windowCount, last);

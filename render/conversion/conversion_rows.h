@@ -9,7 +9,7 @@
 
 // Converts count pixels (count > 0) from source into picture (3 bytes each: exactly 3 x count
 // bytes are written) and the first windowCount of them (0 <= windowCount <= count) into window
-// (0x00RRGGBB).
+// (0x00RRGGBB). A null picture: the window alone, only its windowCount pixels read.
 using RowConverter = void (*)(const FramePixel* source, int32_t count, uint8_t* picture,
                               uint32_t* window, int32_t windowCount,
                               const ConversionTables& tables);

@@ -79,11 +79,37 @@ QUORB_AVX2 inline void StoreWindow(const Constants& c, __m256i colours, uint32_t
   }
 }
 
+// The first count pixels into the window alone.
+QUORB_AVX2 void ConvertWindowOnly(const Constants& c, const FramePixel* source, int32_t count,
+                                  uint32_t* window, const int32_t* flat) {
+  const __m256i all = _mm256_set1_epi32(-1);
+  int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const float* at = reinterpret_cast<const float*>(source + x);
+    StoreWindow(c, Colours(c, _mm256_loadu_ps(at), _mm256_loadu_ps(at + 8), all, flat), window, x,
+                8);
+  }
+  const int32_t rest = count - x;
+  if (rest <= 0) return;
+  const __m256i pixelLanes = _mm256_srli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 1);
+  const float* at = reinterpret_cast<const float*>(source + x);
+  const __m256 low =
+      _mm256_maskload_ps(at, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), pixelLanes));
+  const __m256 high = _mm256_maskload_ps(
+      at + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest - 4), pixelLanes));
+  StoreWindow(c, Colours(c, low, high, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), c.lanes), flat),
+              window, x, rest);
+}
+
 QUORB_AVX2 void ConvertRowAvx2(const FramePixel* source, int32_t count, uint8_t* picture,
                                uint32_t* window, int32_t windowCount,
                                const ConversionTables& tables) {
   const Constants c = Load(tables);
   const int32_t* flat = tables.flat;
+  if (!picture) {
+    ConvertWindowOnly(c, source, windowCount, window, flat);
+    return;
+  }
   const __m256i all = _mm256_set1_epi32(-1);
   int32_t x = 0;
   for (; x + 8 <= count; x += 8) {

@@ -56,11 +56,33 @@ QUORB_AVX512 inline __m512i PictureBytes(const Constants& c, __m512i colours) {
                                         _mm512_shuffle_epi8(colours, c.colourBytes));
 }
 
+// The first count pixels into the window alone.
+QUORB_AVX512 void ConvertWindowOnly(const Constants& c, const FramePixel* source, int32_t count,
+                                    uint32_t* window, const int32_t* flat) {
+  int32_t x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m512i colours = Colours(c, _mm512_loadu_si512(source + x),
+                                    _mm512_loadu_si512(source + x + 8), 0xFFFF, flat);
+    _mm512_storeu_si512(window + x, _mm512_and_si512(colours, c.lowThreeBytes));
+  }
+  const int32_t rest = count - x;
+  if (rest <= 0) return;
+  const __mmask16 active = static_cast<__mmask16>((1u << rest) - 1);
+  const __m512i low = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(active), source + x);
+  const __m512i high = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(active >> 8), source + x + 8);
+  _mm512_mask_storeu_epi32(window + x, active,
+                           _mm512_and_si512(Colours(c, low, high, active, flat), c.lowThreeBytes));
+}
+
 QUORB_AVX512 void ConvertRowAvx512(const FramePixel* source, int32_t count, uint8_t* picture,
                                    uint32_t* window, int32_t windowCount,
                                    const ConversionTables& tables) {
   const Constants c = Load(tables);
   const int32_t* flat = tables.flat;
+  if (!picture) {
+    ConvertWindowOnly(c, source, windowCount, window, flat);
+    return;
+  }
   int32_t x = 0;
   for (; x + 16 <= count; x += 16) {
     const __m512i colours = Colours(c, _mm512_loadu_si512(source + x),

@@ -166,8 +166,9 @@ void SizeDisplaySurface(Renderer& renderer, const RECTL& rect) {
   if (renderer.size.width != width || renderer.size.height != height) {
     InvalidatePicture(&surface.picture);
   }
+  if (renderer.size.width != width || renderer.size.height != height) surface.frameShown = false;
   if (!surface.memoryContext) OpenMemoryContext(&surface);
-  if (!surface.bitmap) SizeBitmap(&surface, renderer.size);
+  if (!surface.bitmap && !surface.windowOnly) SizeBitmap(&surface, renderer.size);
 }
 
 void SizeBitmapToBuffer(Renderer& renderer) {
@@ -203,7 +204,7 @@ void PresentImageRegion(Renderer& renderer, HPS target, const RECTL& region) {
 
 bool BeginDirectPresentation(const Renderer& renderer, HPS target,
                              DirectPresentation* presentation) {
-  if (!BitmapMatchesBuffer(renderer)) return false;
+  if (!renderer.surface.windowOnly && !BitmapMatchesBuffer(renderer)) return false;
   std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
   if (!surface || surface != renderer.surface.presentedSurface.lock()) return false;
   std::unique_lock<std::mutex> lock(surface->mutex());
@@ -216,7 +217,7 @@ bool BeginDirectPresentation(const Renderer& renderer, HPS target,
 
 bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
                                   DirectPresentation* presentation) {
-  if (!BitmapMatchesBuffer(renderer)) return false;
+  if (!renderer.surface.windowOnly && !BitmapMatchesBuffer(renderer)) return false;
   std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
   if (!surface) return false;
   std::unique_lock<std::mutex> lock(surface->mutex());
@@ -228,11 +229,11 @@ bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
 }
 
 void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
-                           const RECTL& region, const RECTL& overdrawn) {
+                           const RECTL& region, const RECTL& overdrawn, bool overdrawnConverted) {
   const DisplaySurface& display = renderer.surface;
   const WindowPixels pixels = presentation->pixels;
-  const RECTL shownArea{0, 0, std::min(display.bitmapWidth, pixels.width),
-                        std::min(display.bitmapHeight, pixels.height)};
+  const RECTL shownArea{0, 0, std::min(renderer.size.width, pixels.width),
+                        std::min(renderer.size.height, pixels.height)};
   if (presentation->whole) {
     // The size state is taken under the lock that the conversion held, so no resize came
     // between the pixels and the record.
@@ -245,7 +246,7 @@ void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
     return;
   }
   const RECTL repaired = RegionIntersection(overdrawn, shownArea);
-  if (!RegionIsEmpty(repaired)) {
+  if (!RegionIsEmpty(repaired) && !overdrawnConverted) {
     // The conversion wrote only what changed; the rest of the feedback's part comes from the
     // picture, which nobody but this thread writes.
     std::lock_guard<std::mutex> guard(display.bitmapPixels->mutex());

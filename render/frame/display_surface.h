@@ -16,6 +16,14 @@ struct Renderer;
 
 // The picture of a renderer and how it reaches the render window. Drawing thread only.
 struct DisplaySurface {
+  // True where the render window's surface is the only copy of the picture (the viewer): a pass
+  // converts into the window alone whenever the window has a surface, the part of the window
+  // under feedback and a repaint are converted again from the frame buffer, and the bitmap is
+  // made only for a window without a surface. False: the picture is kept beside the window.
+  bool windowOnly = false;
+  // True while the frame buffer and the shade tables hold what the last pass presented: no
+  // pass has begun since, and the buffers kept their size.
+  bool frameShown = false;
   // The picture: height rows of 3 x width bytes of the renderer's BufferSize, bottom row first,
   // each pixel blue, green, red, with spare bytes after the last row. It is the memory of the
   // bitmap below, a packed one of the buffer's size (its rows padded to 4 bytes are exactly
@@ -56,7 +64,7 @@ void SetRenderWindowPS(Renderer& renderer, HPS ps);
 
 // Sizes the buffers for the render window rectangle (a picture of another size counts as none)
 // and, on the first call, opens the memory device context and its presentation space and makes
-// the bitmap. An allocation failure ends the process through FailForMemory (exit code 1).
+// the bitmap (unless windowOnly: then the bitmap waits until a conversion needs it). An allocation failure ends the process through FailForMemory (exit code 1).
 void SizeDisplaySurface(Renderer& renderer, const RECTL& rect);
 
 // Gives the bitmap the buffers' size before a conversion writes the picture into it; until
@@ -88,25 +96,25 @@ struct DirectPresentation {
 };
 
 // Locks the target's surface and returns true when the whole picture was last copied to it and
-// it has not changed size since, and the bitmap matches the buffer; otherwise holds nothing
-// and returns false. Drawing thread.
+// it has not changed size since, and the bitmap matches the buffer (or windowOnly); otherwise
+// holds nothing and returns false. Drawing thread.
 bool BeginDirectPresentation(const Renderer& renderer, HPS target,
                              DirectPresentation* presentation);
 
 // Locks the target's surface for a conversion that writes every pixel of the picture, which
 // then needs nothing the window held before: true when the target has a surface and the bitmap
-// matches the buffer; otherwise holds nothing and returns false. Drawing thread.
+// matches the buffer (or windowOnly); otherwise holds nothing and returns false. Drawing thread.
 bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
                                   DirectPresentation* presentation);
 
 // Copies the picture over the part of the window noted as overdrawn (feedback drawn over the
-// last picture; the part of it inside the picture and the window), releases the surface after
-// the pixels of the region (the picture's changed part) were written into it as well, and tells
-// the host of both; a part noted as overdrawn inside them counts as shown again. After a whole
-// presentation the window counts as showing the whole picture, as after PresentImage. After a whole
-// presentation the window counts as showing the whole picture, as after PresentImage.
+// last picture; the part of it inside the picture and the window) unless the conversion wrote
+// that part too (overdrawnConverted), releases the surface after the pixels of the region (the
+// picture's changed part) were written into it as well, and tells the host of both; a part
+// noted as overdrawn inside them counts as shown again. After a whole presentation the window
+// counts as showing the whole picture, as after PresentImage.
 void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
-                           const RECTL& region, const RECTL& overdrawn);
+                           const RECTL& region, const RECTL& overdrawn, bool overdrawnConverted);
 
 // Puts the presentation space in RGB colour mode, so that colours given to it are 0x00RRGGBB.
 void SetupColourMode(HPS ps);

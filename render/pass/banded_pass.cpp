@@ -381,7 +381,7 @@ void FinishProjection(Job& job) {
     }
   }
   job.plan = PlanConversion(job.renderer, job.background);
-  BeginPassPresentation(job.renderer, *job.rect, job.plan, job.presentation);
+  BeginPassPresentation(job.renderer, *job.rect, &job.plan, job.presentation);
   job.window = PresentationWindow(*job.presentation);
   TakeConversionTables(job.renderer, &job.tables);
   const CopyTimer timer;

@@ -92,6 +92,9 @@ void PrepareObjects(ViewState& view, int32_t count, bool reshadeAsked, Vec3 ligh
 }  // namespace
 
 int RenderPass(Renderer& renderer, const PassPlan& plan, ViewState& view, const RECTL& rect) {
+  // Until it presents, the pass changes the buffers and the shade tables under the window's
+  // last picture.
+  renderer.surface.frameShown = false;
   const Vec3 light = CopyLightDirection();
   const int32_t count = std::min(view.scene.count.load(std::memory_order_acquire), SceneCapacity);
   const uint32_t background = LoadBackgroundColour();

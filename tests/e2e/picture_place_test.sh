@@ -14,12 +14,33 @@ start_viewer TZ=UTC FAKETIME="2024-01-15 10:08:30" DONT_FAKE_MONOTONIC=1 \
 wait_for_render_window
 frame=$(frame_window)
 
+# The frame's place on the screen now: X Y.
+frame_place() {
+  xwininfo -id "$frame" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x, y}'
+}
+# The render window's place and size: its size from its last paint, its place from the frame's
+# place now and the render window's place within the frame. A frame moved after the last paint
+# (the window manager may move it after resizing it) leaves that paint's place behind.
+placed_render_window() {
+  local fx fy
+  read -r _ _ rw rh < <(render_window)
+  read -r fx fy < <(frame_place)
+  echo $((fx + inset_x)) $((fy + inset_y)) "$rw" "$rh"
+}
+
+# The render window's place within the frame, from the first paint: the frame has not moved
+# since it was shown.
+read -r first_x first_y _ _ < <(render_window)
+read -r frame_x frame_y < <(frame_place)
+inset_x=$((first_x - frame_x))
+inset_y=$((first_y - frame_y))
+
 # The render window once its picture stands still: its place and the clock's box in it.
 settled_box() {
-  read -r x y width height < <(render_window)
+  read -r x y width height < <(placed_render_window)
   screenshot "$work/one.png" "$x" "$y" "$width" "$height"
   sleep 1.2
-  read -r x2 y2 width2 height2 < <(render_window)
+  read -r x2 y2 width2 height2 < <(placed_render_window)
   [ "$x $y $width $height" = "$x2 $y2 $width2 $height2" ] || return 1
   screenshot "$work/two.png" "$x" "$y" "$width" "$height"
   [ "$(convert "$work/one.png" -format '%[hex:p{2,2}]' info:)" = "807060" ] &&

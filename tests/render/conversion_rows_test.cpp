@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/vector_way.h"
@@ -88,6 +89,35 @@ TEST_P(ConversionRowWays, WriteThePlainBytesAndNoMore) {
       EXPECT_EQ(picture.back(), Untouched);
       EXPECT_EQ(window, plainWindow);
       EXPECT_EQ(window[1 + windowCount], 0xA5A5A5A5u);
+    }
+  }
+}
+
+// Without a picture, the plain way and each vector way write the window pixels that the plain
+// way writes beside its picture, and nothing beyond them; the row read ends at the source's
+// end, so that a read past the shown pixels reaches outside it.
+TEST_P(ConversionRowWays, WithoutAPictureWriteTheWindowPixelsAlone) {
+  const Tables t;
+  std::mt19937 random(5);
+  constexpr int32_t Longest = 53;
+  std::vector<FramePixel> source(Longest);
+  for (FramePixel& pixel : source) {
+    const int id = Tables::Ids[random() % 4];
+    pixel = FramePixel{0.0f, static_cast<uint32_t>(id) << 24 |
+                                 static_cast<uint32_t>(random() % Tables::Entries)};
+  }
+  const std::pair<const char*, RowConverter> converters[] = {{"plain", ConvertRowPlain},
+                                                             {"vector", VectorRowConverter()}};
+  for (const auto& [name, convert] : converters) {
+    ASSERT_NE(convert, nullptr) << name;
+    for (int32_t count = 1; count <= Longest; ++count) {
+      SCOPED_TRACE(testing::Message() << name << ", " << count << " pixels shown");
+      const FramePixel* row = source.data() + (Longest - count);
+      std::vector<uint8_t> picture(3 * count);
+      std::vector<uint32_t> expected(count + 2, 0xA5A5A5A5u), window(count + 2, 0xA5A5A5A5u);
+      ConvertRowPlain(row, count, picture.data(), expected.data() + 1, count, t.tables);
+      convert(row, count, nullptr, window.data() + 1, count, t.tables);
+      EXPECT_EQ(window, expected);
     }
   }
 }

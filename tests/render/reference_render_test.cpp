@@ -27,6 +27,7 @@
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
 #include "render/pass/banded_pass.h"
+#include "render/pass/pass_presentation.h"
 #include "render/pass/pass_workers.h"
 #include "render/pass/render_pass.h"
 #include "render/projection/projection.h"
@@ -147,6 +148,9 @@ Mat4 ComposedView(Vec3 pivot, const RECTL& rect, float ax, float ay, float az, f
 }
 
 // ---------------------------------------------------------------------------------------------
+// Whether the rigs made from now on keep the picture in the window's surface alone.
+bool RigsKeepPictureInWindowOnly = false;
+
 // The rig: one real render window and the reference, driven by commands.
 //
 //   size W H                 resize the window
@@ -156,7 +160,8 @@ Mat4 ComposedView(Vec3 pivot, const RECTL& rect, float ax, float ay, float az, f
 //                            thread derives from them; a request arrives before the
 //                            N-th test of RedrawFlags, or is pending on entry
 //   light X Y Z | lamp B | bg RRGGBB   the configuration the next passes read
-//   repaint                  the repaint-only cycle's presentation
+//   repaint                  the repaint-only cycle's presentation (a full pass of the last
+//                            scene where the window is the only copy and cannot be repainted)
 //   scribble RRGGBB          something else draws over the whole window and says so
 //   empty                    a pass over an empty scene
 //   turn SLOT DEG | spin SLOT DEG      the object's model turned about its centre (z or y)
@@ -164,6 +169,7 @@ class Rig {
  public:
   Rig(ViewState& view, Vec3 pivot, int32_t width, int32_t height)
       : view_(view), pivot_(pivot), window_(renderer_, width, height) {
+    renderer_.surface.windowOnly = RigsKeepPictureInWindowOnly;
     reference_.window.Resize(width, height);
     RedrawFlags.store(0);
     reference_.AdoptTables(view.scene);
@@ -238,7 +244,8 @@ class Rig {
       in >> std::hex >> colour;
       StoreBackgroundColour(colour);
     } else if (verb == "repaint") {
-      PresentImage(renderer_, renderer_.surface.windowPS);
+      // As the repaint-only cycle: what cannot be shown again from what is kept takes a pass.
+      if (!PresentLastPicture(renderer_)) return Pass(*lastPassView_, 0x17, ReferenceRequest{});
       reference_.Repaint();
     } else if (verb == "scribble") {
       uint32_t colour;
@@ -272,6 +279,7 @@ class Rig {
 
   std::string Pass(ViewState& view, uint32_t flags, const ReferenceRequest& request) {
     ++passes_;
+    lastPassView_ = &view;
     // What the drawing thread derives from the snapshot of the request word.
     const int refine = flags != 0 && !(flags & (RF_FULL_DETAIL | RF_KEEP_BUFFER)) ? 1 : 0;
     const RECTL rect = window_.Rect();
@@ -319,6 +327,7 @@ class Rig {
 
   ViewState& view_;
   ViewState emptyView_{Vec3{0, 0, 0}, Vec3{201, 201, 201}};
+  ViewState* lastPassView_ = &view_;  // the scene of the last pass, which a repaint may redraw
   Vec3 pivot_;
   // Every sequence starts as a fresh program does, whatever earlier tests left.
   Renderer renderer_;
@@ -447,15 +456,17 @@ std::vector<std::string> RandomSequence(uint32_t seed, int steps, const SizeRang
   return commands;
 }
 
-// How the renderer runs: which vector way, on how many threads.
+// How the renderer runs: which vector way, on how many threads, and whether the window's
+// surface is the picture's only copy.
 struct RenderWay {
   VectorWay way;
   int threads;
+  bool windowOnly = false;
 };
 
 std::string WayName(const testing::TestParamInfo<RenderWay>& info) {
   return std::string(VectorWayName(info.param.way)) + "On" + std::to_string(info.param.threads) +
-         "Threads";
+         "Threads" + (info.param.windowOnly ? "WindowOnly" : "");
 }
 
 class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
@@ -469,6 +480,7 @@ class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
       GTEST_SKIP() << "this machine has no " << VectorWayName(GetParam().way) << " way";
     }
     SetRenderThreads(GetParam().threads);
+    RigsKeepPictureInWindowOnly = GetParam().windowOnly;
     // Every pass on all the threads, however little its work.
     SetLeastChunkWork(0.0);
     SetLightDirection(0.3f, 0.4f, 0.866f);
@@ -477,6 +489,7 @@ class ReferenceRenderTest : public testing::TestWithParam<RenderWay> {
   }
   void TearDown() override {
     StopForcingVectorWay();
+    RigsKeepPictureInWindowOnly = false;
     SetRenderThreads(1);
     SetLeastChunkWork(DefaultLeastChunkSeconds);
     StoreLampBrightness(1.0f);
@@ -494,7 +507,17 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReferenceRenderTest,
                                          RenderWay{VectorWay::Avx2, 2},
                                          RenderWay{VectorWay::Avx2, 3},
                                          RenderWay{VectorWay::Avx2, 4},
-                                         RenderWay{VectorWay::Plain, 3}),
+                                         RenderWay{VectorWay::Plain, 3},
+                                         RenderWay{VectorWay::Avx512, 1, true},
+                                         RenderWay{VectorWay::Avx2, 1, true},
+                                         RenderWay{VectorWay::Plain, 1, true},
+                                         RenderWay{VectorWay::Avx512, 2, true},
+                                         RenderWay{VectorWay::Avx512, 4, true},
+                                         RenderWay{VectorWay::Avx512, 7, true},
+                                         RenderWay{VectorWay::Avx2, 2, true},
+                                         RenderWay{VectorWay::Avx2, 3, true},
+                                         RenderWay{VectorWay::Avx2, 4, true},
+                                         RenderWay{VectorWay::Plain, 3, true}),
                          WayName);
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "render/frame/frame_buffer.h"
 #include "render/frame/frame_tiles.h"
 #include "render/pass/banded_pass.h"
+#include "render/pass/pass_presentation.h"
 #include "render/pass/pass_workers.h"
 #include "render/vector_way.h"
 #include "scene/scene_list.h"
@@ -343,10 +344,141 @@ PixelSet DrawFeedback(HWND window, const std::vector<std::pair<POINTL, POINTL>>&
   return drawn;
 }
 
+// The presentation with the picture kept beside the window, and with the window's surface as
+// its only copy (windowOnly: the part under feedback and a repaint converted again from the
+// frame buffer, and no bitmap made at all).
+class PresentationTest : public RenderPassTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    RenderPassTest::SetUp();
+    renderer_.surface.windowOnly = GetParam();
+  }
+  // The whole window's pixels, row 0 at the bottom.
+  static std::vector<uint32_t> WindowPixels(const HeadlessRenderWindow& window) {
+    std::vector<uint32_t> pixels;
+    const RECTL rect = window.Rect();
+    for (int32_t y = 0; y < rect.yTop; ++y)
+      for (int32_t x = 0; x < rect.xRight; ++x) pixels.push_back(window.Pixel(x, y));
+    return pixels;
+  }
+  void ExpectNoBitmapWhereWindowOnly() {
+    if (GetParam()) {
+      EXPECT_EQ(renderer_.surface.bits, nullptr) << "a picture was made";
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Copies, PresentationTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WindowOnly" : "PictureKept");
+                         });
+
+// One line over the object and one over background that no frame changes.
+const std::vector<std::pair<POINTL, POINTL>> kFeedbackLines = {{{5, 30}, {30, 5}},
+                                                              {{200, 150}, {290, 190}}};
+
+// The repaint-only cycle's presentation takes away feedback drawn over part of the window (also
+// far from anything a pass changed) or over all of it, and feedback drawn again lies over the
+// picture.
+TEST_P(PresentationTest, RepaintShowsTheLastPictureWhereFeedbackOrAFillLay) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  AddObject();
+  MoveView(10, 10);
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  MoveView(12, 10);  // a second pass converts only what changed
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "window filled" : "feedback over a part");
+    PixelSet feedback;
+    if (whole) {
+      window.Scribble(0x00FF00);
+      NoteWindowOverdrawn();
+    } else {
+      feedback = DrawFeedback(window.window(), kFeedbackLines);
+      ASSERT_GT(feedback.size(), 100u);
+      NoteWindowOverdrawn(RECTL{4, 4, 292, 192});
+    }
+    ASSERT_TRUE(PresentLastPicture(renderer_));
+    ExpectWindow(window, Covered(12, 10), kLitColour, kBackground);
+    EXPECT_TRUE(WindowShowsPicture());
+    if (whole) continue;
+    DrawFeedback(window.window(), kFeedbackLines);
+    const PixelSet covered = Covered(12, 10);
+    int wrong = 0;
+    for (const auto& [x, y] : feedback) {
+      const uint32_t frame = covered.count({x, y}) ? kLitColour : kBackground;
+      if (window.Pixel(x, y) != (frame ^ 0x00FF00u)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "feedback pixels not over the picture";
+    ASSERT_TRUE(PresentLastPicture(renderer_));
+  }
+  ExpectNoBitmapWhereWindowOnly();
+}
+
+// A pass given up part-way has changed the frame buffer under the window's picture: the picture
+// kept beside the window is shown again; with the window as the only copy nothing is touched
+// (the window keeps the last picture and its feedback) and the next pass shows the new frame.
+TEST_P(PresentationTest, RepaintAfterAGivenUpPassLeavesTheLastPictureOrWaitsForAPass) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  AddObject();
+  MoveView(10, 10);
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  DrawFeedback(window.window(), kFeedbackLines);
+  NoteWindowOverdrawn(RECTL{4, 4, 292, 192});
+  const std::vector<uint32_t> underFeedback = WindowPixels(window);
+  MoveView(40, 30);
+  RedrawFlags.store(RF_REPAINT);
+  ASSERT_EQ(Pass(window, 0x17), 1);
+  RedrawFlags.store(0);
+  EXPECT_EQ(WindowPixels(window), underFeedback) << "a given-up pass showed something";
+  if (GetParam()) {
+    EXPECT_FALSE(PresentLastPicture(renderer_));
+    EXPECT_EQ(WindowPixels(window), underFeedback);
+  } else {
+    EXPECT_TRUE(PresentLastPicture(renderer_));
+    ExpectWindow(window, Covered(10, 10), kLitColour, kBackground);
+  }
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  ExpectWindow(window, Covered(40, 30), kLitColour, kBackground);
+  EXPECT_TRUE(PresentLastPicture(renderer_));
+  ExpectWindow(window, Covered(40, 30), kLitColour, kBackground);
+  ExpectNoBitmapWhereWindowOnly();
+}
+
+// After a resize: a pass given up leaves the last picture's lower-left part in the window,
+// and a repaint cannot come from buffers of the new size; a pass drawn at the new size is then
+// repainted at that size, feedback taken away.
+TEST_P(PresentationTest, RepaintAfterAResizeShowsThePictureOfTheNewSize) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  AddObject();
+  MoveView(5, 5);
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  window.Resize(20, 20);
+  RedrawFlags.store(RF_REPAINT);
+  ASSERT_EQ(Pass(window, 0x17), 1);
+  RedrawFlags.store(0);
+  ExpectWindow(window, Covered(5, 5), kLitColour, kBackground);
+  if (GetParam()) {
+    EXPECT_FALSE(PresentLastPicture(renderer_));
+  }
+  for (const auto& [width, height] : {std::pair{260, 180}, std::pair{300, 200}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    window.Resize(width, height);
+    MoveView(width - 60, 20);
+    ASSERT_EQ(Pass(window, 0x17), 0);
+    ExpectWindow(window, Covered(width - 60, 20), kLitColour, kBackground);
+    DrawFeedback(window.window(), kFeedbackLines);
+    NoteWindowOverdrawn(RECTL{4, 4, 292, 192});
+    ASSERT_TRUE(PresentLastPicture(renderer_));
+    ExpectWindow(window, Covered(width - 60, 20), kLitColour, kBackground);
+  }
+  ExpectNoBitmapWhereWindowOnly();
+}
+
 // A frame under feedback that covers part of the window goes straight into the window: the
 // window then shows the new frame alone, also where the feedback lay far from anything that
 // changed, and feedback drawn again lies over the new frame.
-TEST_F(RenderPassTest, FrameUnderFeedbackShowsTheNewFrameWithTheFeedbackDrawnAgainOverIt) {
+TEST_P(PresentationTest, FrameUnderFeedbackShowsTheNewFrameWithTheFeedbackDrawnAgainOverIt) {
   HeadlessRenderWindow window(renderer_, 300, 200);
   AddObject();
   MoveView(10, 10);
@@ -376,6 +508,7 @@ TEST_F(RenderPassTest, FrameUnderFeedbackShowsTheNewFrameWithTheFeedbackDrawnAga
       }
     }
   }
+  ExpectNoBitmapWhereWindowOnly();
 }
 
 TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {
@@ -501,6 +634,8 @@ TEST(FrameBufferClear, EveryWayLeavesEveryPixelClear) {
 // The block is allocated afresh only for a size larger than any it was allocated for, and a
 // block that is kept has the pointer and the aligned start of the first.
 TEST(FrameBufferAllocation, KeepsItsBlockWhileTheSizeStaysWithinTheLargestSeen) {
+  // kept: the block must stay where it is; a size beyond the largest seen may move it or grow
+  // it in place, as realloc finds room.
   struct Step {
     LONG width, height;
     bool kept;
@@ -513,7 +648,9 @@ TEST(FrameBufferAllocation, KeepsItsBlockWhileTheSizeStaysWithinTheLargestSeen) 
   for (const Step& s : steps) {
     ASSERT_EQ(SetBufferSize(&renderer->size, s.width, s.height), 0);
     ASSERT_EQ(AllocateFrameBuffer(&frame, renderer->size), 0);
-    EXPECT_EQ(frame.pixels == last, s.kept) << s.width << " x " << s.height;
+    if (s.kept) {
+      EXPECT_EQ(frame.pixels, last) << s.width << " x " << s.height;
+    }
     EXPECT_EQ(reinterpret_cast<uintptr_t>(frame.pixels) % FrameBufferAlignment, 0u);
     // Every byte the size needs lies in the block.
     frame.pixels[renderer->size.rowOffsets[renderer->size.height] - 1] = ClearFramePixel();
