@@ -207,14 +207,11 @@ inline SplitPermutations LoadSplitPermutations() {
 constexpr int32_t WindowPixels = 2 * ChunkPixels;
 
 // The pixels x <= column < x + 16 of the rows y .. y + Height - 1 (x a multiple of eight).
-// The row of a window that holds nothing: far below any buffer row, so that no splat's row
-// equals it or lies within a window's height of it, and no difference with a row overflows.
-constexpr int32_t NoRow = INT32_MIN / 2;
-
 template <int Height>
 struct Window {
   int32_t x = 0;
-  int32_t y = NoRow;  // NoRow while the window holds nothing
+  int32_t y = 0;
+  bool held = false;
   __m512 depth[Height] = {};
   __m512 tag[Height] = {};
 };
@@ -247,18 +244,18 @@ template <int Height>
 __attribute__((always_inline)) inline void StoreWindow(Window<Height>& w,
                                                        const SplitPermutations& p,
                                                        const WindowFrame& f) {
-  if (w.y == NoRow) return;
+  if (!w.held) return;
   ForRows<Height>([&](auto r) __attribute__((always_inline)) {
     StoreRow<Height, r>(w, p, f.At(w.x, w.y + r));
   });
-  w.y = NoRow;
+  w.held = false;
 }
 
 // Whether the window holds any pixel of the sixteen columns from x of Height rows from y.
 template <int Height>
 __attribute__((always_inline)) inline bool Overlaps(const Window<Height>& w, int32_t x,
                                                     int32_t y) {
-  return x - w.x < WindowPixels && w.x - x < WindowPixels && y - w.y < Height &&
+  return w.held && x - w.x < WindowPixels && w.x - x < WindowPixels && y - w.y < Height &&
          w.y - y < Height;
 }
 
@@ -266,7 +263,7 @@ __attribute__((always_inline)) inline bool Overlaps(const Window<Height>& w, int
 template <int Height>
 __attribute__((always_inline)) inline bool Holds(const Window<Height>& w, int32_t x, int32_t y,
                                                  int32_t width) {
-  return y == w.y &&
+  return w.held && y == w.y &&
          static_cast<uint32_t>(x - w.x) <= static_cast<uint32_t>(WindowPixels - width);
 }
 
@@ -279,7 +276,7 @@ __attribute__((always_inline)) inline bool ShiftWindow(Window<Height>& w, Window
                                                        const SplitPermutations& p,
                                                        const WindowFrame& f, int32_t x, int32_t y,
                                                        int32_t width) {
-  if (w.y == NoRow) return false;
+  if (!w.held) return false;
   if (y == w.y) {
     const int32_t chunkX = x & ~(ChunkPixels - 1);
     if (chunkX == w.x + ChunkPixels) {
@@ -351,6 +348,7 @@ __attribute__((always_inline)) inline void PlaceWindow(Window<Height>& w, Window
   });
   w.x = chunkX;
   w.y = y;
+  w.held = true;
 }
 
 // The depth test of the splat of the width at column x of the window's rows.
@@ -384,17 +382,10 @@ void DrawAnchorsTwoWindows(const SplatTarget& target, const SplatAnchor* anchors
   const SplitPermutations p = LoadSplitPermutations();
   Window<Height> first, second;
   bool firstLast = false;  // whether the last splat fell in the first window
-  // A splat is wholly inside the band, with both chunks of a window inside the row, where
-  // 0 <= x < stride - 8 (the stride a multiple of eight) and bandBottom <= y <= bandTop - Height.
-  const uint32_t columnsInside = static_cast<uint32_t>(f.stride - ChunkPixels);
-  const int32_t lastRow = bandTop - Height;
   for (int32_t i = 0; i < count; ++i) {
     const SplatAnchor& a = anchors[i];
-    // Read into locals, which the marks' byte stores cannot change.
-    const int32_t x = a.x;
-    const int32_t y = a.y;
-    const uint64_t packed = a.packed;
-    if (!(static_cast<uint32_t>(x) < columnsInside && y >= bandBottom && y <= lastRow)) {
+    if (!(a.x >= 0 && (a.x & ~(ChunkPixels - 1)) + WindowPixels <= f.stride && a.y >= bandBottom &&
+          a.y <= bandTop - Height)) {
       StoreWindow(first, p, f);
       StoreWindow(second, p, f);
       clipped(a, bandBottom, bandTop);
@@ -402,48 +393,46 @@ void DrawAnchorsTwoWindows(const SplatTarget& target, const SplatAnchor* anchors
     }
     // The tiles of the splat's corners (it is no larger than a tile), as MarkTiles marks them.
     {
-      const uint32_t left = static_cast<uint32_t>(x) / TileWidth;
-      const uint32_t right = static_cast<uint32_t>(x + width - 1) / TileWidth;
-      uint8_t* __restrict low = marks + static_cast<uint32_t>(y) / TileRows * columns;
+      const uint32_t left = static_cast<uint32_t>(a.x) / TileWidth;
+      const uint32_t right = static_cast<uint32_t>(a.x + width - 1) / TileWidth;
+      uint8_t* __restrict low = marks + static_cast<uint32_t>(a.y) / TileRows * columns;
       uint8_t* __restrict high =
-          marks + static_cast<uint32_t>(y + Height - 1) / TileRows * columns;
+          marks + static_cast<uint32_t>(a.y + Height - 1) / TileRows * columns;
       low[left] = 1;
       low[right] = 1;
       high[left] = 1;
       high[right] = 1;
     }
-    const __m512 depth = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int32_t>(packed)));
-    const __m512 tag = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int32_t>(packed >> 32)));
-    // The windows never share a pixel, so at most one holds the splat: the one used last is
-    // asked first, as it mostly holds the next splat too.
+    const __m512 depth = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int32_t>(a.packed)));
+    const __m512 tag = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int32_t>(a.packed >> 32)));
     bool useFirst;
-    if (firstLast ? Holds(first, x, y, width) : Holds(second, x, y, width)) {
-      useFirst = firstLast;
-    } else if (firstLast ? Holds(second, x, y, width) : Holds(first, x, y, width)) {
-      useFirst = !firstLast;
+    if (Holds(first, a.x, a.y, width)) {
+      useFirst = true;
+    } else if (Holds(second, a.x, a.y, width)) {
+      useFirst = false;
     } else if (firstLast) {
-      if (ShiftWindow(first, second, p, f, x, y, width)) {
+      if (ShiftWindow(first, second, p, f, a.x, a.y, width)) {
         useFirst = true;
-      } else if (ShiftWindow(second, first, p, f, x, y, width)) {
+      } else if (ShiftWindow(second, first, p, f, a.x, a.y, width)) {
         useFirst = false;
       } else {
-        PlaceWindow(second, first, p, f, x, y);
+        PlaceWindow(second, first, p, f, a.x, a.y);
         useFirst = false;
       }
     } else {
-      if (ShiftWindow(second, first, p, f, x, y, width)) {
+      if (ShiftWindow(second, first, p, f, a.x, a.y, width)) {
         useFirst = false;
-      } else if (ShiftWindow(first, second, p, f, x, y, width)) {
+      } else if (ShiftWindow(first, second, p, f, a.x, a.y, width)) {
         useFirst = true;
       } else {
-        PlaceWindow(first, second, p, f, x, y);
+        PlaceWindow(first, second, p, f, a.x, a.y);
         useFirst = true;
       }
     }
     if (useFirst) {
-      TestWindow(first, x, width, depth, tag);
+      TestWindow(first, a.x, width, depth, tag);
     } else {
-      TestWindow(second, x, width, depth, tag);
+      TestWindow(second, a.x, width, depth, tag);
     }
     firstLast = useFirst;
   }
