@@ -10,6 +10,9 @@ void PassStatistics::Clear() {
     figure->store(0, std::memory_order_relaxed);
   }
   for (std::atomic<int64_t>& figure : waitNanosOf) figure.store(0, std::memory_order_relaxed);
+  for (std::atomic<int64_t>& figure : callerWaitNanosOf) {
+    figure.store(0, std::memory_order_relaxed);
+  }
 }
 
 void InstallPassStatistics(PassStatistics* statistics) {

@@ -123,4 +123,6 @@ class WaitWord {
   void WakeSleepers();
   std::atomic<uint32_t> word_;
   mutable std::atomic<int32_t> sleepers_{0};
+  // Whether a wake-up of the other sleepers is still to be handed on by one woken.
+  mutable std::atomic<bool> owed_{false};
 };
