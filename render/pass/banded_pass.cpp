@@ -74,11 +74,10 @@ struct Job {
   // Each seat's room for the anchors of one plane, and the bounds of what it walked.
   SplatAnchor* scratch[MaxRenderThreads] = {};
   AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
-  // The stages, one after the other: the shade shares and the clear of each chunk; the drawing
-  // of each chunk; after the drawing thread has finished the projection, the conversion of each
-  // chunk.
+  // The stages, one after the other: the shade shares; the clear and the drawing of each chunk
+  // (its drawing once every share is done); after the drawing thread has finished the
+  // projection, the conversion of each chunk.
   SharedItems shading;
-  SharedItems clearing;
   SharedItems draw;
   SharedGate converting;
   SharedItems convert;
@@ -408,13 +407,18 @@ void WorkOnPass(void* context, int seat) {
   for (int32_t share; (share = job.shading.Take(seat)) >= 0; job.shading.Finish()) {
     ComputeShadeShare(job, share);
   }
-  for (int32_t chunk; (chunk = job.clearing.Take(seat)) >= 0; job.clearing.Finish()) {
-    ClearChunk(job, chunk);
-  }
-  if (!job.shading.WaitUntilFinished() || !job.clearing.WaitUntilFinished()) return;
-
+  // Each chunk is cleared by the thread that draws it, just before: no thread waits for the
+  // clear of another's rows, and the rows are in the drawer's cache.
+  bool shaded = false;
   bool walksMade = false;
   for (int32_t chunk; (chunk = job.draw.Take(seat)) >= 0; job.draw.Finish()) {
+    if (job.clear) ClearChunk(job, chunk);
+    // The pass cannot end while this chunk is unfinished, so a wait within it never finds
+    // the pass over; should it, the context is gone and nothing more may be touched.
+    if (!shaded) {
+      if (!job.shading.WaitUntilFinished()) return;
+      shaded = true;
+    }
     if (!walksMade) {
       {
         const CopyTimer timer;
@@ -424,8 +428,6 @@ void WorkOnPass(void* context, int seat) {
       walksMade = true;
     }
     const Clock::time_point start = Clock::now();
-    // The pass cannot end while this chunk is unfinished, so a wait within it never finds
-    // the pass over; should it, the context is gone and nothing more may be touched.
     if (!DrawPlanes(job, seat, chunk)) return;
     job.seconds[chunk] += SecondsSince(start);
   }
@@ -490,7 +492,6 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
     job.shadeShares = 0;
   }
   job.shading.Reset(job.shadeShares, job.threads);
-  job.clearing.Reset(clear ? job.chunks : 0, job.threads);
   job.draw.Reset(job.chunks, job.threads);
   job.convert.Reset(job.chunks, job.threads);
 
