@@ -1,11 +1,13 @@
 // The processor time of a render pass on all of its threads (Google Benchmark's own CPU column
 // counts the calling thread only), and where it goes: waiting within the pass (wait_ms), the
-// helpers' time between passes (idle_ms), the work itself (work_ms) and, of that, the walks of
-// the planes (walk_ms) and the copies each seat makes of the same tables (copy_ms). The voxels
-// the walks step over against those of the planes (walked/plane_voxels) show how often the
-// chunks walk the same voxels. What the pass's length loses to the drawing thread's waits
-// (lost_..._ms, steady time) and the passes' median and 90th percentile lengths (p50_ms,
-// p90_ms) show whether a slow pass waits for a thread or is slow throughout.
+// helpers' time between passes (idle_ms), the wake-ups of sleeping threads made elsewhere
+// (wake_ms, partly inside work_ms: the rest of what waiting costs), the work itself (work_ms)
+// and, of that, the walks of the planes (walk_ms) and the copies each seat makes of the same
+// tables (copy_ms). The voxels the walks step over against those of the planes
+// (walked/plane_voxels) show how often the chunks walk the same voxels. What the pass's length
+// loses to the drawing thread's waits (lost_..._ms, steady time) and the passes' median and
+// 90th percentile lengths (p50_ms, p90_ms) show whether a slow pass waits for a thread or is
+// slow throughout.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -70,6 +72,7 @@ void PassThreadsBench(benchmark::State& state, LONG width, LONG height, double z
   state.counters["p50_ms"] = percentile(50);
   state.counters["p90_ms"] = percentile(90);
   state.counters["idle_ms"] = ms(statistics.idleNanos);
+  state.counters["wake_ms"] = ms(statistics.wakeNanos);
   state.counters["work_ms"] = ms(statistics.workNanos);
   state.counters["walk_ms"] = ms(statistics.walkNanos);
   state.counters["copy_ms"] = ms(statistics.copyNanos);

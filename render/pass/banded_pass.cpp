@@ -57,10 +57,14 @@ struct Job {
   RowSeconds* learnt = nullptr;
   int chunks = 1;
   int shadeShares = 1;
-  int32_t rows[MaxChunks + 1] = {};   // chunk c: rows[c] <= y < rows[c + 1]
-  int32_t split[MaxChunks + 1] = {};  // the same in tile rows
-  double seconds[MaxChunks] = {};     // each chunk's time at work (not waiting)
-  int64_t* guess = nullptr;           // the work guessed for each tile row
+  int32_t rows[MaxChunks + 1] = {};          // chunk c: rows[c] <= y < rows[c + 1]
+  int32_t split[MaxChunks + 1] = {};         // the same in tile rows
+  double seconds[MaxChunks] = {};            // each chunk's time at work (not waiting)
+  double conversionSeconds[MaxChunks] = {};  // of that, each chunk's conversion
+  // The conversion's time in the passes like this one, and whether the helpers share it.
+  double* conversionLately = nullptr;
+  bool shareConversion = true;
+  int64_t* guess = nullptr;  // the work guessed for each tile row
   bool clear = false;
   bool clearWhole = false;
   const ShadeWork* shade = nullptr;
@@ -398,6 +402,24 @@ void ClearChunk(Job& job, int32_t chunk) {
   job.seconds[chunk] += SecondsSince(start);
 }
 
+// Whether the helpers wait for the conversion and share it, when it took about seconds of
+// late: only when it is longer than about two of their wake-ups. Helpers mostly sleep at its
+// gate while the drawing thread finishes the projection; woken for a shorter conversion they
+// would come to find it done, and the drawing thread would pay for waking them twice (at the
+// gate and at the end of the pass), while helpers that leave after their drawing cost nothing
+// more.
+bool ShareConversion(double seconds) {
+  const double least = leastChunkSeconds.load(std::memory_order_relaxed);
+  return !(least > 0.0) || seconds > 2.0 * HelperWakeUpSeconds();
+}
+
+// Notes the conversion's time, half the old and half the new as the rows' times.
+void NoteConversionTime(Job& job) {
+  double seconds = 0.0;
+  for (int c = 0; c < job.chunks; ++c) seconds += job.conversionSeconds[c];
+  *job.conversionLately = 0.5 * *job.conversionLately + 0.5 * seconds;
+}
+
 // What every thread of the pass does, at the seat it was given: it takes whatever items of each
 // stage are left, and waits only for the items of others that its next stage needs. A thread
 // that comes late finds the items taken and leaves; a helper whose wait found the pass over
@@ -435,7 +457,7 @@ void WorkOnPass(void* context, int seat) {
     (void)job.draw.WaitUntilFinished();
     FinishProjection(job);
     job.converting.Open();
-  } else if (!job.converting.WaitUntilOpen()) {
+  } else if (!job.shareConversion || !job.converting.WaitUntilOpen()) {
     return;
   }
   if (job.result != 0) return;
@@ -444,7 +466,9 @@ void WorkOnPass(void* context, int seat) {
     const Clock::time_point start = Clock::now();
     ConvertRows(job.renderer, job.plan, job.rows[chunk], job.rows[chunk + 1], job.tables,
                 job.window);
-    job.seconds[chunk] += SecondsSince(start);
+    const double seconds = SecondsSince(start);
+    job.seconds[chunk] += seconds;
+    job.conversionSeconds[chunk] = seconds;
   }
 }
 
@@ -477,6 +501,9 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   // The rows are split before the clear forgets what the last pass covered.
   job.guess = renderer.bands.guess;
   job.learnt = &LearntRows(renderer, plan.keepBuffer);
+  job.conversionLately =
+      plan.keepBuffer ? &renderer.bands.keptConversionSeconds : &renderer.bands.conversionSeconds;
+  job.shareConversion = ShareConversion(*job.conversionLately);
   SplitRows(job);
   MakeAnchorRoom(job, largestPlane);
   MakeWalkRoom(job);
@@ -499,6 +526,7 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   // Also on one thread: a pass kept on the drawing thread for its little work learns when the
   // work grows.
   if (threads > 1) NoteBandTimes(job.learnt, job.guess, job.split, job.chunks, job.seconds);
+  if (job.result == 0) NoteConversionTime(job);
 
   if (job.result != 0) return 1;
   NoteConversion(renderer, background);

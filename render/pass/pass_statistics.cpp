@@ -5,8 +5,8 @@
 #include <chrono>
 
 void PassStatistics::Clear() {
-  for (std::atomic<int64_t>* figure : {&waitNanos, &idleNanos, &workNanos, &walkNanos, &copyNanos,
-                                       &walkedVoxels, &drawnAnchors, &planeVoxels}) {
+  for (std::atomic<int64_t>* figure : {&waitNanos, &idleNanos, &wakeNanos, &workNanos, &walkNanos,
+                                       &copyNanos, &walkedVoxels, &drawnAnchors, &planeVoxels}) {
     figure->store(0, std::memory_order_relaxed);
   }
   for (std::atomic<int64_t>& figure : waitNanosOf) figure.store(0, std::memory_order_relaxed);

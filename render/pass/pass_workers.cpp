@@ -65,11 +65,18 @@ void FutexSleepWhile(const std::atomic<uint32_t>& word, uint32_t value) {
 #endif
 }
 
+// Whether this thread is in a wait within a run, or a helper between runs: the processor time
+// of wake-ups made there counts in those figures already.
+thread_local bool inWaitOrIdle = false;
+
 // Wakes up to count threads asleep on word.
 void FutexWake(const std::atomic<uint32_t>& word, int count) {
 #if defined(__linux__)
+  PassStatistics* statistics = inWaitOrIdle ? nullptr : GatheringPassStatistics();
+  const int64_t start = statistics ? SteadyNanos() : 0;
   syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr,
           nullptr, 0);
+  if (statistics) AddStatistic(statistics->wakeNanos, SteadyNanos() - start);
 #else
   // Waking changes nothing of the word; the library's notify is declared on a word it may change.
   auto& changed = const_cast<std::atomic<uint32_t>&>(word);
@@ -234,8 +241,11 @@ class WaitTimer {
         kind_(kind),
         statistics_(GatheringPassStatistics()),
         start_(SteadyNanos()),
-        caller_(caller) {}
+        caller_(caller) {
+    inWaitOrIdle = true;
+  }
   ~WaitTimer() {
+    inWaitOrIdle = false;
     const int64_t took = SteadyNanos() - start_;
     // A wait that slept ended a wake-up after what it waited for was done.
     const int64_t wakeUp =
@@ -298,6 +308,7 @@ void Leave(Helpers& h) {
 // job a while, so that the job does not wait for it to be scheduled again.
 void HelperLoop(int helper) {
   MaskFloatingPointUnderflow();
+  inWaitOrIdle = true;
   Helpers& h = TheHelpers();
   uint64_t seenJob = 0;
   auto watch = std::chrono::microseconds(0);
@@ -329,7 +340,9 @@ void HelperLoop(int helper) {
       AddStatistic(statistics->idleNanos, ThreadCpuNanos() - leftWork);
     // Helper i always takes seat i: the rows a seat works on first stay in the caches of the
     // same thread from pass to pass.
+    inWaitOrIdle = false;
     RunWork(h.work, h.context, helper);
+    inWaitOrIdle = true;
     // Still seated unless a wait found the job over.
     if (seatedSerial != 0) Leave(h);
     seatedSerial = 0;
@@ -528,6 +541,12 @@ void WakeHelpers(int threads) {
   h.wokenAt = SteadyNanos();
   const int64_t wakeUp = h.wakeLately.load(std::memory_order_relaxed);
   if (h.leadLately <= wakeUp + std::chrono::nanoseconds(WatchTime).count()) RingBell(h);
+}
+
+double HelperWakeUpSeconds() {
+  const int64_t wakeUp = std::max<int64_t>(std::chrono::nanoseconds(SpinTime).count(),
+                                           TheHelpers().wakeLately.load(std::memory_order_relaxed));
+  return static_cast<double>(wakeUp) * 1e-9;
 }
 
 void RunShared(int threads, SharedWork work, void* context) {

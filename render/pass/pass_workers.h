@@ -38,6 +38,10 @@ void WakeHelpers(int threads);
 using SharedWork = void (*)(void* context, int seat);
 void RunShared(int threads, SharedWork work, void* context);
 
+// About how long a helper asleep has taken of late to run again once woken, in seconds (at
+// least a spin's length).
+double HelperWakeUpSeconds();
+
 // What the waits within a RunShared wait for, each kind woken on its own.
 enum class RunWait { items, gate, turn };
 inline constexpr int RunWaitKinds = 3;
