@@ -5,7 +5,7 @@
 
 #include "geom/normal_directions.h"
 
-int32_t VoxelObjectCount = 0;
+std::atomic<int32_t> VoxelObjectCount{0};
 ShadeTable* ObjectShadeTables[256] = {};
 
 namespace {
@@ -41,7 +41,9 @@ void ReleaseMembers(VoxelObject& object) {
 }  // namespace
 
 VoxelObject::VoxelObject(int32_t id, int32_t colour, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
-  this->id = id != 0 ? id : VoxelObjectCount;
+  // One step, so that two objects made at once never take the same id.
+  const int32_t number = VoxelObjectCount.fetch_add(1);
+  this->id = id != 0 ? id : number;
   kind = KindVoxel;
   this->colour = colour;
   centre = Vec3{0.0f, 0.0f, 0.0f};
@@ -54,7 +56,6 @@ VoxelObject::VoxelObject(int32_t id, int32_t colour, int32_t sizeX, int32_t size
   // Not cleared: the render pass fills it before its first use.
   shadeTable = static_cast<ShadeTable*>(std::malloc(static_cast<size_t>(DirectionCount()) * sizeof(ShadeTable)));
   if (this->id >= 0 && this->id < BackgroundId) ObjectShadeTables[this->id] = shadeTable;
-  ++VoxelObjectCount;
   this->sizeX = sizeX;
   this->sizeY = sizeY;
   this->sizeZ = sizeZ;

@@ -2,6 +2,7 @@
 // normal direction, at the full level and at the quarter level (every fourth voxel in x, y).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "geom/matrix.h"
@@ -81,8 +82,9 @@ struct VoxelObject : SceneObject {
   const VoxelColours* voxelColours;
 };
 
-// The number of live scene objects; the next automatic id.
-extern int32_t VoxelObjectCount;
+// The number of live scene objects; the next automatic id. Objects are made on more than one
+// thread at a time (the start-up build and a model load), hence atomic.
+extern std::atomic<int32_t> VoxelObjectCount;
 // Entry id points to the shade table of the object with that id; entry 255 is the background's.
 extern ShadeTable* ObjectShadeTables[256];
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "geom/normal_directions.h"
 
@@ -76,6 +79,27 @@ TEST(VoxelObject, AutomaticIdsFollowTheCountOfLiveObjects) {
   EXPECT_EQ(ObjectShadeTables[n + 1], third->shadeTable) << "only the owner's own table is unregistered";
   delete third;
   EXPECT_EQ(VoxelObjectCount, n);
+}
+
+// Objects made and destroyed on two threads at once (the start-up build beside a model load)
+// leave the count exactly where it was, and no increment or decrement is lost meanwhile.
+TEST(VoxelObject, ObjectsMadeOnTwoThreadsAtOnceKeepTheCountExact) {
+  const int32_t before = VoxelObjectCount;
+  constexpr int PerThread = 2000;
+  auto make = [] {
+    std::vector<std::unique_ptr<VoxelObject>> objects;
+    for (int i = 0; i < PerThread; ++i) objects.push_back(std::make_unique<VoxelObject>(300, 0, 1, 1, 1));
+    return objects;
+  };
+  std::vector<std::unique_ptr<VoxelObject>> first, second;
+  std::thread other([&] { second = make(); });
+  first = make();
+  other.join();
+  EXPECT_EQ(VoxelObjectCount, before + 2 * PerThread);
+  std::thread undo([&] { second.clear(); });
+  first.clear();
+  undo.join();
+  EXPECT_EQ(VoxelObjectCount, before);
 }
 
 TEST(VoxelObject, IdsOutsideTheTableAreNotRegistered) {
