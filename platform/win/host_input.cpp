@@ -251,11 +251,12 @@ class CoreInput : public HostInput {
     AnswerMessageBox(ticket, answer);
   }
 
-  bool takePixelChanges(HWND window, RECTL* changed) override {
+  bool takePixelChanges(HWND window, HostPixelChanges* changed) override {
     std::lock_guard<std::mutex> guard(Core().lock);
     if (!window || !Core().windows.count(window) || !window->pixelsPending) return false;
     window->pixelsPending = false;
     if (changed) *changed = window->pendingPixels;
+    window->pendingPixels.count = 0;
     return true;
   }
 

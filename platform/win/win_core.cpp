@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 WinCore& Core() {
@@ -236,17 +237,70 @@ void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& chan
     // The window may be gone, and its handle given to a window made since: only the window
     // that still has this surface counts.
     if (!Core().windows.count(window) || window->surface.get() != surface) return;
-    if (window->pixelsPending) {
-      RECTL& pending = window->pendingPixels;
-      pending =
-          RECTL{std::min(pending.xLeft, changed.xLeft), std::min(pending.yBottom, changed.yBottom),
-                std::max(pending.xRight, changed.xRight), std::max(pending.yTop, changed.yTop)};
-      return;
-    }
+    AddPixelChange(&window->pendingPixels, changed);
+    if (window->pixelsPending) return;
     window->pixelsPending = true;
-    window->pendingPixels = changed;
   }
   if (HostUse host; host) host->pixelsChanged(window);
+}
+
+namespace {
+
+int64_t Area(const RECTL& r) {
+  return static_cast<int64_t>(r.xRight - r.xLeft) * (r.yTop - r.yBottom);
+}
+
+RECTL Union(const RECTL& a, const RECTL& b) {
+  return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
+               std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
+}
+
+bool Holds(const RECTL& outer, const RECTL& inner) {
+  return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
+         outer.xRight >= inner.xRight && outer.yTop >= inner.yTop;
+}
+
+}  // namespace
+
+void AddPixelChange(HostPixelChanges* changes, const RECTL& changed) {
+  RECTL* rects = changes->rects;
+  int& count = changes->count;
+  for (int i = 0; i < count; ++i) {
+    if (Holds(rects[i], changed)) return;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!Holds(changed, rects[i])) rects[kept++] = rects[i];
+  }
+  count = kept;
+  if (count < HostPixelChanges::Limit) {
+    rects[count++] = changed;
+    return;
+  }
+  // Full: of the rectangles and the change, the pair whose union adds the least area becomes it.
+  RECTL all[HostPixelChanges::Limit + 1];
+  std::copy(rects, rects + count, all);
+  all[count] = changed;
+  const int total = count + 1;
+  int first = 0;
+  int second = 1;
+  int64_t leastAdded = std::numeric_limits<int64_t>::max();
+  for (int i = 0; i < total; ++i) {
+    for (int j = i + 1; j < total; ++j) {
+      const int64_t added = Area(Union(all[i], all[j])) - Area(all[i]) - Area(all[j]);
+      if (added < leastAdded) {
+        leastAdded = added;
+        first = i;
+        second = j;
+      }
+    }
+  }
+  const RECTL merged = Union(all[first], all[second]);
+  count = 0;
+  for (int i = 0; i < total; ++i) {
+    if (i != first && i != second && !Holds(merged, all[i])) rects[count++] = all[i];
+  }
+  rects[count++] = merged;
 }
 
 void PostLocked(MessageQueueRecord* queue, const QMSG& message) {

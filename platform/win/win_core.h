@@ -90,9 +90,9 @@ struct WindowRecord {
   bool invalid = false;
   RECTL invalidRect{0, 0, 0, 0};
   std::shared_ptr<PixelSurface> surface;
-  // Pixel changes the host has been told of and not yet taken: their union.
+  // Pixel changes the host has been told of and not yet taken.
   bool pixelsPending = false;
-  RECTL pendingPixels{0, 0, 0, 0};
+  HostPixelChanges pendingPixels;
   HDC windowContext = nullptr;
   // Frames: the FCF_* creation flags; dialogs: the FS_* frame style. What they show, named
   // for the host.
@@ -248,6 +248,11 @@ void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChild
 // first change, later ones join it until the host takes them. surface is the one the change
 // was drawn into, so that a change reaching a window made since at the same address is dropped.
 void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& changed);
+// Adds a non-empty change to the list: nothing when a rectangle of it holds the change already,
+// and those the change holds give way to it. Past the limit, the two rectangles whose union
+// covers the least area beyond theirs become that union, so that the list still covers every
+// change.
+void AddPixelChange(HostPixelChanges* changes, const RECTL& changed);
 // Posts under the lock, without the capacity check (input and WM_QUIT).
 void PostLocked(MessageQueueRecord* queue, const QMSG& message);
 

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
@@ -308,18 +309,24 @@ void QtHost::pixelsChanged(HWND window) {
 }
 
 void QtHost::takePixels(HWND window) {
-  RECTL changed{0, 0, 0, 0};
+  HostPixelChanges changed;
   if (!input_ || !input_->takePixelChanges(window, &changed)) return;
   HostedWindow* hosted = find(window);
   if (!hosted || !hosted->widget) return;
   // Surface rows count from the bottom of the widget.
-  const TopDownRect area = ToTopDown(changed, hosted->widget->height());
+  const int widgetHeight = hosted->widget->height();
+  QRegion region;
+  for (int i = 0; i < changed.count; ++i) {
+    const TopDownRect part = ToTopDown(changed.rects[i], widgetHeight);
+    region += QRect(part.x, part.y, part.width, part.height);
+  }
   if (logging()) {
+    const TopDownRect area = ToTopDown(changed.bounds(), widgetHeight);
     log("pixels " + hosted->description.className + " rect " + std::to_string(area.x) + " " +
         std::to_string(area.y) + " " + std::to_string(area.width) + " " +
         std::to_string(area.height));
   }
-  hosted->widget->update(QRect(area.x, area.y, area.width, area.height));
+  hosted->widget->update(region);
 }
 
 void QtHost::create(const HostWindow& description) {
