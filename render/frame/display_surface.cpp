@@ -14,6 +14,7 @@
 #include "platform/gpi/bitmaps.h"
 #include "platform/gpi/gpi.h"
 #include "render/conversion/conversion.h"
+#include "render/frame/frame_tiles.h"
 #include "render/frame/pixel_region.h"
 #include "render/pass/renderer.h"
 
@@ -202,14 +203,20 @@ void PresentImageRegion(Renderer& renderer, HPS target, const RECTL& region) {
   }
 }
 
-bool BeginDirectPresentation(const Renderer& renderer, HPS target,
-                             DirectPresentation* presentation) {
+bool BeginDirectPresentation(Renderer& renderer, HPS target, DirectPresentation* presentation) {
   if (!renderer.surface.windowOnly && !BitmapMatchesBuffer(renderer)) return false;
   std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
   if (!surface || surface != renderer.surface.presentedSurface.lock()) return false;
   std::unique_lock<std::mutex> lock(surface->mutex());
   if (surface->resizeCount() != renderer.surface.presentedResizeCount) return false;
-  presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height()};
+  // The window keeps what it showed: only the tiles whose pixels the conversion changes need
+  // showing again.
+  const int32_t columns = (surface->width() + TileWidth - 1) / TileWidth;
+  const int32_t rows = (surface->height() + TileRows - 1) / TileRows;
+  std::vector<uint8_t>& marks = renderer.surface.windowTileMarks;
+  marks.assign(static_cast<size_t>(columns) * rows, 0);
+  presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height(),
+                                      marks.data(), columns};
   presentation->lock = std::move(lock);
   presentation->surface = std::move(surface);
   return true;
@@ -255,13 +262,70 @@ void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
                       repaired.xRight - repaired.xLeft, repaired.yTop - repaired.yBottom);
   }
   presentation->lock.unlock();
-  const RECTL shown = RegionIntersection(region, shownArea);
-  if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
+  if (pixels.changedTiles) {
+    std::vector<RECTL>& changed = renderer.surface.changedRectangles;
+    changed.clear();
+    // The conversion writes nothing outside the region.
+    MarkedTileRectangles(pixels, RegionIntersection(region, shownArea), &changed);
+    for (const RECTL& rectangle : changed) presentation->surface->notifyChanged(rectangle);
+  } else {
+    const RECTL shown = RegionIntersection(region, shownArea);
+    if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
+  }
   if (!RegionIsEmpty(repaired)) {
     presentation->surface->notifyChanged(repaired);
     NoteRegionPresented(RegionUnion(region, repaired), shownArea);
   }
   presentation->surface.reset();
+}
+
+void MarkedTileRectangles(const WindowPixels& pixels, const RECTL& area,
+                          std::vector<RECTL>* rectangles) {
+  if (!pixels.changedTiles || RegionIsEmpty(area)) return;
+  // Only the tiles that reach into the area are looked at.
+  const int32_t firstColumn = std::max<int32_t>(area.xLeft, 0) / TileWidth;
+  const int32_t endColumn =
+      std::min(pixels.tileColumns, (area.xRight + TileWidth - 1) / TileWidth);
+  const int32_t firstRow = std::max<int32_t>(area.yBottom, 0) / TileRows;
+  const int32_t endRow = (std::min(area.yTop, pixels.height) + TileRows - 1) / TileRows;
+  // The rectangles that reach the top of the tile row below, which a run of the same columns
+  // in this row continues, and those that reach this row's top.
+  std::vector<size_t> below, reaching;
+  for (int32_t row = firstRow; row < endRow; ++row) {
+    const uint8_t* marks = pixels.changedTiles + static_cast<size_t>(row) * pixels.tileColumns;
+    const LONG bottom = row * TileRows;
+    reaching.clear();
+    for (int32_t column = firstColumn; column < endColumn;) {
+      // Most tiles are unchanged: eight marks at a time while they are all clear.
+      uint64_t eight = 0;
+      if (column + 8 <= endColumn && (std::memcpy(&eight, marks + column, 8), eight == 0)) {
+        column += 8;
+        continue;
+      }
+      if (!marks[column]) {
+        ++column;
+        continue;
+      }
+      const int32_t first = column;
+      while (column < endColumn && marks[column]) ++column;
+      const RECTL run = RegionIntersection(
+          RECTL{first * TileWidth, bottom, column * TileWidth, bottom + TileRows}, area);
+      if (RegionIsEmpty(run)) continue;
+      const auto joins = std::find_if(below.begin(), below.end(), [&](size_t i) {
+        const RECTL& under = (*rectangles)[i];
+        return under.xLeft == run.xLeft && under.xRight == run.xRight &&
+               under.yTop == run.yBottom;
+      });
+      if (joins != below.end()) {
+        (*rectangles)[*joins].yTop = run.yTop;
+        reaching.push_back(*joins);
+      } else {
+        reaching.push_back(rectangles->size());
+        rectangles->push_back(run);
+      }
+    }
+    below.swap(reaching);
+  }
 }
 
 void SetupColourMode(HPS ps) { GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr); }

@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
@@ -509,6 +513,79 @@ TEST_P(PresentationTest, FrameUnderFeedbackShowsTheNewFrameWithTheFeedbackDrawnA
     }
   }
   ExpectNoBitmapWhereWindowOnly();
+}
+
+// A pass that builds on the window's last picture tells the host of the tiles whose pixels
+// changed and of no others: nothing when the frame is the same, the tiles of the pixels that a
+// move changed when the object moves.
+TEST_P(PresentationTest, StraightPassTellsTheHostOfTheChangedTilesAlone) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  HeadlessHost& host = DefaultHeadlessHost();
+  AddObject();
+  MoveView(10, 10);
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  // The changes wait so that the host takes all of a pass's at once.
+  host.deferPixelChanges(true);
+  const int64_t before = host.pixelChanges(window.window());
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  EXPECT_EQ(host.pixelChanges(window.window()), before) << "a frame without a change";
+  for (const auto& [from, to] : {std::pair{10, 11}, std::pair{11, 30}, std::pair{30, 200}}) {
+    SCOPED_TRACE(testing::Message() << "moved from " << from << " to " << to);
+    MoveView(to, 10);
+    ASSERT_EQ(Pass(window, 0x17), 0);
+    host.deferPixelChanges(false);
+    host.deferPixelChanges(true);
+    ExpectWindow(window, Covered(to, 10), kLitColour, kBackground);
+    const std::optional<HostPixelChanges> taken = host.lastPixelChanges(window.window());
+    ASSERT_TRUE(taken.has_value());
+    // The tiles of the pixels that differ between the two frames.
+    std::set<std::pair<int32_t, int32_t>> expected, told;
+    const PixelSet was = Covered(from, 10), now = Covered(to, 10);
+    for (const PixelSet* one : {&was, &now}) {
+      for (const auto& pixel : *one) {
+        if (was.count(pixel) != now.count(pixel))
+          expected.insert({pixel.first / TileWidth, pixel.second / TileRows});
+      }
+    }
+    for (int i = 0; i < taken->count; ++i) {
+      const RECTL& r = taken->rects[i];
+      EXPECT_EQ(r.xLeft % TileWidth, 0);
+      EXPECT_EQ(r.yBottom % TileRows, 0);
+      for (int32_t y = r.yBottom; y < r.yTop; y += TileRows)
+        for (int32_t x = r.xLeft; x < r.xRight; x += TileWidth) told.insert({x / TileWidth, y / TileRows});
+    }
+    EXPECT_EQ(told, expected);
+  }
+  host.deferPixelChanges(false);
+}
+
+// Marked tiles become runs along a tile row, a run joined with the one below it of the same
+// columns, clipped to the area (a window whose sides are not whole tiles).
+TEST(MarkedTileRectangles, JoinRunsOfTheSameColumnsAndClipToTheArea) {
+  // 4 columns x 3 rows of tiles over a window of 60 x 20 pixels; row 0 is the bottom row.
+  const char* const rows[] = {"XX.X", "XX.X", ".X.X"};
+  std::vector<uint8_t> marks;
+  for (const char* row : rows)
+    for (int c = 0; c < 4; ++c) marks.push_back(row[c] == 'X');
+  const ::WindowPixels pixels{nullptr, 60, 20, marks.data(), 4};
+  std::vector<RECTL> told;
+  MarkedTileRectangles(pixels, RECTL{0, 0, 60, 20}, &told);
+  const std::vector<std::vector<LONG>> expected = {
+      {0, 0, 32, 16}, {48, 0, 60, 20}, {16, 16, 32, 20}};
+  std::vector<std::vector<LONG>> actual;
+  for (const RECTL& r : told) actual.push_back({r.xLeft, r.yBottom, r.xRight, r.yTop});
+  EXPECT_EQ(actual, expected);
+  // An area of parts of tiles: the marks beyond it tell nothing.
+  told.clear();
+  MarkedTileRectangles(pixels, RECTL{20, 10, 60, 20}, &told);
+  actual.clear();
+  for (const RECTL& r : told) actual.push_back({r.xLeft, r.yBottom, r.xRight, r.yTop});
+  EXPECT_EQ(actual, (std::vector<std::vector<LONG>>{{20, 10, 32, 20}, {48, 10, 60, 20}}));
+  // Nothing marked: nothing told.
+  std::fill(marks.begin(), marks.end(), 0);
+  told.clear();
+  MarkedTileRectangles(pixels, RECTL{0, 0, 60, 20}, &told);
+  EXPECT_TRUE(told.empty());
 }
 
 TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {
