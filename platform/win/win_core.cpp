@@ -224,21 +224,28 @@ std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window) {
     }
     HWND handle = &window;
     const PixelSurface* surface = window.surface.get();
-    window.surface->setChangeListener(
-        [handle, surface](const RECTL& changed) { NotePixelChange(handle, surface, changed); });
+    window.surface->setChangeListener([handle, surface](const RECTL* changed, size_t count) {
+      NotePixelChanges(handle, surface, changed, count);
+    });
   }
   return window.surface;
 }
 
-void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& changed) {
-  if (changed.xRight <= changed.xLeft || changed.yTop <= changed.yBottom) return;
+void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* changed,
+                      size_t count) {
   {
     std::lock_guard<std::mutex> guard(Core().lock);
     // The window may be gone, and its handle given to a window made since: only the window
     // that still has this surface counts.
     if (!Core().windows.count(window) || window->surface.get() != surface) return;
-    AddPixelChange(&window->pendingPixels, changed);
-    if (window->pixelsPending) return;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+      const RECTL& one = changed[i];
+      if (one.xRight <= one.xLeft || one.yTop <= one.yBottom) continue;
+      AddPixelChange(&window->pendingPixels, one);
+      any = true;
+    }
+    if (!any || window->pixelsPending) return;
     window->pixelsPending = true;
   }
   if (HostUse host; host) host->pixelsChanged(window);

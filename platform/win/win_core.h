@@ -244,10 +244,12 @@ POINTL DesktopOrigin(const WindowRecord& window);
 std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window);
 // Marks the rectangle (window coordinates) as needing WM_PAINT; with children, their parts too.
 void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChildren);
-// Notes a change of the window's pixels for the host (lock not held): the host hears of the
-// first change, later ones join it until the host takes them. surface is the one the change
-// was drawn into, so that a change reaching a window made since at the same address is dropped.
-void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& changed);
+// Notes changes of the window's pixels for the host (lock not held): the host hears of the
+// first notice, later ones join it until the host takes them. surface is the one the changes
+// were drawn into, so that a change reaching a window made since at the same address is
+// dropped. Empty rectangles count for nothing.
+void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* changed,
+                      size_t count);
 // Adds a non-empty change to the list: nothing when a rectangle of it holds the change already,
 // and those the change holds give way to it. Past the limit, the two rectangles whose union
 // covers the least area beyond theirs become that union, so that the list still covers every

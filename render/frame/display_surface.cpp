@@ -267,7 +267,8 @@ void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
     changed.clear();
     // The conversion writes nothing outside the region.
     MarkedTileRectangles(pixels, RegionIntersection(region, shownArea), &changed);
-    for (const RECTL& rectangle : changed) presentation->surface->notifyChanged(rectangle);
+    // One notice, so that the host hears once of them all.
+    presentation->surface->notifyChanged(changed.data(), changed.size());
   } else {
     const RECTL shown = RegionIntersection(region, shownArea);
     if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
