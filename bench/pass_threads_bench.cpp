@@ -1,12 +1,16 @@
 // The processor time of a render pass on all of its threads (Google Benchmark's own CPU column
-// counts the calling thread only): the waiting of the helpers shows as the difference between
-// the passes on several threads and on one.
+// counts the calling thread only), and where it goes: waiting within the pass (wait_ms), the
+// helpers' time between passes (idle_ms), the work itself (work_ms) and, of that, the walks of
+// the planes (walk_ms) and the copies each seat makes of the same tables (copy_ms). The voxels
+// the walks step over against those of the planes (walked/plane_voxels) show how often the
+// chunks walk the same voxels.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <string>
 
 #include "bench/bench_viewer.h"
+#include "render/pass/pass_statistics.h"
 #include "render/pass/pass_workers.h"
 
 namespace {
@@ -27,11 +31,30 @@ void PassThreadsBench(benchmark::State& state, LONG width, LONG height, double z
   const RECTL rect = ShowStartupView(width, height, zoom);
   const uint32_t flags = kind == PassKind::full ? 0x17u : kind == PassKind::quarter ? 0x07u : 0x26u;
   const bool quarter = kind == PassKind::quarter;
+  static PassStatistics statistics;
+  statistics.Clear();
+  InstallPassStatistics(&statistics);
   const double before = ProcessSeconds();
   for (auto _ : state) benchmark::DoNotOptimize(BenchPass(rect, flags, quarter));
-  // Milliseconds of all threads per pass.
-  state.counters["process_ms"] =
-      benchmark::Counter((ProcessSeconds() - before) * 1e3, benchmark::Counter::kAvgIterations);
+  const double seconds = ProcessSeconds() - before;
+  InstallPassStatistics(nullptr);
+  // Milliseconds of all threads per pass, and figures per pass.
+  const auto perPass = [&](double value) {
+    return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
+  };
+  const auto ms = [&](const std::atomic<int64_t>& nanos) { return perPass(nanos.load() / 1e6); };
+  state.counters["process_ms"] = perPass(seconds * 1e3);
+  state.counters["wait_ms"] = ms(statistics.waitNanos);
+  const char* const kinds[] = {"wait_items_ms", "wait_gate_ms", "wait_turn_ms", "wait_end_ms"};
+  for (int kind = 0; kind < 4; ++kind)
+    state.counters[kinds[kind]] = ms(statistics.waitNanosOf[kind]);
+  state.counters["idle_ms"] = ms(statistics.idleNanos);
+  state.counters["work_ms"] = ms(statistics.workNanos);
+  state.counters["walk_ms"] = ms(statistics.walkNanos);
+  state.counters["copy_ms"] = ms(statistics.copyNanos);
+  state.counters["walked"] = perPass(static_cast<double>(statistics.walkedVoxels.load()));
+  state.counters["anchors"] = perPass(static_cast<double>(statistics.drawnAnchors.load()));
+  state.counters["plane_voxels"] = perPass(static_cast<double>(statistics.planeVoxels.load()));
 }
 
 // PassThreads/<kind>/1920x1080[/zoomN]/threadsN.

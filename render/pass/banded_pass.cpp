@@ -11,6 +11,7 @@
 #include "render/frame/frame_tiles.h"
 #include "render/pass/band_balance.h"
 #include "render/pass/pass_presentation.h"
+#include "render/pass/pass_statistics.h"
 #include "render/pass/pass_workers.h"
 #include "render/pass/renderer.h"
 #include "render/projection/object_projection.h"
@@ -257,6 +258,8 @@ void WarmShadeTables(const Job& job) {
 // first that finds one (stopCheck). One thread at a time, holding job.checking.
 void MakeChecks(Job& job, int32_t last) {
   const std::vector<Check>& checks = *job.checks;
+  PassStatistics* statistics = GatheringPassStatistics();
+  int64_t planeVoxels = 0;
   for (int32_t made = job.passedChecks.load(std::memory_order_relaxed); made <= last; ++made) {
     const Check& check = checks[made];
     const ObjectEntry& entry = (*job.objects)[check.object];
@@ -264,11 +267,13 @@ void MakeChecks(Job& job, int32_t last) {
     if (RedrawFlags.load(std::memory_order_relaxed) != 0) {
       job.stopCheck = made;
       job.stopped.store(true, std::memory_order_release);
-      return;
+      break;
     }
     if (check.plane < 0 && entry.drawable) MarkDrawnIds(&job.renderer.frame, *entry.object);
+    if (check.plane >= 0) planeVoxels += entry.projection.slices[check.plane].count;
     job.passedChecks.store(made + 1, std::memory_order_release);
   }
+  if (statistics) AddStatistic(statistics->planeVoxels, planeVoxels);
 }
 
 // Whether test c found no request: 1, 0 when it found one, -1 when the seat is lost (see
@@ -303,9 +308,22 @@ int PassedCheck(Job& job, int chunk, int32_t c) {
 bool DrawPlanes(Job& job, int seat, int chunk) {
   const std::vector<Check>& checks = *job.checks;
   const int32_t checkCount = static_cast<int32_t>(checks.size());
+  // Statistics are summed here and added once: atomics shared by the threads at every plane
+  // would slow the walks they measure.
+  PassStatistics* statistics = GatheringPassStatistics();
+  int64_t walkNanos = 0, walkedVoxels = 0, drawnAnchors = 0;
+  const auto addStatistics = [&] {
+    if (!statistics) return;
+    AddStatistic(statistics->walkNanos, walkNanos);
+    AddStatistic(statistics->walkedVoxels, walkedVoxels);
+    AddStatistic(statistics->drawnAnchors, drawnAnchors);
+  };
   for (int32_t c = 0; c < checkCount; ++c) {
     const int passed = PassedCheck(job, chunk, c);
-    if (passed <= 0) return passed == 0;
+    if (passed <= 0) {
+      addStatistics();
+      return passed == 0;
+    }
     const Check& check = checks[c];
     if (check.plane < 0) continue;
     const ObjectProjection& projection = (*job.objects)[check.object].projection;
@@ -314,11 +332,34 @@ bool DrawPlanes(Job& job, int seat, int chunk) {
     const VoxelSlice& slice = projection.slices[check.plane];
     AnchorBounds& bounds = job.bounds[seat][check.object];
     // Even one chunk passes over the rows of voxels beyond the buffer (a view zoomed in).
+    const int64_t walkStart = statistics ? SteadyNanos() : 0;
     const int32_t count = WalkPlaneRows(walk, slice, rows, job.scratch[seat], bounds);
+    if (statistics) {
+      walkNanos += SteadyNanos() - walkStart;
+      walkedVoxels += VoxelsWalkedForRows(walk, slice, rows);
+      drawnAnchors += count;
+    }
     projection.draw(projection.target, job.scratch[seat], count, rows.bottom, rows.top);
   }
+  addStatistics();
   return true;
 }
+
+// Counts the time from its making to its end as the making of copies, when statistics are
+// gathered.
+class CopyTimer {
+ public:
+  CopyTimer() : statistics_(GatheringPassStatistics()), start_(statistics_ ? SteadyNanos() : 0) {}
+  ~CopyTimer() {
+    if (statistics_) AddStatistic(statistics_->copyNanos, SteadyNanos() - start_);
+  }
+  CopyTimer(const CopyTimer&) = delete;
+  CopyTimer& operator=(const CopyTimer&) = delete;
+
+ private:
+  PassStatistics* statistics_;
+  int64_t start_;
+};
 
 // On the drawing thread, after every chunk is drawn: the coverage of what was drawn, the
 // result, and the conversion's plan, tables and window.
@@ -343,6 +384,8 @@ void FinishProjection(Job& job) {
   BeginPassPresentation(job.renderer, *job.rect, &job.plan, job.presentation);
   job.window = PresentationWindow(*job.presentation);
   TakeConversionTables(job.renderer, &job.tables);
+  const CopyTimer timer;
+  CopyFlatTables(job.renderer, &job.tables, 0);
 }
 
 double SecondsSince(Clock::time_point start) {
@@ -373,7 +416,10 @@ void WorkOnPass(void* context, int seat) {
   bool walksMade = false;
   for (int32_t chunk; (chunk = job.draw.Take(seat)) >= 0; job.draw.Finish()) {
     if (!walksMade) {
-      MakeOwnWalks(job, seat);
+      {
+        const CopyTimer timer;
+        MakeOwnWalks(job, seat);
+      }
       WarmShadeTables(job);
       walksMade = true;
     }
@@ -392,16 +438,10 @@ void WorkOnPass(void* context, int seat) {
   }
   if (job.result != 0) return;
 
-  ConversionTables tables;
-  bool tablesCopied = false;
   for (int32_t chunk; (chunk = job.convert.Take(seat)) >= 0; job.convert.Finish()) {
-    if (!tablesCopied) {
-      tables = job.tables;
-      CopyFlatTables(job.renderer, &tables, seat);
-      tablesCopied = true;
-    }
     const Clock::time_point start = Clock::now();
-    ConvertRows(job.renderer, job.plan, job.rows[chunk], job.rows[chunk + 1], tables, job.window);
+    ConvertRows(job.renderer, job.plan, job.rows[chunk], job.rows[chunk + 1], job.tables,
+                job.window);
     job.seconds[chunk] += SecondsSince(start);
   }
 }

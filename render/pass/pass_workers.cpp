@@ -19,6 +19,7 @@
 #endif
 
 #include "platform/dos/threads.h"
+#include "render/pass/pass_statistics.h"
 
 namespace {
 
@@ -30,10 +31,12 @@ void CpuPause() {
 #endif
 }
 
-// How long a thread spins on a word before it sleeps on it: waits between the stages of one
-// pass are usually shorter; longer ones (an item whose thread another process took off its
-// core) cost no processor.
-constexpr auto SpinTime = std::chrono::microseconds(20);
+// How long a thread spins on a word before it sleeps on it: about what going to sleep on a futex
+// and being woken costs the sleeper in processor time (4 to 5 microseconds on a virtual
+// machine), so that a wait spends at most twice what sleeping at once would have cost. Waits
+// between the stages of one pass are often shorter; longer ones (an item whose thread another
+// process took off its core) then cost little.
+constexpr auto SpinTime = std::chrono::microseconds(5);
 
 // Spins while word holds value, for at most duration; returns what it holds last.
 template <typename T>
@@ -91,11 +94,28 @@ constexpr uint64_t Serial(uint64_t word) { return word >> SerialShift; }
 }  // namespace seats
 
 // Rises when a wait of its kind may be over, if a thread sleeps in such a wait: with nobody
-// asleep, telling of progress costs only a read of sleepers.
+// asleep, telling of progress costs only a read of sleepers. lately: about how long the waits of
+// the kind took of late, in nanoseconds; a wait of a kind that has been taking longer than a
+// spin sleeps without spinning first.
 struct alignas(64) Progress {
   std::atomic<uint32_t> word{0};
   std::atomic<int32_t> sleepers{0};
+  std::atomic<int64_t> lately{0};
 };
+
+// Notes a wait's time in what the waits of its kind took lately: a quarter of the new time and
+// three quarters of the old, so that one long wait does not stop the spinning of the next
+// (several threads may note at once; one note may then be lost, which does no harm).
+void NoteWaitTime(std::atomic<int64_t>& lately, int64_t nanos) {
+  const int64_t before = lately.load(std::memory_order_relaxed);
+  lately.store(before + (nanos - before) / 4, std::memory_order_relaxed);
+}
+
+// How long a wait spins when the waits of its kind took about lately.
+std::chrono::nanoseconds SpinFor(int64_t lately) {
+  return lately <= std::chrono::nanoseconds(SpinTime).count() ? std::chrono::nanoseconds(SpinTime)
+                                                              : std::chrono::nanoseconds(0);
+}
 
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on
 // it while the process ends, and those asleep in a wait of a job that has ended wake on it.
@@ -115,11 +135,23 @@ struct Helpers {
   Progress progress[RunWaitKinds];
   // Rises when the last helper inside a closed job leaves; the caller sleeps on it.
   WaitWord left;
+  // When WakeHelpers was last called (steady nanoseconds; -1: not since the last job), and
+  // about how long it was called ahead of the jobs of late. Drawing thread.
+  int64_t wokenAt = -1;
+  int64_t leadLately = 0;
+  // When the bell last rang (steady nanoseconds), and about how long helpers asleep on it took
+  // to run again of late (as NoteWaitTime keeps it): a few microseconds on idle processors,
+  // far longer where other processes keep them busy.
+  std::atomic<int64_t> rungAt{0};
+  std::atomic<int64_t> wakeLately{0};
 };
 
-// How long a helper woken ahead of a job watches for it before it sleeps again: about the time
-// a pass takes to be set up.
-constexpr auto WatchTime = std::chrono::microseconds(200);
+// How long a helper woken ahead of a job watches for it before it sleeps again: no longer than
+// a spin. So WakeHelpers wakes the helpers only where that costs no long watching: while the
+// jobs of late came within a wake-up and a watch of the call (a helper woken then finds the job
+// there, or comes to it within its watch). Otherwise the job's own call wakes them, which costs
+// the job a wake-up and spares each helper the watching of the pass's whole set-up.
+constexpr auto WatchTime = SpinTime;
 
 Helpers& TheHelpers() {
   static Helpers* helpers = new Helpers;
@@ -128,6 +160,73 @@ Helpers& TheHelpers() {
 
 // The job a helper thread sits at (0: none; the caller and other threads never do).
 thread_local uint64_t seatedSerial = 0;
+
+// Processor time of this thread's waits within the work of runs so far, while statistics are
+// gathered: the work's own time is what its call took less this.
+thread_local int64_t waitedInWork = 0;
+
+// Calls the work of a run at a seat, and counts its processor time, waits left out, when
+// statistics are gathered.
+void RunWork(SharedWork work, void* context, int seat) {
+  PassStatistics* statistics = GatheringPassStatistics();
+  if (!statistics) {
+    work(context, seat);
+    return;
+  }
+  const int64_t waitedBefore = waitedInWork;
+  const int64_t start = ThreadCpuNanos();
+  work(context, seat);
+  AddStatistic(statistics->workNanos, ThreadCpuNanos() - start - (waitedInWork - waitedBefore));
+}
+
+// Counts a wait's time in what waits of its kind took lately and, when statistics are
+// gathered, its processor time: the time it spun and the processor time of its sleeps.
+class WaitTimer {
+ public:
+  explicit WaitTimer(std::atomic<int64_t>& lately, int kind)
+      : lately_(lately),
+        kind_(kind),
+        statistics_(GatheringPassStatistics()),
+        start_(SteadyNanos()) {}
+  ~WaitTimer() {
+    const int64_t took = SteadyNanos() - start_;
+    // A wait that slept ended a wake-up after what it waited for was done.
+    const int64_t wakeUp =
+        std::max<int64_t>(std::chrono::nanoseconds(SpinTime).count(),
+                          TheHelpers().wakeLately.load(std::memory_order_relaxed));
+    NoteWaitTime(lately_, slept_ ? std::max<int64_t>(took - wakeUp, 0) : took);
+    if (!statistics_) return;
+    const int64_t spent = took - sleptNanos_ + sleptCpuNanos_;
+    waitedInWork += spent;
+    AddStatistic(statistics_->waitNanos, spent);
+    AddStatistic(statistics_->waitNanosOf[kind_], spent);
+  }
+  WaitTimer(const WaitTimer&) = delete;
+  WaitTimer& operator=(const WaitTimer&) = delete;
+
+  template <typename Sleep>
+  void Time(Sleep sleep) {
+    slept_ = true;
+    if (!statistics_) {
+      sleep();
+      return;
+    }
+    const int64_t start = SteadyNanos();
+    const int64_t cpuStart = ThreadCpuNanos();
+    sleep();
+    sleptCpuNanos_ += ThreadCpuNanos() - cpuStart;
+    sleptNanos_ += SteadyNanos() - start;
+  }
+
+ private:
+  std::atomic<int64_t>& lately_;
+  int kind_;
+  PassStatistics* statistics_;
+  int64_t start_;
+  bool slept_ = false;
+  int64_t sleptNanos_ = 0;
+  int64_t sleptCpuNanos_ = 0;
+};
 
 // Inside the job of that serial, unless it is closed or already another: on first coming, and
 // again after a sleep in a wait.
@@ -153,6 +252,8 @@ void HelperLoop(int helper) {
   Helpers& h = TheHelpers();
   uint64_t seenJob = 0;
   auto watch = std::chrono::microseconds(0);
+  // When statistics are gathered: the processor time when this helper last left work.
+  int64_t leftWork = -1;
   for (;;) {
     uint64_t job = SpinWhile(h.job, seenJob, watch);
     if (job == seenJob) {
@@ -163,6 +264,7 @@ void HelperLoop(int helper) {
       job = h.job.load();
       if (job == seenJob) {
         h.bell.SleepWhile(bell);
+        NoteWaitTime(h.wakeLately, SteadyNanos() - h.rungAt.load(std::memory_order_relaxed));
         watch = WatchTime;
         continue;
       }
@@ -173,16 +275,26 @@ void HelperLoop(int helper) {
     const uint64_t serial = job >> 8;
     if (!Join(h, serial)) continue;
     seatedSerial = serial;
+    PassStatistics* statistics = GatheringPassStatistics();
+    if (statistics && leftWork >= 0)
+      AddStatistic(statistics->idleNanos, ThreadCpuNanos() - leftWork);
     // Helper i always takes seat i: the rows a seat works on first stay in the caches of the
     // same thread from pass to pass.
-    h.work(h.context, helper);
+    RunWork(h.work, h.context, helper);
     // Still seated unless a wait found the job over.
     if (seatedSerial != 0) Leave(h);
     seatedSerial = 0;
+    leftWork = GatheringPassStatistics() ? ThreadCpuNanos() : -1;
   }
 }
 
-void RingBell(Helpers& h) { h.bell.FetchAdd(1); }
+void RingBell(Helpers& h) {
+  h.rungAt.store(SteadyNanos(), std::memory_order_relaxed);
+  h.bell.FetchAdd(1);
+}
+
+// Notes how long ahead of a job WakeHelpers was called, as NoteWaitTime does.
+void NoteLead(Helpers& h, int64_t nanos) { h.leadLately += (nanos - h.leadLately) / 4; }
 
 void StartHelpers(Helpers& h, int threads) {
   while (h.started < threads - 1) std::thread(HelperLoop, ++h.started).detach();
@@ -226,15 +338,19 @@ uint32_t WaitWord::SleepWhile(uint32_t value) const {
 
 bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
   if (done(argument)) return true;
-  const auto until = std::chrono::steady_clock::now() + SpinTime;
-  do {
-    for (int i = 0; i < 16; ++i) {
-      CpuPause();
-      if (done(argument)) return true;
-    }
-  } while (std::chrono::steady_clock::now() < until);
   Helpers& h = TheHelpers();
   Progress& progress = h.progress[static_cast<int>(kind)];
+  WaitTimer timer(progress.lately, static_cast<int>(kind));
+  const auto spin = SpinFor(progress.lately.load(std::memory_order_relaxed));
+  if (spin.count() > 0) {
+    const auto until = std::chrono::steady_clock::now() + spin;
+    do {
+      for (int i = 0; i < 16; ++i) {
+        CpuPause();
+        if (done(argument)) return true;
+      }
+    } while (std::chrono::steady_clock::now() < until);
+  }
   for (;;) {
     // Counted as asleep before the word and the test are read: progress made after the test
     // sees the sleeper and moves the word, and the futex does not sleep (the changes that
@@ -248,7 +364,7 @@ bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
     const uint64_t serial = seatedSerial;
     // A helper sleeps outside the job: the caller need not wait for it to wake to end the job.
     if (serial != 0) Leave(h);
-    FutexSleepWhile(progress.word, seen);
+    timer.Time([&] { FutexSleepWhile(progress.word, seen); });
     progress.sleepers.fetch_sub(1);
     if (serial != 0 && !Join(h, serial)) {
       seatedSerial = 0;
@@ -355,16 +471,22 @@ void WakeHelpers(int threads) {
     std::lock_guard<std::mutex> guard(h.mutex);
     StartHelpers(h, std::min(threads, MaxRenderThreads));
   }
-  RingBell(h);
+  h.wokenAt = SteadyNanos();
+  const int64_t wakeUp = h.wakeLately.load(std::memory_order_relaxed);
+  if (h.leadLately <= wakeUp + std::chrono::nanoseconds(WatchTime).count()) RingBell(h);
 }
 
 void RunShared(int threads, SharedWork work, void* context) {
   threads = std::clamp(threads, 1, MaxRenderThreads);
   if (threads == 1) {
-    work(context, 0);
+    RunWork(work, context, 0);
     return;
   }
   Helpers& h = TheHelpers();
+  if (h.wokenAt >= 0) {
+    NoteLead(h, SteadyNanos() - h.wokenAt);
+    h.wokenAt = -1;
+  }
   {
     std::lock_guard<std::mutex> guard(h.mutex);
     StartHelpers(h, threads);
@@ -375,13 +497,20 @@ void RunShared(int threads, SharedWork work, void* context) {
     h.job.store(serial << 8 | static_cast<uint64_t>(threads));
   }
   RingBell(h);
-  work(context, 0);
+  RunWork(work, context, 0);
   // No helper joins or comes back from a sleep from here on; those inside finish what they
   // took. Those asleep in a wait wake to find the job over.
   const uint32_t seenLeft = h.left.Load();
   const uint64_t word = h.seatWord.fetch_or(seats::Closed, std::memory_order_acq_rel);
   for (int kind = 0; kind < RunWaitKinds; ++kind) RunProgress(static_cast<RunWait>(kind));
   if (seats::Inside(word) == 0) return;
+  PassStatistics* statistics = GatheringPassStatistics();
+  const int64_t start = statistics ? ThreadCpuNanos() : 0;
   // The last to leave raises left once it sees the job closed.
   for (uint32_t now = seenLeft; now == seenLeft;) now = h.left.WaitWhile(seenLeft);
+  if (statistics) {
+    const int64_t spent = ThreadCpuNanos() - start;
+    AddStatistic(statistics->waitNanos, spent);
+    AddStatistic(statistics->waitNanosOf[RunWaitKinds], spent);
+  }
 }

@@ -1,7 +1,9 @@
 // The threads of a render pass: the drawing thread and helpers that it wakes to share the work
 // of a pass. Helpers run only while the drawing thread works on a pass; between passes they
 // sleep, and they are never stopped (the process may end at any time, as with the drawing
-// thread). Every wait spins a few microseconds and then sleeps until what it waits for is done.
+// thread). Every wait spins a few microseconds (about what a sleep and its wake-up cost) and
+// then sleeps until what it waits for is done; a kind of wait that has been taking longer of
+// late sleeps at once.
 #pragma once
 
 #include <atomic>
@@ -17,8 +19,11 @@ inline constexpr int DefaultRenderThreadsCap = 4;
 void SetRenderThreads(int count);
 int RenderThreads();
 
-// Wakes the helpers that a RunShared on threads threads will need, so that they are ready when
-// it comes (they watch for it a little while, then sleep again). Any time before RunShared.
+// Starts the helpers that a RunShared on threads threads will need and, while the RunShared
+// calls of late came within about a wake-up of the helpers and a few microseconds of this call,
+// wakes them so that they are ready when it comes (they watch for it a few microseconds, then
+// sleep again); otherwise RunShared wakes them itself. Any time before RunShared, from the
+// thread that calls it.
 void WakeHelpers(int threads);
 
 // Runs work(context, seat) on the calling thread with seat 0, and on each helper of seats 1 ..
@@ -38,7 +43,8 @@ enum class RunWait { items, gate, turn };
 inline constexpr int RunWaitKinds = 3;
 
 // Waits within the work of a RunShared until done(argument) holds: a few microseconds of
-// spinning, then a sleep until the kind of wait is woken (RunProgress). What done reads, and
+// spinning (none when the waits of the kind have been taking longer of late), then a sleep
+// until the kind of wait is woken (RunProgress). What done reads, and
 // the changes RunProgress tells of, must be sequentially consistent. Returns false when, on a
 // helper, the run ended while it slept: the work must then return at once without touching its
 // context again. The caller's waits always return true.

@@ -28,8 +28,22 @@ Vec3 PlaneOrigin(const PlaneWalk& walk, const VoxelSlice& slice) {
   return Vec3{pz * walk.r2.x + walk.r3.x, pz * walk.r2.y + walk.r3.y, pz * walk.r2.z + walk.r3.z};
 }
 
+// Every anchor is kept.
+struct AllRows {
+  bool Keeps(int32_t) const { return true; }
+};
+
+// Only anchors whose splats reach the buffer rows are kept: the others would draw nothing, and
+// handing them to the drawing costs it more than the walk's test.
+struct ReachingRows {
+  int64_t lowest;  // the least anchor row kept: bottom - splatHeight + 1
+  uint64_t span;   // rows kept from lowest: top - lowest
+  bool Keeps(int32_t sy) const { return static_cast<uint64_t>(sy - lowest) < span; }
+};
+
+template <typename Rows>
 inline void Step(const PlaneWalk& walk, const Vec3& origin, const SurfaceVoxel& voxel,
-                 WalkState& s) {
+                 const Rows& kept, WalkState& s) {
   const int32_t normal = static_cast<uint16_t>(voxel.normalIndex);
   if (walk.shade[normal] < 0) return;
   if (voxel.y == s.previousY) {
@@ -46,6 +60,7 @@ inline void Step(const PlaneWalk& walk, const Vec3& origin, const SurfaceVoxel& 
   s.previousX = voxel.x;
   const int32_t sx = RoundHalfEven(s.p.x);
   const int32_t sy = RoundHalfEven(s.p.y);
+  if (!kept.Keeps(sy)) return;
   s.box.minX = std::min(s.box.minX, sx);
   s.box.maxX = std::max(s.box.maxX, sx);
   s.box.minY = std::min(s.box.minY, sy);
@@ -98,26 +113,45 @@ int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* a
   s.out = anchors;
   const SurfaceVoxel* const end = slice.voxels + slice.count;
   for (const SurfaceVoxel* voxel = slice.voxels; voxel != end; ++voxel) {
-    Step(walk, origin, *voxel, s);
+    Step(walk, origin, *voxel, AllRows{}, s);
   }
   bounds = s.box;
   return static_cast<int32_t>(s.out - anchors);
 }
 
-int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
-                      SplatAnchor* anchors, AnchorBounds& bounds) {
-  const Vec3 origin = PlaneOrigin(walk, slice);
+namespace {
+
+// The voxels of the rows that may reach the buffer rows, first <= voxel < last.
+void VoxelsReaching(const PlaneWalk& walk, const VoxelSlice& slice, const Vec3& origin,
+                    const RowRange& rows, const SurfaceVoxel** first, const SurfaceVoxel** last) {
   int32_t lo = 0, hi = 0;
   RowsReaching(walk, origin, rows, &lo, &hi);
   const auto below = [](const SurfaceVoxel& voxel, int32_t y) { return voxel.y < y; };
   const SurfaceVoxel* const begin = slice.voxels;
   const SurfaceVoxel* const end = begin + slice.count;
-  const SurfaceVoxel* first = std::lower_bound(begin, end, lo, below);
-  const SurfaceVoxel* last = std::lower_bound(first, end, hi + 1, below);
+  *first = std::lower_bound(begin, end, lo, below);
+  *last = std::lower_bound(*first, end, hi + 1, below);
+}
+
+}  // namespace
+
+int32_t VoxelsWalkedForRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows) {
+  const SurfaceVoxel *first = nullptr, *last = nullptr;
+  VoxelsReaching(walk, slice, PlaneOrigin(walk, slice), rows, &first, &last);
+  return static_cast<int32_t>(last - first);
+}
+
+int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
+                      SplatAnchor* anchors, AnchorBounds& bounds) {
+  const Vec3 origin = PlaneOrigin(walk, slice);
+  const SurfaceVoxel *first = nullptr, *last = nullptr;
+  VoxelsReaching(walk, slice, origin, rows, &first, &last);
   WalkState s;
   s.box = bounds;
   s.out = anchors;
-  for (; first != last; ++first) Step(walk, origin, *first, s);
+  const int64_t lowest = static_cast<int64_t>(rows.bottom) - rows.splatHeight + 1;
+  const ReachingRows kept{lowest, static_cast<uint64_t>(std::max<int64_t>(rows.top - lowest, 0))};
+  for (; first != last; ++first) Step(walk, origin, *first, kept, s);
   bounds = s.box;
   return static_cast<int32_t>(s.out - anchors);
 }

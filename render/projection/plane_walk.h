@@ -48,10 +48,13 @@ AnchorBounds BoundsUnion(const AnchorBounds& a, const AnchorBounds& b);
 int32_t WalkPlane(const PlaneWalk& walk, const VoxelSlice& slice, SplatAnchor* anchors,
                   AnchorBounds& bounds);
 
-// The same as WalkPlane for the rows of voxels whose splats may reach the buffer rows of the
-// range; the other rows are passed over (their anchors are neither written nor counted in
-// bounds). The rows walked are found by their y, as the voxels of a plane come in row order (y,
-// then x ascending); the anchors written are then exactly those of WalkPlane that belong to
-// them, since each row starts afresh in WalkPlane.
+// The same as WalkPlane for the anchors whose splats reach the buffer rows of the range: the
+// anchors written, and those counted in bounds, are exactly those of WalkPlane whose splats
+// reach a row of the range, in the same order. Only the rows of voxels whose splats may reach
+// the range are walked; the others are passed over. They are found by their y, as the voxels of
+// a plane come in row order (y, then x ascending), and each row starts afresh in WalkPlane.
 int32_t WalkPlaneRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows,
                       SplatAnchor* anchors, AnchorBounds& bounds);
+
+// How many voxels WalkPlaneRows steps over for the rows (those it passes over left out).
+int32_t VoxelsWalkedForRows(const PlaneWalk& walk, const VoxelSlice& slice, const RowRange& rows);

@@ -1,5 +1,7 @@
 #include "render/pass/pass_workers.h"
 
+#include "render/pass/pass_statistics.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -368,6 +370,59 @@ TEST(SharedWork, HelpersAsleepLongTakeTheNextJob) {
       EXPECT_GT(job.stalledSeat.load(), 0);
     }
   }
+}
+
+// Seat 0 works 2 ms of processor time once a helper has come, then opens the gate the helper
+// waits at and stays in the run until the helper is through it (so that the helper is back in
+// the run, and done with its figures, before the run ends).
+struct GateAfterWork {
+  SharedGate open;
+  std::atomic<int> waiting{0};
+  std::atomic<bool> through{false};
+};
+
+void RunGateAfterWork(void* context, int seat) {
+  GateAfterWork& job = *static_cast<GateAfterWork*>(context);
+  if (seat != 0) {
+    job.waiting.fetch_add(1);
+    if (job.open.WaitUntilOpen()) job.through.store(true);
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (job.waiting.load() == 0 && std::chrono::steady_clock::now() < until) {
+  }
+  const int64_t start = ThreadCpuNanos();
+  while (ThreadCpuNanos() - start < 2'000'000) {
+  }
+  job.open.Open();
+  while (job.waiting.load() != 0 && !job.through.load()) {
+  }
+}
+
+// While a record is installed, the work's processor time and the waits are counted, each wait
+// under its kind; once it is removed, nothing more is.
+TEST(PassStatistics, CountTheWorkAndTheWaitsOnlyWhileInstalled) {
+  PassStatistics statistics;
+  InstallPassStatistics(&statistics);
+  {
+    GateAfterWork job;
+    RunShared(2, RunGateAfterWork, &job);
+    ASSERT_TRUE(job.through.load()) << "the helper never came";
+  }
+  InstallPassStatistics(nullptr);
+  EXPECT_GE(statistics.workNanos.load(), 2'000'000);
+  EXPECT_GT(statistics.waitNanosOf[static_cast<int>(RunWait::gate)].load(), 0);
+  int64_t byKind = 0;
+  for (const std::atomic<int64_t>& kind : statistics.waitNanosOf) byKind += kind.load();
+  EXPECT_EQ(byKind, statistics.waitNanos.load());
+
+  const int64_t work = statistics.workNanos.load();
+  const int64_t waits = statistics.waitNanos.load();
+  GateAfterWork job;
+  RunShared(2, RunGateAfterWork, &job);
+  ASSERT_TRUE(job.through.load()) << "the helper never came";
+  EXPECT_EQ(statistics.workNanos.load(), work);
+  EXPECT_EQ(statistics.waitNanos.load(), waits);
 }
 
 TEST(PassWorkers, ThreadCountIsClamped) {

@@ -50,8 +50,8 @@ WalkSetup SetUpWalk(const VoxelObject& object, const Mat4& view) {
 }
 
 // Random planes (in row order, as every voxel list is), views and bands: the rows walk must
-// give every anchor of the whole walk that reaches the band, and nothing that the whole walk
-// does not give, in the same order.
+// give exactly the anchors of the whole walk that reach the band, in the same order, and the
+// bounds of those alone.
 TEST(WalkPlaneRows, GivesTheWholeWalksAnchorsThatReachTheRows) {
   std::mt19937 random(11);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -83,14 +83,23 @@ TEST(WalkPlaneRows, GivesTheWholeWalksAnchorsThatReachTheRows) {
     const RowRange rows{bottom, bottom + uniform(1, 80), uniform(1, 20)};
     part.resize(WalkPlaneRows(setup.walk, slice, rows, part.data(), partBounds));
 
-    size_t next = 0;
+    std::vector<SplatAnchor> reaching;
+    AnchorBounds reachingBounds;
     for (const SplatAnchor& a : whole) {
-      const bool given = next < part.size() && SameAnchor(a, part[next]);
-      if (given) ++next;
-      ASSERT_TRUE(given || !Reaches(a, rows))
-          << "trial " << trial << ": an anchor at (" << a.x << ", " << a.y << ") is missing";
+      if (!Reaches(a, rows)) continue;
+      reaching.push_back(a);
+      reachingBounds = BoundsUnion(reachingBounds, AnchorBounds{a.x, a.y, a.x, a.y});
     }
-    ASSERT_EQ(next, part.size()) << "trial " << trial << ": anchors the whole walk does not give";
+    ASSERT_EQ(part.size(), reaching.size()) << "trial " << trial;
+    for (size_t i = 0; i < part.size(); ++i) {
+      ASSERT_TRUE(SameAnchor(part[i], reaching[i]))
+          << "trial " << trial << ": anchor " << i << " at (" << part[i].x << ", " << part[i].y
+          << ") should be at (" << reaching[i].x << ", " << reaching[i].y << ")";
+    }
+    EXPECT_EQ(partBounds.minX, reachingBounds.minX) << "trial " << trial;
+    EXPECT_EQ(partBounds.minY, reachingBounds.minY) << "trial " << trial;
+    EXPECT_EQ(partBounds.maxX, reachingBounds.maxX) << "trial " << trial;
+    EXPECT_EQ(partBounds.maxY, reachingBounds.maxY) << "trial " << trial;
     walked += static_cast<int>(part.size());
     skipped += static_cast<int>(whole.size() - part.size());
   }
