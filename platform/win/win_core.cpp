@@ -284,23 +284,29 @@ void AddPixelChange(HostPixelChanges* changes, const RECTL& changed) {
     rects[count++] = changed;
     return;
   }
-  // Full: the change joins the rectangle whose union with it adds the least area. (Looking only
-  // at the change's pairs keeps a presentation's hundreds of rectangles cheap to add.)
-  int nearest = 0;
+  // Full: of the rectangles and the change, the pair whose union adds the least area becomes it.
+  RECTL all[HostPixelChanges::Limit + 1];
+  std::copy(rects, rects + count, all);
+  all[count] = changed;
+  const int total = count + 1;
+  int first = 0;
+  int second = 1;
   int64_t leastAdded = std::numeric_limits<int64_t>::max();
-  for (int i = 0; i < count; ++i) {
-    const int64_t added = Area(Union(rects[i], changed)) - Area(rects[i]) - Area(changed);
-    if (added < leastAdded) {
-      leastAdded = added;
-      nearest = i;
+  for (int i = 0; i < total; ++i) {
+    for (int j = i + 1; j < total; ++j) {
+      const int64_t added = Area(Union(all[i], all[j])) - Area(all[i]) - Area(all[j]);
+      if (added < leastAdded) {
+        leastAdded = added;
+        first = i;
+        second = j;
+      }
     }
   }
-  const RECTL merged = Union(rects[nearest], changed);
-  kept = 0;
-  for (int i = 0; i < count; ++i) {
-    if (i != nearest && !Holds(merged, rects[i])) rects[kept++] = rects[i];
+  const RECTL merged = Union(all[first], all[second]);
+  count = 0;
+  for (int i = 0; i < total; ++i) {
+    if (i != first && i != second && !Holds(merged, all[i])) rects[count++] = all[i];
   }
-  count = kept;
   rects[count++] = merged;
 }
 

@@ -251,8 +251,8 @@ void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChild
 void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* changed,
                       size_t count);
 // Adds a non-empty change to the list: nothing when a rectangle of it holds the change already,
-// and those the change holds give way to it. Past the limit, the change joins the rectangle
-// whose union with it covers the least area beyond theirs, so that the list still covers every
+// and those the change holds give way to it. Past the limit, the two rectangles whose union
+// covers the least area beyond theirs become that union, so that the list still covers every
 // change.
 void AddPixelChange(HostPixelChanges* changes, const RECTL& changed);
 // Posts under the lock, without the capacity check (input and WM_QUIT).
