@@ -284,7 +284,26 @@ void AddPixelChange(HostPixelChanges* changes, const RECTL& changed) {
     rects[count++] = changed;
     return;
   }
-  // Full: of the rectangles and the change, the pair whose union adds the least area becomes it.
+  // Full. A change that touches a rectangle joins it when that adds no more than the change's
+  // own area: a presentation's runs of tiles, row over row, mostly join this way, without the
+  // search of every pair below.
+  for (int i = 0; i < count; ++i) {
+    const RECTL& r = rects[i];
+    const bool touches = r.xLeft <= changed.xRight && changed.xLeft <= r.xRight &&
+                         r.yBottom <= changed.yTop && changed.yBottom <= r.yTop;
+    if (!touches) continue;
+    const RECTL joined = Union(r, changed);
+    if (Area(joined) - Area(r) - Area(changed) > Area(changed)) continue;
+    kept = 0;
+    for (int j = 0; j < count; ++j) {
+      if (j != i && !Holds(joined, rects[j])) rects[kept++] = rects[j];
+    }
+    count = kept;
+    rects[count++] = joined;
+    return;
+  }
+  // Otherwise, of the rectangles and the change, the pair whose union adds the least area
+  // becomes it.
   RECTL all[HostPixelChanges::Limit + 1];
   std::copy(rects, rects + count, all);
   all[count] = changed;
