@@ -12,7 +12,6 @@
 #include "render/frame/frame_buffer.h"
 #include "render/frame/frame_tiles.h"
 #include "render/frame/pixel_region.h"
-#include "render/pass/pass_workers.h"
 #include "render/pass/renderer.h"
 
 // The conversion stores the low three bytes of a colour in memory order as blue, green, red.
@@ -27,14 +26,14 @@ const ShadeTable MissingShadeTable[TagIndexRoom] = {};
 // Entries of table 255 that the flat copy holds (only entry 0 is read).
 constexpr int32_t BackgroundEntries = 16;
 
-int32_t* FlatRoom(PictureRecord* picture, int room, size_t entries) {
-  if (entries > picture->flatCapacities[room]) {
-    std::free(picture->flatRooms[room]);
-    picture->flatRooms[room] = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
-    if (!picture->flatRooms[room]) FailForMemory();
-    picture->flatCapacities[room] = entries;
+int32_t* FlatRoom(PictureRecord* picture, size_t entries) {
+  if (entries > picture->flatCapacity) {
+    std::free(picture->flatRoom);
+    picture->flatRoom = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
+    if (!picture->flatRoom) FailForMemory();
+    picture->flatCapacity = entries;
   }
-  return picture->flatRooms[room];
+  return picture->flatRoom;
 }
 
 // Lays the tables of the drawn ids out one after the other when their low five bits differ.
@@ -73,9 +72,9 @@ void TakeConversionTables(const Renderer& renderer, ConversionTables* tables) {
   LayOutFlatTables(tables, drawn);
 }
 
-void CopyFlatTables(Renderer& renderer, ConversionTables* tables, int room) {
+void CopyFlatTables(Renderer& renderer, ConversionTables* tables) {
   if (tables->flatEntries == 0) return;
-  int32_t* flat = FlatRoom(&renderer.surface.picture, room, tables->flatEntries);
+  int32_t* flat = FlatRoom(&renderer.surface.picture, tables->flatEntries);
   const size_t directions = static_cast<size_t>(DirectionCount());
   for (int id = 0; id < 256; ++id) {
     const int32_t start = tables->flatStart[id % 32];
@@ -187,18 +186,6 @@ void NoteConversion(Renderer& renderer, uint32_t background) {
     picture.tileCapacity = tiles;
   }
   std::memcpy(picture.tiles, marks.marks, tiles);
-}
-
-RECTL ConvertFrameBuffer(Renderer& renderer, uint32_t background) {
-  ConversionPlan plan = PlanConversion(renderer, background);
-  if (renderer.surface.windowOnly) plan = {true, RECTL{0, 0, renderer.size.width, renderer.size.height}};
-  SizeBitmapToBuffer(renderer);
-  ConversionTables tables;
-  TakeConversionTables(renderer, &tables);
-  CopyFlatTables(renderer, &tables, 0);
-  ConvertRows(renderer, plan, 0, renderer.size.height, tables, WindowPixels{});
-  NoteConversion(renderer, background);
-  return plan.bounds;
 }
 
 void InvalidatePicture(PictureRecord* picture) { picture->width = -1; }

@@ -9,7 +9,6 @@
 #include "platform/types.h"
 #include "render/frame/frame_tiles.h"
 #include "render/frame/pixel_region.h"
-#include "render/pass/pass_workers.h"
 #include "scene/voxel_object.h"
 
 // The shade tables of one conversion, taken once on the drawing thread and then read by any
@@ -44,7 +43,7 @@ struct Renderer;
 // What the picture holds: the size and background colour it was converted with (width -1:
 // nothing known), the region outside which every pixel is the background, and the tile marks of
 // the frame buffer when it was converted (of the buffer's size while the picture's is). Also the
-// flat copies of the tables, one room for each thread that converts.
+// room of the tables' flat copy, which every thread that converts reads.
 struct PictureRecord {
   int32_t width = -1;
   int32_t height = -1;
@@ -52,16 +51,16 @@ struct PictureRecord {
   RECTL coverage = EmptyRegion;
   uint8_t* tiles = nullptr;
   size_t tileCapacity = 0;
-  int32_t* flatRooms[MaxRenderThreads] = {};
-  size_t flatCapacities[MaxRenderThreads] = {};
+  int32_t* flatRoom = nullptr;
+  size_t flatCapacity = 0;
 };
 
 // Takes the shade tables of the ids that the renderer's frame buffer marks and lays out their
 // flat copy. Drawing thread only.
 void TakeConversionTables(const Renderer& renderer, ConversionTables* tables);
-// Makes the flat copy of the tables in room (0 .. MaxRenderThreads - 1: one for each thread that
-// converts, so that each reads a copy of its own). Any thread, each with its own room.
-void CopyFlatTables(Renderer& renderer, ConversionTables* tables, int room);
+// Makes the flat copy of the tables in the picture's room. Drawing thread, before any thread
+// converts with the tables.
+void CopyFlatTables(Renderer& renderer, ConversionTables* tables);
 
 // What the next conversion has to convert so that the picture shows the frame buffer: where
 // the picture was last converted with the same size and the same background colour, only the
@@ -82,19 +81,15 @@ ConversionPlan PlanConversion(const Renderer& renderer, uint32_t background);
 RECTL OutToTiles(const RECTL& region);
 
 // Converts the rows bottom <= y < top (multiples of TileRows) of the plan into the picture
-// (unless the plan leaves it out) and, where they lie inside it, into the window's pixels. A pixel of an object whose table entry is
-// empty (the object was rebuilt under another id since the buffer was drawn) shows black.
+// (unless the plan leaves it out) and, where they lie inside it, into the window's pixels. A
+// pixel of an object whose table entry is empty (the object was rebuilt under another id since
+// the buffer was drawn) shows black.
 // Calls for disjoint rows may run at the same time on different threads.
 void ConvertRows(const Renderer& renderer, const ConversionPlan& plan, int32_t bottom, int32_t top,
                  const ConversionTables& tables, const WindowPixels& window);
 
 // Records that the plan for background has been carried out. Drawing thread.
 void NoteConversion(Renderer& renderer, uint32_t background);
-
-// Brings the picture up to date with the frame buffer (the picture only, no window) and
-// returns the region of it that changed (empty when none did). Where the window is the only
-// copy, the picture is converted whole: it was not kept.
-RECTL ConvertFrameBuffer(Renderer& renderer, uint32_t background);
 
 // Forgets what the picture holds, so that the next conversion converts every pixel. Called
 // when the picture is allocated afresh.

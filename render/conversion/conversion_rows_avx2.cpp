@@ -94,6 +94,20 @@ QUORB_AVX2 inline void StoreWindow(const Constants& c, __m256i colours, uint32_t
   _mm256_maskstore_epi32(reinterpret_cast<int*>(at), lanes, pixels);
 }
 
+// The colours of the last 1 <= rest < 8 pixels of a row, read without touching the memory
+// beyond them.
+QUORB_AVX2 inline __m256i TailColours(const Constants& c, const FramePixel* source, int32_t rest,
+                                      const int32_t* flat) {
+  // Pixel p is the two float lanes 2p and 2p + 1.
+  const __m256i pixelLanes = _mm256_srli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 1);
+  const float* at = reinterpret_cast<const float*>(source);
+  const __m256 low =
+      _mm256_maskload_ps(at, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), pixelLanes));
+  const __m256 high = _mm256_maskload_ps(
+      at + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest - 4), pixelLanes));
+  return Colours(c, low, high, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), c.lanes), flat);
+}
+
 // The first count pixels into the window alone.
 QUORB_AVX2 void ConvertWindowOnly(const Constants& c, const FramePixel* source, int32_t count,
                                   uint32_t* window, const int32_t* flat, uint8_t* changed) {
@@ -106,14 +120,7 @@ QUORB_AVX2 void ConvertWindowOnly(const Constants& c, const FramePixel* source, 
   }
   const int32_t rest = count - x;
   if (rest <= 0) return;
-  const __m256i pixelLanes = _mm256_srli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 1);
-  const float* at = reinterpret_cast<const float*>(source + x);
-  const __m256 low =
-      _mm256_maskload_ps(at, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), pixelLanes));
-  const __m256 high = _mm256_maskload_ps(
-      at + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest - 4), pixelLanes));
-  StoreWindow(c, Colours(c, low, high, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), c.lanes), flat),
-              window, x, rest, changed);
+  StoreWindow(c, TailColours(c, source + x, rest, flat), window, x, rest, changed);
 }
 
 QUORB_AVX2 void ConvertRowAvx2(const FramePixel* source, int32_t count, uint8_t* picture,
@@ -143,15 +150,7 @@ QUORB_AVX2 void ConvertRowAvx2(const FramePixel* source, int32_t count, uint8_t*
   }
   const int32_t rest = count - x;
   if (rest <= 0) return;
-  // Pixel p is the two float lanes 2p and 2p + 1.
-  const __m256i pixelLanes = _mm256_srli_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), 1);
-  const float* at = reinterpret_cast<const float*>(source + x);
-  const __m256 low =
-      _mm256_maskload_ps(at, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), pixelLanes));
-  const __m256 high = _mm256_maskload_ps(
-      at + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest - 4), pixelLanes));
-  const __m256i colours =
-      Colours(c, low, high, _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), c.lanes), flat);
+  const __m256i colours = TailColours(c, source + x, rest, flat);
   alignas(32) uint8_t bytes[32];
   _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), PictureBytes(c, colours));
   std::memcpy(picture + 3 * x, bytes, 3 * static_cast<size_t>(rest));

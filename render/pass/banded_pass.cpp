@@ -385,7 +385,7 @@ void FinishProjection(Job& job) {
   job.window = PresentationWindow(*job.presentation);
   TakeConversionTables(job.renderer, &job.tables);
   const CopyTimer timer;
-  CopyFlatTables(job.renderer, &job.tables, 0);
+  CopyFlatTables(job.renderer, &job.tables);
 }
 
 double SecondsSince(Clock::time_point start) {

@@ -113,7 +113,7 @@ bool PresentLastPicture(Renderer& renderer) {
     plan.intoPicture = false;
     ConversionTables tables;
     TakeConversionTables(renderer, &tables);
-    CopyFlatTables(renderer, &tables, 0);
+    CopyFlatTables(renderer, &tables);
     ConvertRows(renderer, plan, 0, renderer.size.height, tables, direct.pixels);
   }
   // The host is told of the whole picture, as after a blit of it: the repaint may be for a

@@ -10,7 +10,7 @@ Renderer::~Renderer() {
   std::free(frame.tiles.marks);
   CloseDisplaySurface(&surface);
   std::free(surface.picture.tiles);
-  for (int32_t* room : surface.picture.flatRooms) std::free(room);
+  std::free(surface.picture.flatRoom);
 }
 
 BufferState BufferStateFor(const Renderer& renderer, const RECTL& rect) {

@@ -61,18 +61,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, ConversionRowWays,
                            return std::string(VectorWayName(info.param));
                          });
 
+// A row of pixels of the tables' ids and entries, drawn at random from the seed; depths at
+// random too, or all 0.
+std::vector<FramePixel> RandomRow(int32_t length, uint32_t seed, bool randomDepths) {
+  std::mt19937 random(seed);
+  std::vector<FramePixel> row(static_cast<size_t>(length));
+  for (FramePixel& pixel : row) {
+    const int id = Tables::Ids[random() % 4];
+    const float depth = randomDepths ? static_cast<float>(random() % 100) : 0.0f;
+    pixel = FramePixel{depth, static_cast<uint32_t>(id) << 24 |
+                                  static_cast<uint32_t>(random() % Tables::Entries)};
+  }
+  return row;
+}
+
 TEST_P(ConversionRowWays, WriteThePlainBytesAndNoMore) {
   const RowConverter convert = VectorRowConverter();
   ASSERT_NE(convert, nullptr);
   const Tables t;
-  std::mt19937 random(3);
   constexpr int32_t Longest = 53;
-  std::vector<FramePixel> source(Longest);
-  for (FramePixel& pixel : source) {
-    const int id = Tables::Ids[random() % 4];
-    pixel = FramePixel{static_cast<float>(random() % 100), static_cast<uint32_t>(id) << 24 |
-                                                               static_cast<uint32_t>(random() % Tables::Entries)};
-  }
+  const std::vector<FramePixel> source = RandomRow(Longest, 3, true);
   constexpr uint8_t Untouched = 0xA5;
   for (int32_t count = 1; count <= Longest; ++count) {
     for (int32_t windowCount : {0, 1, count / 2, count - 1, count}) {
@@ -98,14 +106,8 @@ TEST_P(ConversionRowWays, WriteThePlainBytesAndNoMore) {
 // end, so that a read past the shown pixels reaches outside it.
 TEST_P(ConversionRowWays, WithoutAPictureWriteTheWindowPixelsAlone) {
   const Tables t;
-  std::mt19937 random(5);
   constexpr int32_t Longest = 53;
-  std::vector<FramePixel> source(Longest);
-  for (FramePixel& pixel : source) {
-    const int id = Tables::Ids[random() % 4];
-    pixel = FramePixel{0.0f, static_cast<uint32_t>(id) << 24 |
-                                 static_cast<uint32_t>(random() % Tables::Entries)};
-  }
+  const std::vector<FramePixel> source = RandomRow(Longest, 5, false);
   const std::pair<const char*, RowConverter> converters[] = {{"plain", ConvertRowPlain},
                                                              {"vector", VectorRowConverter()}};
   for (const auto& [name, convert] : converters) {
