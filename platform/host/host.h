@@ -30,9 +30,10 @@
 enum class HostWindowKind { plain, frame, dialog, staticText, staticIcon, entryField, pushButton, menu };
 
 // The pixels of a window that changed, in surface coordinates: count rectangles (at most
-// Limit) that together cover every change since the host last took them.
+// Limit, enough for the changed tiles of a presentation) that together cover every change
+// since the host last took them. They may overlap.
 struct HostPixelChanges {
-  static constexpr int Limit = 16;
+  static constexpr int Limit = 256;
   RECTL rects[Limit]{};
   int count = 0;
   // The smallest rectangle holding all of them (empty when there are none).

@@ -255,8 +255,12 @@ class CoreInput : public HostInput {
     std::lock_guard<std::mutex> guard(Core().lock);
     if (!window || !Core().windows.count(window) || !window->pixelsPending) return false;
     window->pixelsPending = false;
-    if (changed) *changed = window->pendingPixels;
-    window->pendingPixels.count = 0;
+    HostPixelChanges& pending = window->pendingPixels;
+    if (changed) {
+      std::copy(pending.rects, pending.rects + pending.count, changed->rects);
+      changed->count = pending.count;
+    }
+    pending.count = 0;
     return true;
   }
 

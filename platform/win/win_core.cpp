@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 WinCore& Core() {
@@ -253,10 +252,6 @@ void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* cha
 
 namespace {
 
-int64_t Area(const RECTL& r) {
-  return static_cast<int64_t>(r.xRight - r.xLeft) * (r.yTop - r.yBottom);
-}
-
 RECTL Union(const RECTL& a, const RECTL& b) {
   return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
                std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
@@ -272,61 +267,17 @@ bool Holds(const RECTL& outer, const RECTL& inner) {
 void AddPixelChange(HostPixelChanges* changes, const RECTL& changed) {
   RECTL* rects = changes->rects;
   int& count = changes->count;
-  for (int i = 0; i < count; ++i) {
-    if (Holds(rects[i], changed)) return;
-  }
-  int kept = 0;
-  for (int i = 0; i < count; ++i) {
-    if (!Holds(changed, rects[i])) rects[kept++] = rects[i];
-  }
-  count = kept;
-  if (count < HostPixelChanges::Limit) {
-    rects[count++] = changed;
-    return;
-  }
-  // Full. A change that touches a rectangle joins it when that adds no more than the change's
-  // own area: a presentation's runs of tiles, row over row, mostly join this way, without the
-  // search of every pair below.
-  for (int i = 0; i < count; ++i) {
-    const RECTL& r = rects[i];
-    const bool touches = r.xLeft <= changed.xRight && changed.xLeft <= r.xRight &&
-                         r.yBottom <= changed.yTop && changed.yBottom <= r.yTop;
-    if (!touches) continue;
-    const RECTL joined = Union(r, changed);
-    if (Area(joined) - Area(r) - Area(changed) > Area(changed)) continue;
-    kept = 0;
-    for (int j = 0; j < count; ++j) {
-      if (j != i && !Holds(joined, rects[j])) rects[kept++] = rects[j];
-    }
-    count = kept;
-    rects[count++] = joined;
-    return;
-  }
-  // Otherwise, of the rectangles and the change, the pair whose union adds the least area
-  // becomes it.
-  RECTL all[HostPixelChanges::Limit + 1];
-  std::copy(rects, rects + count, all);
-  all[count] = changed;
-  const int total = count + 1;
-  int first = 0;
-  int second = 1;
-  int64_t leastAdded = std::numeric_limits<int64_t>::max();
-  for (int i = 0; i < total; ++i) {
-    for (int j = i + 1; j < total; ++j) {
-      const int64_t added = Area(Union(all[i], all[j])) - Area(all[i]) - Area(all[j]);
-      if (added < leastAdded) {
-        leastAdded = added;
-        first = i;
-        second = j;
-      }
+  // Only the last rectangle is looked at, so that a notice of many rectangles costs no more
+  // than their number: a presentation's come in order, each near the one before.
+  if (count > 0) {
+    RECTL& last = rects[count - 1];
+    if (Holds(last, changed)) return;
+    if (Holds(changed, last) || count == HostPixelChanges::Limit) {
+      last = Union(last, changed);
+      return;
     }
   }
-  const RECTL merged = Union(all[first], all[second]);
-  count = 0;
-  for (int i = 0; i < total; ++i) {
-    if (i != first && i != second && !Holds(merged, all[i])) rects[count++] = all[i];
-  }
-  rects[count++] = merged;
+  rects[count++] = changed;
 }
 
 void PostLocked(MessageQueueRecord* queue, const QMSG& message) {

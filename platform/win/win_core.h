@@ -250,10 +250,9 @@ void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChild
 // dropped. Empty rectangles count for nothing.
 void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* changed,
                       size_t count);
-// Adds a non-empty change to the list: nothing when a rectangle of it holds the change already,
-// and those the change holds give way to it. Past the limit, the two rectangles whose union
-// covers the least area beyond theirs become that union, so that the list still covers every
-// change.
+// Adds a non-empty change to the list: nothing when the last rectangle holds it already; the
+// last one becomes the change when the change holds it, or their union when the list is full,
+// so that the list still covers every change.
 void AddPixelChange(HostPixelChanges* changes, const RECTL& changed);
 // Posts under the lock, without the capacity check (input and WM_QUIT).
 void PostLocked(MessageQueueRecord* queue, const QMSG& message);

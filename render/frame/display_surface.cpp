@@ -289,43 +289,38 @@ void MarkedTileRectangles(const WindowPixels& pixels, const RECTL& area,
       std::min(pixels.tileColumns, (area.xRight + TileWidth - 1) / TileWidth);
   const int32_t firstRow = std::max<int32_t>(area.yBottom, 0) / TileRows;
   const int32_t endRow = (std::min(area.yTop, pixels.height) + TileRows - 1) / TileRows;
-  // The rectangles that reach the top of the tile row below, which a run of the same columns
-  // in this row continues, and those that reach this row's top.
-  std::vector<size_t> below, reaching;
-  for (int32_t row = firstRow; row < endRow; ++row) {
-    const uint8_t* marks = pixels.changedTiles + static_cast<size_t>(row) * pixels.tileColumns;
-    const LONG bottom = row * TileRows;
-    reaching.clear();
-    for (int32_t column = firstColumn; column < endColumn;) {
-      // Most tiles are unchanged: eight marks at a time while they are all clear.
-      uint64_t eight = 0;
-      if (column + 8 <= endColumn && (std::memcpy(&eight, marks + column, 8), eight == 0)) {
-        column += 8;
-        continue;
-      }
-      if (!marks[column]) {
+  if (endColumn <= firstColumn) return;
+  // The marks of each column of a band, any of its tile rows.
+  std::vector<uint8_t> band(static_cast<size_t>(endColumn - firstColumn));
+  for (int32_t bandRow = firstRow; bandRow < endRow; bandRow += ChangeBandTileRows) {
+    const int32_t bandEnd = std::min(bandRow + ChangeBandTileRows, endRow);
+    std::memcpy(band.data(),
+                pixels.changedTiles + static_cast<size_t>(bandRow) * pixels.tileColumns + firstColumn,
+                band.size());
+    for (int32_t row = bandRow + 1; row < bandEnd; ++row) {
+      const uint8_t* marks =
+          pixels.changedTiles + static_cast<size_t>(row) * pixels.tileColumns + firstColumn;
+      for (size_t i = 0; i < band.size(); ++i) band[i] |= marks[i];
+    }
+    const int32_t columns = static_cast<int32_t>(band.size());
+    for (int32_t column = 0; column < columns;) {
+      if (!band[column]) {
         ++column;
         continue;
       }
-      const int32_t first = column;
-      while (column < endColumn && marks[column]) ++column;
-      const RECTL run = RegionIntersection(
-          RECTL{first * TileWidth, bottom, column * TileWidth, bottom + TileRows}, area);
-      if (RegionIsEmpty(run)) continue;
-      const auto joins = std::find_if(below.begin(), below.end(), [&](size_t i) {
-        const RECTL& under = (*rectangles)[i];
-        return under.xLeft == run.xLeft && under.xRight == run.xRight &&
-               under.yTop == run.yBottom;
-      });
-      if (joins != below.end()) {
-        (*rectangles)[*joins].yTop = run.yTop;
-        reaching.push_back(*joins);
-      } else {
-        reaching.push_back(rectangles->size());
-        rectangles->push_back(run);
+      // A run ends at a marked column followed by more than ChangeBridgedTiles unmarked ones.
+      int32_t last = column;
+      for (int32_t next = column + 1; next < columns && next - last <= ChangeBridgedTiles + 1;
+           ++next) {
+        if (band[next]) last = next;
       }
+      const RECTL run = RegionIntersection(
+          RECTL{(firstColumn + column) * TileWidth, bandRow * TileRows,
+                (firstColumn + last + 1) * TileWidth, bandEnd * TileRows},
+          area);
+      if (!RegionIsEmpty(run)) rectangles->push_back(run);
+      column = last + 1;
     }
-    below.swap(reaching);
   }
 }
 

@@ -123,9 +123,15 @@ void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
                            const RECTL& region, const RECTL& overdrawn, bool overdrawnConverted);
 
 // The marked tiles of the window pixels (changedTiles) as rectangles in window coordinates,
-// clipped to area, which together cover exactly those tiles' part of it: runs of marked tiles
-// in a tile row, each joined with the one below of the same columns. Appended to *rectangles;
-// marks of tiles outside the area are not read.
+// clipped to area, which together cover every marked tile's part of it: bands of
+// ChangeBandTileRows tile rows (counted from the area's lowest), in each the runs of columns
+// where any of the band's rows is marked, a run going on over up to ChangeBridgedTiles unmarked
+// columns. The rectangles come band by band from the bottom, in a band from the left: each
+// band's are of the same rows and apart. Few rectangles, each a little larger than its tiles,
+// cost the host less to show than many exact ones. Appended to *rectangles; marks of tiles
+// outside the area are not read.
+inline constexpr int32_t ChangeBandTileRows = 4;
+inline constexpr int32_t ChangeBridgedTiles = 4;
 void MarkedTileRectangles(const WindowPixels& pixels, const RECTL& area,
                           std::vector<RECTL>* rectangles);
 

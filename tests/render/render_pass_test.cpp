@@ -7,6 +7,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -516,9 +517,10 @@ TEST_P(PresentationTest, FrameUnderFeedbackShowsTheNewFrameWithTheFeedbackDrawnA
 }
 
 // A pass that builds on the window's last picture tells the host of the tiles whose pixels
-// changed and of no others: nothing when the frame is the same, the tiles of the pixels that a
-// move changed when the object moves.
-TEST_P(PresentationTest, StraightPassTellsTheHostOfTheChangedTilesAlone) {
+// changed and of few others: nothing when the frame is the same; when the object moves, every
+// tile of the pixels that the move changed, in rectangles of at most a band's tile rows, each
+// tile told lying within the bridged gap of a changed tile of its rectangle's rows.
+TEST_P(PresentationTest, StraightPassTellsTheHostOfTheChangedTilesAndTheirNearGaps) {
   HeadlessRenderWindow window(renderer_, 300, 200);
   HeadlessHost& host = DefaultHeadlessHost();
   AddObject();
@@ -538,54 +540,85 @@ TEST_P(PresentationTest, StraightPassTellsTheHostOfTheChangedTilesAlone) {
     ExpectWindow(window, Covered(to, 10), kLitColour, kBackground);
     const std::optional<HostPixelChanges> taken = host.lastPixelChanges(window.window());
     ASSERT_TRUE(taken.has_value());
-    // The tiles of the pixels that differ between the two frames.
-    std::set<std::pair<int32_t, int32_t>> expected, told;
+    // The tiles (column, row) of the pixels that differ between the two frames.
+    std::set<std::pair<int32_t, int32_t>> changed, told;
     const PixelSet was = Covered(from, 10), now = Covered(to, 10);
     for (const PixelSet* one : {&was, &now}) {
       for (const auto& pixel : *one) {
         if (was.count(pixel) != now.count(pixel))
-          expected.insert({pixel.first / TileWidth, pixel.second / TileRows});
+          changed.insert({pixel.first / TileWidth, pixel.second / TileRows});
       }
     }
     for (int i = 0; i < taken->count; ++i) {
       const RECTL& r = taken->rects[i];
+      SCOPED_TRACE(testing::Message() << "rectangle " << r.xLeft << " " << r.yBottom << " "
+                                      << r.xRight << " " << r.yTop);
       EXPECT_EQ(r.xLeft % TileWidth, 0);
       EXPECT_EQ(r.yBottom % TileRows, 0);
-      for (int32_t y = r.yBottom; y < r.yTop; y += TileRows)
-        for (int32_t x = r.xLeft; x < r.xRight; x += TileWidth) told.insert({x / TileWidth, y / TileRows});
+      EXPECT_LE(r.yTop - r.yBottom, ChangeBandTileRows * TileRows);
+      for (int32_t x = r.xLeft; x < r.xRight; x += TileWidth) {
+        const int32_t column = x / TileWidth;
+        bool nearChange = false;
+        for (int32_t y = r.yBottom; y < r.yTop; y += TileRows) {
+          told.insert({column, y / TileRows});
+          for (int32_t c = column - ChangeBridgedTiles; c <= column + ChangeBridgedTiles; ++c)
+            nearChange = nearChange || changed.count({c, y / TileRows}) > 0;
+        }
+        EXPECT_TRUE(nearChange) << "column " << column << " lies far from every change";
+      }
     }
-    EXPECT_EQ(told, expected);
+    for (const auto& tile : changed) {
+      EXPECT_TRUE(told.count(tile)) << "tile " << tile.first << ", " << tile.second
+                                    << " changed and was not told";
+    }
   }
   host.deferPixelChanges(false);
 }
 
-// Marked tiles become runs along a tile row, a run joined with the one below it of the same
-// columns, clipped to the area (a window whose sides are not whole tiles).
-TEST(MarkedTileRectangles, JoinRunsOfTheSameColumnsAndClipToTheArea) {
-  // 4 columns x 3 rows of tiles over a window of 60 x 20 pixels; row 0 is the bottom row.
-  const char* const rows[] = {"XX.X", "XX.X", ".X.X"};
-  std::vector<uint8_t> marks;
-  for (const char* row : rows)
-    for (int c = 0; c < 4; ++c) marks.push_back(row[c] == 'X');
-  const ::WindowPixels pixels{nullptr, 60, 20, marks.data(), 4};
-  std::vector<RECTL> told;
-  MarkedTileRectangles(pixels, RECTL{0, 0, 60, 20}, &told);
-  const std::vector<std::vector<LONG>> expected = {
-      {0, 0, 32, 16}, {48, 0, 60, 20}, {16, 16, 32, 20}};
-  std::vector<std::vector<LONG>> actual;
-  for (const RECTL& r : told) actual.push_back({r.xLeft, r.yBottom, r.xRight, r.yTop});
-  EXPECT_EQ(actual, expected);
-  // An area of parts of tiles: the marks beyond it tell nothing.
-  told.clear();
-  MarkedTileRectangles(pixels, RECTL{20, 10, 60, 20}, &told);
-  actual.clear();
-  for (const RECTL& r : told) actual.push_back({r.xLeft, r.yBottom, r.xRight, r.yTop});
-  EXPECT_EQ(actual, (std::vector<std::vector<LONG>>{{20, 10, 32, 20}, {48, 10, 60, 20}}));
-  // Nothing marked: nothing told.
-  std::fill(marks.begin(), marks.end(), 0);
-  told.clear();
-  MarkedTileRectangles(pixels, RECTL{0, 0, 60, 20}, &told);
-  EXPECT_TRUE(told.empty());
+// Marked tiles become, band by band of ChangeBandTileRows tile rows from the area's lowest,
+// the runs of columns marked in any of the band's rows, bridging up to ChangeBridgedTiles
+// unmarked columns, clipped to the area.
+TEST(MarkedTileRectangles, BandsOfRunsBridgingShortGapsClippedToTheArea) {
+  static_assert(ChangeBandTileRows == 4 && ChangeBridgedTiles == 4,
+                "the cases below are drawn for bands of 4 tile rows and gaps of 4 columns");
+  struct Case {
+    const char* name;
+    std::vector<const char*> rows;  // the top row first
+    LONG width, height;             // of the window, in pixels
+    RECTL area;
+    std::vector<std::vector<LONG>> expected;
+  };
+  const Case cases[] = {
+      {"nothing marked", {"....", "...."}, 64, 16, {0, 0, 64, 16}, {}},
+      // A run covers all of its band's rows.
+      {"one tile", {"....", "..X."}, 64, 16, {0, 0, 64, 16}, {{32, 0, 48, 16}}},
+      // Rows 0 to 3 are one band and row 4 starts the next; the band's runs of any row.
+      {"two bands",
+       {"X.........", "..........", "...X......", ".........X", "X.........", ".X........"},
+       160, 48, {0, 0, 160, 48}, {{0, 0, 64, 32}, {144, 0, 160, 32}, {0, 32, 16, 48}}},
+      {"a gap of four bridged, one of five not", {"X....X.....X"}, 192, 8, {0, 0, 192, 8},
+       {{0, 0, 96, 8}, {176, 0, 192, 8}}},
+      // The window's sides are not whole tiles; marks beyond the area tell nothing.
+      {"clipped to a part", {"X..X", "X..X"}, 60, 16, {20, 4, 60, 16}, {{48, 4, 60, 16}}},
+      {"clipped to the window", {"XXXX"}, 60, 5, {0, 0, 60, 5}, {{0, 0, 60, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t columns = static_cast<int32_t>(std::strlen(c.rows[0]));
+    const int32_t tileRows = static_cast<int32_t>(c.rows.size());
+    std::vector<uint8_t> marks(static_cast<size_t>(columns) * tileRows);
+    for (int32_t row = 0; row < tileRows; ++row) {
+      const char* text = c.rows[tileRows - 1 - row];
+      for (int32_t column = 0; column < columns; ++column)
+        marks[static_cast<size_t>(row) * columns + column] = text[column] == 'X';
+    }
+    const ::WindowPixels pixels{nullptr, c.width, c.height, marks.data(), columns};
+    std::vector<RECTL> told;
+    MarkedTileRectangles(pixels, c.area, &told);
+    std::vector<std::vector<LONG>> actual;
+    for (const RECTL& r : told) actual.push_back({r.xLeft, r.yBottom, r.xRight, r.yTop});
+    EXPECT_EQ(actual, c.expected);
+  }
 }
 
 TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {

@@ -315,10 +315,23 @@ void QtHost::takePixels(HWND window) {
   if (!hosted || !hosted->widget) return;
   // Surface rows count from the bottom of the widget.
   const int widgetHeight = hosted->widget->height();
+  // QRegion appends a rectangle below its last band, or beside its last rectangle, at no cost
+  // beyond the copy, and merges any other with its whole list. Changes come from the bottom of
+  // the surface upwards, a run of the same rows from the left: the runs go in from the last,
+  // each run's rectangles in their order, so that they append.
   QRegion region;
-  for (int i = 0; i < changed.count; ++i) {
-    const TopDownRect part = ToTopDown(changed.rects[i], widgetHeight);
-    region += QRect(part.x, part.y, part.width, part.height);
+  for (int end = changed.count; end > 0;) {
+    const RECTL& last = changed.rects[end - 1];
+    int start = end - 1;
+    while (start > 0 && changed.rects[start - 1].yBottom == last.yBottom &&
+           changed.rects[start - 1].yTop == last.yTop) {
+      --start;
+    }
+    for (int i = start; i < end; ++i) {
+      const TopDownRect part = ToTopDown(changed.rects[i], widgetHeight);
+      region += QRect(part.x, part.y, part.width, part.height);
+    }
+    end = start;
   }
   if (logging()) {
     const TopDownRect area = ToTopDown(changed.bounds(), widgetHeight);

@@ -28,9 +28,9 @@ void ExpectCovered(const HostPixelChanges& changes, const std::vector<RECTL>& ad
   }
 }
 
-// A change that a rectangle holds adds nothing; one that holds rectangles takes their place;
-// others are kept apart while the limit allows.
-TEST(PixelChangeList, KeepsChangesApartAndDropsThoseHeldByOthers) {
+// A change that the last rectangle holds adds nothing; one that holds it takes its place;
+// others are kept apart while the limit allows (only the last rectangle is compared with).
+TEST(PixelChangeList, KeepsChangesApartAndJoinsThoseOfTheLastRectangle) {
   struct Case {
     const char* name;
     std::vector<RECTL> added;
@@ -38,10 +38,12 @@ TEST(PixelChangeList, KeepsChangesApartAndDropsThoseHeldByOthers) {
   };
   const Case cases[] = {
       {"apart", {{0, 0, 4, 4}, {10, 10, 12, 12}}, {{0, 0, 4, 4}, {10, 10, 12, 12}}},
-      {"held by one", {{0, 0, 10, 10}, {2, 2, 4, 4}}, {{0, 0, 10, 10}}},
-      {"holding two", {{2, 2, 4, 4}, {6, 6, 8, 8}, {20, 0, 24, 4}, {0, 0, 10, 10}},
+      {"held by the last", {{0, 0, 10, 10}, {2, 2, 4, 4}}, {{0, 0, 10, 10}}},
+      {"holding the last", {{20, 0, 24, 4}, {2, 2, 4, 4}, {0, 0, 10, 10}},
        {{20, 0, 24, 4}, {0, 0, 10, 10}}},
       {"the same twice", {{3, 3, 5, 5}, {3, 3, 5, 5}}, {{3, 3, 5, 5}}},
+      {"held by one before the last", {{0, 0, 10, 10}, {20, 0, 24, 4}, {2, 2, 4, 4}},
+       {{0, 0, 10, 10}, {20, 0, 24, 4}, {2, 2, 4, 4}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,30 +59,31 @@ TEST(PixelChangeList, KeepsChangesApartAndDropsThoseHeldByOthers) {
   }
 }
 
-// Past its limit the list joins rectangles, still covering every change, and joins near ones
-// first: two groups of changes far apart never end up in one rectangle.
-TEST(PixelChangeList, PastItsLimitJoinsNearRectanglesAndStillCoversEveryChange) {
+// Past its limit the list joins each change with its last rectangle: it keeps its limit and
+// still covers every change, and the rectangles before the last stay as they were.
+TEST(PixelChangeList, PastItsLimitJoinsTheLastRectangleAndStillCoversEveryChange) {
   HostPixelChanges changes;
   std::vector<RECTL> added;
+  // Rows of 16 x 8 tiles with gaps between them, from the bottom up, as a presentation tells.
   for (int i = 0; i < 3 * HostPixelChanges::Limit; ++i) {
-    // Alternately in a group near the origin and one 1000 pixels to the right, 16 x 8 tiles
-    // with gaps between them.
-    const LONG x = (i % 2) * 1000 + (i / 2 % 4) * 32;
+    const LONG x = (i % 8) * 32;
     const LONG y = (i / 8) * 16;
     added.push_back(RECTL{x, y, x + 16, y + 8});
     AddPixelChange(&changes, added.back());
-    ExpectCovered(changes, added);
   }
-  EXPECT_EQ(changes.count, HostPixelChanges::Limit);
+  ExpectCovered(changes, added);
+  ASSERT_EQ(changes.count, HostPixelChanges::Limit);
+  for (int i = 0; i + 1 < changes.count; ++i) {
+    EXPECT_EQ(changes.rects[i].xLeft, added[i].xLeft);
+    EXPECT_EQ(changes.rects[i].yBottom, added[i].yBottom);
+    EXPECT_EQ(changes.rects[i].xRight, added[i].xRight);
+    EXPECT_EQ(changes.rects[i].yTop, added[i].yTop);
+  }
   const RECTL bounds = changes.bounds();
   EXPECT_EQ(bounds.xLeft, 0);
   EXPECT_EQ(bounds.yBottom, 0);
-  EXPECT_EQ(bounds.xRight, 1000 + 3 * 32 + 16);
-  EXPECT_EQ(bounds.yTop, 5 * 16 + 8);
-  for (int i = 0; i < changes.count; ++i) {
-    EXPECT_FALSE(changes.rects[i].xLeft < 500 && changes.rects[i].xRight > 500)
-        << "rectangle " << i << " joins the two groups";
-  }
+  EXPECT_EQ(bounds.xRight, 7 * 32 + 16);
+  EXPECT_EQ(bounds.yTop, (3 * HostPixelChanges::Limit / 8 - 1) * 16 + 8);
 }
 
 TEST_F(WindowPresentationSpace, DrawingFromAnotherThreadShowsInTheWindowsPixels) {
