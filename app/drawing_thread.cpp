@@ -9,6 +9,7 @@
 #include "geom/matrix.h"
 #include "geom/view_lock.h"
 #include "geom/view_state.h"
+#include "platform/dos/freed_memory.h"
 #include "platform/dos/semaphores.h"
 #include "platform/dos/threads.h"
 #include "platform/win/win.h"
@@ -240,6 +241,9 @@ bool WorkerBegins() {
 
 void WorkerEnded() {
   ThreadIsWorker = false;
+  // A scene build or a model load frees megabytes of working memory by its end, which the
+  // allocator would otherwise keep for good.
+  ReturnFreedMemory();
   std::lock_guard<std::mutex> guard(Control().stateLock);
   --Control().workersActive;
   Control().changed.notify_all();

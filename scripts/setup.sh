@@ -8,7 +8,7 @@ QUORB_PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
-  qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-shm0-dev fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick faketime
   libsm-dev  # the session test's own session manager
   clang libclang-rt-dev

@@ -52,8 +52,9 @@ placed() {
 }
 wait_for 30 placed || fail "the frame did not move (render window at $(render_window))"
 
-# The viewer's windows on the screen: the frame, and each menu while it is open.
-shown_windows() { xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | wc -l; }
+# The viewer's top-level windows on the screen: the frame, and each menu while it is open
+# (the render window, a native child of the frame, is not one).
+shown_windows() { xdotool search --maxdepth 1 --onlyvisible --pid "$viewer_pid" 2>/dev/null | wc -l; }
 windows_shown() { [ "$(shown_windows)" = "$1" ]; }
 
 # key_until_shown KEY COUNT: presses the key, then waits until COUNT windows are shown.

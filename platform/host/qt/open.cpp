@@ -52,6 +52,9 @@ std::unique_ptr<Host> OpenQtHost(int& argc, char** argv, std::string* error) {
   QApplication::setApplicationName(QStringLiteral("Quorb"));
   // Docks and task bars match the windows to the desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.quorb.Quorb"));
+  // A window that paints on its own native window (see WindowWidget::goDirect) leaves its
+  // siblings as they are: without this Qt makes every one of them native too.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   auto application = std::make_unique<QApplication>(argc, argv);
   // Qt sets the C library's locale from the environment. The program's own numbers are
   // written and read with "%f" and its kin, always with a point; Qt's widgets keep the

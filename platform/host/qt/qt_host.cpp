@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/host/qt/qt_host_impl.h"
 
@@ -239,6 +240,16 @@ RECTL QtHost::fromWidgetGeometry(const HostedWindow& window, const QRect& geomet
   const RECTL outer = found != windows_.end() ? found->second->description.rect : RECTL{};
   return FromTopDown(TopDownRect{geometry.x(), geometry.y(), geometry.width(), geometry.height()},
                      outer.yTop - outer.yBottom);
+}
+
+ScreenPainter* QtHost::screenPainter() {
+  if (!screenPainterOpened_) {
+    screenPainterOpened_ = true;
+    // QUORB_BACKING_STORE=1 keeps every widget painting through Qt's backing store.
+    const char* backingStore = std::getenv("QUORB_BACKING_STORE");
+    if (!backingStore || std::strcmp(backingStore, "1") != 0) screenPainter_ = ScreenPainter::Open();
+  }
+  return screenPainter_.get();
 }
 
 HostedWindow* QtHost::find(HWND window) {

@@ -32,6 +32,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/qt/coordinates.h"
+#include "platform/host/qt/screen_painter.h"
 
 class QAbstractEventDispatcher;
 
@@ -55,7 +56,7 @@ class WindowWidget : public QWidget {
   WindowWidget(QtHost& host, HWND window, QWidget* parent, Qt::WindowFlags flags);
   HWND window() const { return window_; }
   // The window's pixels (may be null) and whether pointer input is reported.
-  void setSurface(std::shared_ptr<PixelSurface> surface) { surface_ = std::move(surface); }
+  void setSurface(std::shared_ptr<PixelSurface> surface);
   void setReportsPointer(bool reports);
   // Places the frame controls (menu bar, scroll bars) along the edges.
   void layOutFrameControls();
@@ -67,6 +68,8 @@ class WindowWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // None while the widget puts its pixels on its own window (see goDirect).
+  QPaintEngine* paintEngine() const override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -92,6 +95,12 @@ class WindowWidget : public QWidget {
   // Makes surfaceView_ show the surface's memory as it is now; false when out of memory.
   bool viewSurface();
   void logPaint(const QRect& area);
+  // A child with pixels of its own shows them, where the screen painter can, on a native
+  // window of its own, put there straight from the surface: the top-level window's backing
+  // store then holds no copy of them.
+  void goDirect();
+  // With the surface's lock held (if there is a surface): puts the area on the window.
+  bool paintDirect(const QRect& area);
 
   QtHost& host_;
   HWND window_;
@@ -105,6 +114,8 @@ class WindowWidget : public QWidget {
   // Set once a view of the pixels could not be made: the widget then paints black until
   // the memory failure ends the process.
   bool outOfMemory_ = false;
+  // Whether the widget paints through the host's screen painter.
+  bool direct_ = false;
 };
 
 class QtHost final : public QObject, public Host {
@@ -153,6 +164,9 @@ class QtHost final : public QObject, public Host {
   const std::map<uint64_t, QPointer<QMessageBox>>& boxes() const { return boxes_; }
   QMenu* openPopup() const { return popup_; }
   QTextBrowser* helpWindow() const { return help_; }
+  // The painter that puts pixels on native windows without the backing store, opened on first
+  // use; null where there is none (see screen_painter.h). GUI thread.
+  ScreenPainter* screenPainter();
   // Applies everything other threads reported, at once.
   void applyPending();
 
@@ -182,6 +196,9 @@ class QtHost final : public QObject, public Host {
   void placeOverOwner(HostedWindow& window);
 
   std::unique_ptr<QApplication> application_;
+  // After the application, which owns its connection, and before the widgets.
+  std::unique_ptr<ScreenPainter> screenPainter_;
+  bool screenPainterOpened_ = false;
   std::thread::id guiThread_;
   QAbstractEventDispatcher* dispatcher_ = nullptr;
   HostInput* input_ = nullptr;

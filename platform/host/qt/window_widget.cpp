@@ -77,7 +77,47 @@ void WindowWidget::setReportsPointer(bool reports) {
   setMouseTracking(reports);
 }
 
+void WindowWidget::setSurface(std::shared_ptr<PixelSurface> surface) {
+  surface_ = std::move(surface);
+  if (surface_ && !direct_ && !isWindow()) goDirect();
+}
+
+void WindowWidget::goDirect() {
+  ScreenPainter* painter = host_.screenPainter();
+  if (!painter) return;
+  // Its own native window, without making its ancestors native too.
+  setAttribute(Qt::WA_DontCreateNativeAncestors);
+  setAttribute(Qt::WA_NativeWindow);
+  if (!painter->suits(*this)) return;
+  setAttribute(Qt::WA_PaintOnScreen);
+  direct_ = true;
+  update();
+}
+
+QPaintEngine* WindowWidget::paintEngine() const {
+  return direct_ ? nullptr : QWidget::paintEngine();
+}
+
 void WindowWidget::paintEvent(QPaintEvent* event) {
+  if (direct_) {
+    const QRect area = event->rect();
+    lastPainted_ = area;
+    ++paints_;
+    if (!outOfMemory_) {
+      std::unique_lock<std::mutex> guard;
+      if (surface_) guard = std::unique_lock<std::mutex>(surface_->mutex());
+      bool painted = true;
+      for (const QRect& part : event->region()) painted = painted && paintDirect(part);
+      if (painted) {
+        logPaint(area);
+        return;
+      }
+    }
+    host_.screenPainter()->fill(*this, area, Uncovered);
+    if (!outOfMemory_) QMetaObject::invokeMethod(this, [] { FailForMemory(); }, Qt::QueuedConnection);
+    outOfMemory_ = true;
+    return;
+  }
   QPainter painter(this);
   const QRect area = event->rect();
   lastPainted_ = area;
@@ -118,6 +158,39 @@ bool WindowWidget::paintSurface(QPainter& painter, const QRect& area) {
   }
   for (const QRect& strip : QRegion(area).subtracted(covered))
     painter.fillRect(strip, QColor(QRgb(Uncovered)));
+  return true;
+}
+
+namespace {
+
+// The rows of a surface, bottom row first, as a widget of the given height shows them.
+class SurfaceRows final : public ScreenPainter::RowSource {
+ public:
+  SurfaceRows(const PixelSurface& surface, int widgetHeight, int left)
+      : surface_(surface), bottomRow_(widgetHeight - 1), left_(left) {}
+  const uint32_t* row(int y) const override { return surface_.row(bottomRow_ - y) + left_; }
+
+ private:
+  const PixelSurface& surface_;
+  int bottomRow_;
+  int left_;
+};
+
+}  // namespace
+
+bool WindowWidget::paintDirect(const QRect& area) {
+  ScreenPainter& painter = *host_.screenPainter();
+  if (!surface_) {
+    painter.fill(*this, area, palette().window().color().rgb());
+    return true;
+  }
+  const QRect covered =
+      area & QRect(0, height() - surface_->height(), surface_->width(), surface_->height());
+  if (!covered.isEmpty() &&
+      !painter.put(*this, covered, SurfaceRows(*surface_, height(), covered.x()))) {
+    return false;
+  }
+  for (const QRect& strip : QRegion(area).subtracted(covered)) painter.fill(*this, strip, Uncovered);
   return true;
 }
 

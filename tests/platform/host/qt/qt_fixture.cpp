@@ -60,7 +60,9 @@ MRESULT LightingStandInProc(HWND dialog, ULONG message, MPARAM param1, MPARAM pa
 }
 
 std::unique_ptr<Host> OpenOffscreenHost() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // QUORB_TEST_QT_PLATFORM=xcb runs the same tests on the X server that DISPLAY names.
+  const char* platform = std::getenv("QUORB_TEST_QT_PLATFORM");
+  setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
   // Qt keeps these for as long as the host lives.
   static int argc = 1;
   static char name[] = "qt_host_test";
