@@ -185,8 +185,9 @@ TEST_F(QtWindows, APaintOfPartsBringsThemExactlyAndLeavesTheRestAsItWas) {
       {"a window with a child window over the part", Place::underAChild, {{7, 5, 40, 30}}},
       {"two parts apart", Place::topLevel, {{1, 2, 9, 6}, {45, 38, 60, 46}}},
       // Bands from the bottom up, each of the same rows from the left, as a presentation
-      // tells its changed tiles.
-      {"bands of parts", Place::topLevel,
+      // tells its changed tiles; a frame's client, which on an X server puts them on a native
+      // window of its own.
+      {"bands of parts", Place::frameClient,
        {{0, 0, 8, 8}, {24, 0, 40, 8}, {50, 0, 61, 8}, {8, 8, 16, 20}, {32, 8, 61, 20},
         {3, 30, 61, 47}}},
   };
