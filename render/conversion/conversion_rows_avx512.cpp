@@ -58,10 +58,11 @@ QUORB_AVX512 inline __m512i PictureBytes(const Constants& c, __m512i colours) {
 
 // The colours of the lanes in shown into the window at window; *changed set to 1 when any of
 // them differs from the pixel it overwrites (the tile's other lanes are read only when shown).
+// A tile marked by one of its rows already needs no look at the pixels of the others.
 QUORB_AVX512 inline void StoreWindow(const Constants& c, __m512i colours, uint32_t* window,
                                      __mmask16 shown, uint8_t* changed) {
   const __m512i pixels = _mm512_and_si512(colours, c.lowThreeBytes);
-  if (changed) {
+  if (changed && !*changed) {
     const __m512i before = _mm512_maskz_loadu_epi32(shown, window);
     if (_mm512_mask_cmpneq_epi32_mask(shown, before, pixels)) *changed = 1;
   }
