@@ -1,13 +1,20 @@
 // The processor time of a render pass on all of its threads (Google Benchmark's own CPU column
 // counts the calling thread only), and where it goes: waiting within the pass (wait_ms), the
-// helpers' time between passes (idle_ms), the work itself (work_ms) and, of that, the walks of
-// the planes (walk_ms) and the copies each seat makes of the same tables (copy_ms). The voxels
-// the walks step over against those of the planes (walked/plane_voxels) show how often the
-// chunks walk the same voxels.
+// helpers' time between passes (idle_ms), the wake-ups of sleeping threads made elsewhere
+// (wake_ms, partly inside work_ms: the rest of what waiting costs), the work itself (work_ms)
+// and, of that, the walks of the planes (walk_ms) and the copies each seat makes of the same
+// tables (copy_ms). The voxels the walks step over against those of the planes
+// (walked/plane_voxels) show how often the chunks walk the same voxels. What the pass's length
+// loses to the drawing thread's waits (lost_..._ms, steady time) and the passes' median and
+// 90th percentile lengths (p50_ms, p90_ms) show whether a slow pass waits for a thread or is
+// slow throughout.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "bench/bench_viewer.h"
 #include "render/pass/pass_statistics.h"
@@ -34,8 +41,15 @@ void PassThreadsBench(benchmark::State& state, LONG width, LONG height, double z
   static PassStatistics statistics;
   statistics.Clear();
   InstallPassStatistics(&statistics);
+  std::vector<double> passMs;
+  passMs.reserve(size_t{1} << 16);
   const double before = ProcessSeconds();
-  for (auto _ : state) benchmark::DoNotOptimize(BenchPass(rect, flags, quarter));
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(BenchPass(rect, flags, quarter));
+    const auto end = std::chrono::steady_clock::now();
+    passMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
   const double seconds = ProcessSeconds() - before;
   InstallPassStatistics(nullptr);
   // Milliseconds of all threads per pass, and figures per pass.
@@ -48,7 +62,17 @@ void PassThreadsBench(benchmark::State& state, LONG width, LONG height, double z
   const char* const kinds[] = {"wait_items_ms", "wait_gate_ms", "wait_turn_ms", "wait_end_ms"};
   for (int kind = 0; kind < 4; ++kind)
     state.counters[kinds[kind]] = ms(statistics.waitNanosOf[kind]);
+  const char* const lost[] = {"lost_items_ms", "lost_gate_ms", "lost_turn_ms", "lost_end_ms"};
+  for (int kind = 0; kind < 4; ++kind)
+    state.counters[lost[kind]] = ms(statistics.callerWaitNanosOf[kind]);
+  std::sort(passMs.begin(), passMs.end());
+  const auto percentile = [&](size_t p) {
+    return passMs.empty() ? 0.0 : passMs[(passMs.size() - 1) * p / 100];
+  };
+  state.counters["p50_ms"] = percentile(50);
+  state.counters["p90_ms"] = percentile(90);
   state.counters["idle_ms"] = ms(statistics.idleNanos);
+  state.counters["wake_ms"] = ms(statistics.wakeNanos);
   state.counters["work_ms"] = ms(statistics.workNanos);
   state.counters["walk_ms"] = ms(statistics.walkNanos);
   state.counters["copy_ms"] = ms(statistics.copyNanos);

@@ -57,10 +57,14 @@ struct Job {
   RowSeconds* learnt = nullptr;
   int chunks = 1;
   int shadeShares = 1;
-  int32_t rows[MaxChunks + 1] = {};   // chunk c: rows[c] <= y < rows[c + 1]
-  int32_t split[MaxChunks + 1] = {};  // the same in tile rows
-  double seconds[MaxChunks] = {};     // each chunk's time at work (not waiting)
-  int64_t* guess = nullptr;           // the work guessed for each tile row
+  int32_t rows[MaxChunks + 1] = {};          // chunk c: rows[c] <= y < rows[c + 1]
+  int32_t split[MaxChunks + 1] = {};         // the same in tile rows
+  double seconds[MaxChunks] = {};            // each chunk's time at work (not waiting)
+  double conversionSeconds[MaxChunks] = {};  // of that, each chunk's conversion
+  // The conversion's time in the passes like this one, and whether the helpers share it.
+  double* conversionLately = nullptr;
+  bool shareConversion = true;
+  int64_t* guess = nullptr;  // the work guessed for each tile row
   bool clear = false;
   bool clearWhole = false;
   const ShadeWork* shade = nullptr;
@@ -74,11 +78,10 @@ struct Job {
   // Each seat's room for the anchors of one plane, and the bounds of what it walked.
   SplatAnchor* scratch[MaxRenderThreads] = {};
   AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
-  // The stages, one after the other: the shade shares and the clear of each chunk; the drawing
-  // of each chunk; after the drawing thread has finished the projection, the conversion of each
-  // chunk.
+  // The stages, one after the other: the shade shares; the clear and the drawing of each chunk
+  // (its drawing once every share is done); after the drawing thread has finished the
+  // projection, the conversion of each chunk.
   SharedItems shading;
-  SharedItems clearing;
   SharedItems draw;
   SharedGate converting;
   SharedItems convert;
@@ -399,6 +402,24 @@ void ClearChunk(Job& job, int32_t chunk) {
   job.seconds[chunk] += SecondsSince(start);
 }
 
+// Whether the helpers wait for the conversion and share it, when it took about seconds of
+// late: only when it is longer than about two of their wake-ups. Helpers mostly sleep at its
+// gate while the drawing thread finishes the projection; woken for a shorter conversion they
+// would come to find it done, and the drawing thread would pay for waking them twice (at the
+// gate and at the end of the pass), while helpers that leave after their drawing cost nothing
+// more.
+bool ShareConversion(double seconds) {
+  const double least = leastChunkSeconds.load(std::memory_order_relaxed);
+  return !(least > 0.0) || seconds > 2.0 * HelperWakeUpSeconds();
+}
+
+// Notes the conversion's time, half the old and half the new as the rows' times.
+void NoteConversionTime(Job& job) {
+  double seconds = 0.0;
+  for (int c = 0; c < job.chunks; ++c) seconds += job.conversionSeconds[c];
+  *job.conversionLately = 0.5 * *job.conversionLately + 0.5 * seconds;
+}
+
 // What every thread of the pass does, at the seat it was given: it takes whatever items of each
 // stage are left, and waits only for the items of others that its next stage needs. A thread
 // that comes late finds the items taken and leaves; a helper whose wait found the pass over
@@ -408,13 +429,18 @@ void WorkOnPass(void* context, int seat) {
   for (int32_t share; (share = job.shading.Take(seat)) >= 0; job.shading.Finish()) {
     ComputeShadeShare(job, share);
   }
-  for (int32_t chunk; (chunk = job.clearing.Take(seat)) >= 0; job.clearing.Finish()) {
-    ClearChunk(job, chunk);
-  }
-  if (!job.shading.WaitUntilFinished() || !job.clearing.WaitUntilFinished()) return;
-
+  // Each chunk is cleared by the thread that draws it, just before: no thread waits for the
+  // clear of another's rows, and the rows are in the drawer's cache.
+  bool shaded = false;
   bool walksMade = false;
   for (int32_t chunk; (chunk = job.draw.Take(seat)) >= 0; job.draw.Finish()) {
+    if (job.clear) ClearChunk(job, chunk);
+    // The pass cannot end while this chunk is unfinished, so a wait within it never finds
+    // the pass over; should it, the context is gone and nothing more may be touched.
+    if (!shaded) {
+      if (!job.shading.WaitUntilFinished()) return;
+      shaded = true;
+    }
     if (!walksMade) {
       {
         const CopyTimer timer;
@@ -424,8 +450,6 @@ void WorkOnPass(void* context, int seat) {
       walksMade = true;
     }
     const Clock::time_point start = Clock::now();
-    // The pass cannot end while this chunk is unfinished, so a wait within it never finds
-    // the pass over; should it, the context is gone and nothing more may be touched.
     if (!DrawPlanes(job, seat, chunk)) return;
     job.seconds[chunk] += SecondsSince(start);
   }
@@ -433,7 +457,7 @@ void WorkOnPass(void* context, int seat) {
     (void)job.draw.WaitUntilFinished();
     FinishProjection(job);
     job.converting.Open();
-  } else if (!job.converting.WaitUntilOpen()) {
+  } else if (!job.shareConversion || !job.converting.WaitUntilOpen()) {
     return;
   }
   if (job.result != 0) return;
@@ -442,7 +466,9 @@ void WorkOnPass(void* context, int seat) {
     const Clock::time_point start = Clock::now();
     ConvertRows(job.renderer, job.plan, job.rows[chunk], job.rows[chunk + 1], job.tables,
                 job.window);
-    job.seconds[chunk] += SecondsSince(start);
+    const double seconds = SecondsSince(start);
+    job.seconds[chunk] += seconds;
+    job.conversionSeconds[chunk] = seconds;
   }
 }
 
@@ -475,6 +501,9 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   // The rows are split before the clear forgets what the last pass covered.
   job.guess = renderer.bands.guess;
   job.learnt = &LearntRows(renderer, plan.keepBuffer);
+  job.conversionLately =
+      plan.keepBuffer ? &renderer.bands.keptConversionSeconds : &renderer.bands.conversionSeconds;
+  job.shareConversion = ShareConversion(*job.conversionLately);
   SplitRows(job);
   MakeAnchorRoom(job, largestPlane);
   MakeWalkRoom(job);
@@ -490,7 +519,6 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
     job.shadeShares = 0;
   }
   job.shading.Reset(job.shadeShares, job.threads);
-  job.clearing.Reset(clear ? job.chunks : 0, job.threads);
   job.draw.Reset(job.chunks, job.threads);
   job.convert.Reset(job.chunks, job.threads);
 
@@ -498,6 +526,7 @@ int RunBandedPass(Renderer& renderer, const ViewState& view, int32_t count, cons
   // Also on one thread: a pass kept on the drawing thread for its little work learns when the
   // work grows.
   if (threads > 1) NoteBandTimes(job.learnt, job.guess, job.split, job.chunks, job.seconds);
+  if (job.result == 0) NoteConversionTime(job);
 
   if (job.result != 0) return 1;
   NoteConversion(renderer, background);

@@ -47,6 +47,10 @@ struct BandScratch {
   int64_t guess[MaxTallBufferHeight / TileRows + 1] = {};
   RowSeconds rowSeconds;      // of the passes that project the scene
   RowSeconds keptRowSeconds;  // of those that keep the buffer and only convert
+  // About how long the conversion took lately, all its chunks together: in the passes that
+  // project the scene, and in those that only convert.
+  double conversionSeconds = 0.0;
+  double keptConversionSeconds = 0.0;
 };
 
 struct Renderer;

@@ -5,11 +5,14 @@
 #include <chrono>
 
 void PassStatistics::Clear() {
-  for (std::atomic<int64_t>* figure : {&waitNanos, &idleNanos, &workNanos, &walkNanos, &copyNanos,
-                                       &walkedVoxels, &drawnAnchors, &planeVoxels}) {
+  for (std::atomic<int64_t>* figure : {&waitNanos, &idleNanos, &wakeNanos, &workNanos, &walkNanos,
+                                       &copyNanos, &walkedVoxels, &drawnAnchors, &planeVoxels}) {
     figure->store(0, std::memory_order_relaxed);
   }
   for (std::atomic<int64_t>& figure : waitNanosOf) figure.store(0, std::memory_order_relaxed);
+  for (std::atomic<int64_t>& figure : callerWaitNanosOf) {
+    figure.store(0, std::memory_order_relaxed);
+  }
 }
 
 void InstallPassStatistics(PassStatistics* statistics) {

@@ -14,9 +14,16 @@ struct PassStatistics {
   alignas(64) std::atomic<int64_t> waitNanos{0};
   // The same by what was waited for: items, a gate, a turn (RunWait), and the helpers' leaving.
   alignas(64) std::atomic<int64_t> waitNanosOf[4] = {};
+  // The steady time of the drawing thread's own waits by the same kinds: what the pass's
+  // length loses to waiting (a sleep there costs little processor time but all of its length).
+  alignas(64) std::atomic<int64_t> callerWaitNanosOf[4] = {};
   // Processor time of helpers outside runs: watching for a run after they were woken ahead of
   // it, and going to sleep and waking again between runs.
   alignas(64) std::atomic<int64_t> idleNanos{0};
+  // Time of the wake-ups of sleeping threads made outside the waits and the helpers' time
+  // between runs (whose figures count those made there): by the caller as it starts and ends a
+  // run, and within the work (a gate opened, the last item of a stage finished).
+  alignas(64) std::atomic<int64_t> wakeNanos{0};
   // Processor time of the threads inside the work of runs, their waits left out.
   alignas(64) std::atomic<int64_t> workNanos{0};
   // Time of the chunks' walks of the planes (steady clock: a walk does not wait).

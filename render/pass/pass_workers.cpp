@@ -65,13 +65,48 @@ void FutexSleepWhile(const std::atomic<uint32_t>& word, uint32_t value) {
 #endif
 }
 
-void WakeAll(std::atomic<uint32_t>& word) {
+// Whether this thread is in a wait within a run, or a helper between runs: the processor time
+// of wake-ups made there counts in those figures already.
+thread_local bool inWaitOrIdle = false;
+
+// Wakes up to count threads asleep on word.
+void FutexWake(const std::atomic<uint32_t>& word, int count) {
 #if defined(__linux__)
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+  PassStatistics* statistics = inWaitOrIdle ? nullptr : GatheringPassStatistics();
+  const int64_t start = statistics ? SteadyNanos() : 0;
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr,
           nullptr, 0);
+  if (statistics) AddStatistic(statistics->wakeNanos, SteadyNanos() - start);
 #else
-  word.notify_all();
+  // Waking changes nothing of the word; the library's notify is declared on a word it may change.
+  auto& changed = const_cast<std::atomic<uint32_t>&>(word);
+  if (count == 1) {
+    changed.notify_one();
+  } else {
+    changed.notify_all();
+  }
 #endif
+}
+
+// After a change of the word: wakes one of the threads asleep on it, and that one wakes the
+// others on its own time (HandOnWakeUp). Waking a thread costs the waker about 15 microseconds
+// on a virtual machine (an interrupt to the sleeper's processor), waking three about 40, and
+// the waker is often the thread the others wait for. owed: whether a wake-up of the others is
+// still to be handed on.
+void WakeOneSleeper(const std::atomic<uint32_t>& word, const std::atomic<int32_t>& sleepers,
+                    std::atomic<bool>& owed) {
+  if (sleepers.load() == 0) return;
+  // Owed before the wake-up: whoever takes it up wakes the others after this change, which is
+  // all that waking them all here would have done.
+  owed.store(true);
+  FutexWake(word, 1);
+}
+
+// After a sleep on the word, once the thread is no longer counted among its sleepers (woken or
+// not): wakes the others asleep on it if a wake-up is owed to them.
+void HandOnWakeUp(const std::atomic<uint32_t>& word, const std::atomic<int32_t>& sleepers,
+                  std::atomic<bool>& owed) {
+  if (owed.exchange(false) && sleepers.load() > 0) FutexWake(word, INT_MAX);
 }
 
 // The processors this process may run on (a taskset or a container may allow fewer than the
@@ -100,7 +135,10 @@ constexpr uint64_t Serial(uint64_t word) { return word >> SerialShift; }
 struct alignas(64) Progress {
   std::atomic<uint32_t> word{0};
   std::atomic<int32_t> sleepers{0};
+  std::atomic<bool> owed{false};
   std::atomic<int64_t> lately{0};
+  // The same for the caller's waits alone (see CallerSpinFor).
+  std::atomic<int64_t> callerLately{0};
 };
 
 // Notes a wait's time in what the waits of its kind took lately: a quarter of the new time and
@@ -115,6 +153,21 @@ void NoteWaitTime(std::atomic<int64_t>& lately, int64_t nanos) {
 std::chrono::nanoseconds SpinFor(int64_t lately) {
   return lately <= std::chrono::nanoseconds(SpinTime).count() ? std::chrono::nanoseconds(SpinTime)
                                                               : std::chrono::nanoseconds(0);
+}
+
+// The most a wait of the caller spins.
+constexpr auto CallerSpinCap = std::chrono::microseconds(50);
+
+// How long a wait of the caller spins when its waits of the kind took about lately and a
+// sleeping thread takes about wakeUp to run again once woken. The run lasts as long as the
+// caller's part of it, so a sleep there makes the whole run a wake-up longer (20 to 40
+// microseconds on a virtual machine, far longer on busy processors), while a helper's sleep
+// delays only that helper: the caller spins for as long as a wake-up takes, while its waits of
+// the kind are no longer than that.
+std::chrono::nanoseconds CallerSpinFor(int64_t lately, int64_t wakeUp) {
+  const int64_t budget = std::clamp<int64_t>(wakeUp, std::chrono::nanoseconds(SpinTime).count(),
+                                             std::chrono::nanoseconds(CallerSpinCap).count());
+  return std::chrono::nanoseconds(lately <= budget ? budget : 0);
 }
 
 // The helpers and the job they share. Made once and never destroyed: helpers may still wait on
@@ -183,12 +236,16 @@ void RunWork(SharedWork work, void* context, int seat) {
 // gathered, its processor time: the time it spun and the processor time of its sleeps.
 class WaitTimer {
  public:
-  explicit WaitTimer(std::atomic<int64_t>& lately, int kind)
+  WaitTimer(std::atomic<int64_t>& lately, int kind, bool caller)
       : lately_(lately),
         kind_(kind),
         statistics_(GatheringPassStatistics()),
-        start_(SteadyNanos()) {}
+        start_(SteadyNanos()),
+        caller_(caller) {
+    inWaitOrIdle = true;
+  }
   ~WaitTimer() {
+    inWaitOrIdle = false;
     const int64_t took = SteadyNanos() - start_;
     // A wait that slept ended a wake-up after what it waited for was done.
     const int64_t wakeUp =
@@ -200,6 +257,7 @@ class WaitTimer {
     waitedInWork += spent;
     AddStatistic(statistics_->waitNanos, spent);
     AddStatistic(statistics_->waitNanosOf[kind_], spent);
+    if (caller_) AddStatistic(statistics_->callerWaitNanosOf[kind_], took);
   }
   WaitTimer(const WaitTimer&) = delete;
   WaitTimer& operator=(const WaitTimer&) = delete;
@@ -223,6 +281,7 @@ class WaitTimer {
   int kind_;
   PassStatistics* statistics_;
   int64_t start_;
+  bool caller_;  // the wait is the caller's
   bool slept_ = false;
   int64_t sleptNanos_ = 0;
   int64_t sleptCpuNanos_ = 0;
@@ -249,6 +308,7 @@ void Leave(Helpers& h) {
 // job a while, so that the job does not wait for it to be scheduled again.
 void HelperLoop(int helper) {
   MaskFloatingPointUnderflow();
+  inWaitOrIdle = true;
   Helpers& h = TheHelpers();
   uint64_t seenJob = 0;
   auto watch = std::chrono::microseconds(0);
@@ -280,7 +340,9 @@ void HelperLoop(int helper) {
       AddStatistic(statistics->idleNanos, ThreadCpuNanos() - leftWork);
     // Helper i always takes seat i: the rows a seat works on first stay in the caches of the
     // same thread from pass to pass.
+    inWaitOrIdle = false;
     RunWork(h.work, h.context, helper);
+    inWaitOrIdle = true;
     // Still seated unless a wait found the job over.
     if (seatedSerial != 0) Leave(h);
     seatedSerial = 0;
@@ -302,9 +364,7 @@ void StartHelpers(Helpers& h, int threads) {
 
 }  // namespace
 
-void WaitWord::WakeSleepers() {
-  if (sleepers_.load() > 0) WakeAll(word_);
-}
+void WaitWord::WakeSleepers() { WakeOneSleeper(word_, sleepers_, owed_); }
 
 void WaitWord::Store(uint32_t value) {
   word_.store(value);
@@ -331,6 +391,7 @@ uint32_t WaitWord::SleepWhile(uint32_t value) const {
     sleepers_.fetch_add(1);
     if (word_.load() == value) FutexSleepWhile(word_, value);
     sleepers_.fetch_sub(1);
+    HandOnWakeUp(word_, sleepers_, owed_);
     now = word_.load(std::memory_order_acquire);
   }
   return now;
@@ -340,8 +401,13 @@ bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
   if (done(argument)) return true;
   Helpers& h = TheHelpers();
   Progress& progress = h.progress[static_cast<int>(kind)];
-  WaitTimer timer(progress.lately, static_cast<int>(kind));
-  const auto spin = SpinFor(progress.lately.load(std::memory_order_relaxed));
+  // Helpers wait seated; the caller never sits at a job.
+  const bool caller = seatedSerial == 0;
+  std::atomic<int64_t>& lately = caller ? progress.callerLately : progress.lately;
+  WaitTimer timer(lately, static_cast<int>(kind), caller);
+  const int64_t before = lately.load(std::memory_order_relaxed);
+  const auto spin = caller ? CallerSpinFor(before, h.wakeLately.load(std::memory_order_relaxed))
+                           : SpinFor(before);
   if (spin.count() > 0) {
     const auto until = std::chrono::steady_clock::now() + spin;
     do {
@@ -366,6 +432,7 @@ bool WaitInRun(RunWait kind, RunTest done, const void* argument) {
     if (serial != 0) Leave(h);
     timer.Time([&] { FutexSleepWhile(progress.word, seen); });
     progress.sleepers.fetch_sub(1);
+    HandOnWakeUp(progress.word, progress.sleepers, progress.owed);
     if (serial != 0 && !Join(h, serial)) {
       seatedSerial = 0;
       return false;
@@ -378,7 +445,7 @@ void RunProgress(RunWait kind) {
   Progress& progress = TheHelpers().progress[static_cast<int>(kind)];
   if (progress.sleepers.load() == 0) return;
   progress.word.fetch_add(1);
-  WakeAll(progress.word);
+  WakeOneSleeper(progress.word, progress.sleepers, progress.owed);
 }
 
 namespace {
@@ -476,6 +543,12 @@ void WakeHelpers(int threads) {
   if (h.leadLately <= wakeUp + std::chrono::nanoseconds(WatchTime).count()) RingBell(h);
 }
 
+double HelperWakeUpSeconds() {
+  const int64_t wakeUp = std::max<int64_t>(std::chrono::nanoseconds(SpinTime).count(),
+                                           TheHelpers().wakeLately.load(std::memory_order_relaxed));
+  return static_cast<double>(wakeUp) * 1e-9;
+}
+
 void RunShared(int threads, SharedWork work, void* context) {
   threads = std::clamp(threads, 1, MaxRenderThreads);
   if (threads == 1) {
@@ -506,11 +579,13 @@ void RunShared(int threads, SharedWork work, void* context) {
   if (seats::Inside(word) == 0) return;
   PassStatistics* statistics = GatheringPassStatistics();
   const int64_t start = statistics ? ThreadCpuNanos() : 0;
+  const int64_t steadyStart = statistics ? SteadyNanos() : 0;
   // The last to leave raises left once it sees the job closed.
   for (uint32_t now = seenLeft; now == seenLeft;) now = h.left.WaitWhile(seenLeft);
   if (statistics) {
     const int64_t spent = ThreadCpuNanos() - start;
     AddStatistic(statistics->waitNanos, spent);
     AddStatistic(statistics->waitNanosOf[RunWaitKinds], spent);
+    AddStatistic(statistics->callerWaitNanosOf[RunWaitKinds], SteadyNanos() - steadyStart);
   }
 }

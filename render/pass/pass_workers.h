@@ -38,6 +38,10 @@ void WakeHelpers(int threads);
 using SharedWork = void (*)(void* context, int seat);
 void RunShared(int threads, SharedWork work, void* context);
 
+// About how long a helper asleep has taken of late to run again once woken, in seconds (at
+// least a spin's length).
+double HelperWakeUpSeconds();
+
 // What the waits within a RunShared wait for, each kind woken on its own.
 enum class RunWait { items, gate, turn };
 inline constexpr int RunWaitKinds = 3;
@@ -123,4 +127,6 @@ class WaitWord {
   void WakeSleepers();
   std::atomic<uint32_t> word_;
   mutable std::atomic<int32_t> sleepers_{0};
+  // Whether a wake-up of the other sleepers is still to be handed on by one woken.
+  mutable std::atomic<bool> owed_{false};
 };

@@ -356,6 +356,72 @@ TEST(WaitWord, NoWakeUpIsLost) {
   EXPECT_EQ(word.Load(), 2 * Rounds);
 }
 
+// Many threads asleep on one word and one change of it: every one of them wakes, also when a
+// change wakes only one sleeper and leaves it to wake the others. Changed once more while some
+// may be between their check and their sleep, and again with nobody asleep.
+TEST(WaitWord, OneChangeWakesEverySleeper) {
+  constexpr int Sleepers = 6;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    WaitWord word(0);
+    std::atomic<int> woken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Sleepers; ++i) {
+      threads.emplace_back([&] {
+        if (word.SleepWhile(0) != 0) woken.fetch_add(1);
+      });
+    }
+    // Long enough for them all to be asleep in the kernel (in the first rounds).
+    if (round < 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    word.Store(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (woken.load() != Sleepers && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(woken.load(), Sleepers);
+    // Should some be lost, wake them one change at a time so that the test can end.
+    for (uint32_t value = 2; woken.load() != Sleepers; ++value) word.Store(value);
+    for (std::thread& thread : threads) thread.join();
+  }
+}
+
+// Helpers asleep at a gate for far longer than a spin: one opening lets every one of them
+// through, none lost while the others are woken.
+struct SleepersAtGate {
+  SharedGate gate;
+  std::atomic<int> arrived{0};
+  std::atomic<int> through{0};
+};
+
+void RunSleepersAtGate(void* context, int seat) {
+  SleepersAtGate& job = *static_cast<SleepersAtGate*>(context);
+  if (seat != 0) {
+    job.arrived.fetch_add(1);
+    if (job.gate.WaitUntilOpen()) job.through.fetch_add(1);
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (job.arrived.load() != 3 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
+  // Long enough for them to stop spinning and sleep.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  job.gate.Open();
+  // The run stays open until all of them are through, or lost.
+  while (job.through.load() != job.arrived.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
+}
+
+TEST(SharedWork, OneOpeningLetsEveryHelperAsleepAtTheGateThrough) {
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    SleepersAtGate job;
+    RunShared(4, RunSleepersAtGate, &job);
+    EXPECT_EQ(job.arrived.load(), 3);
+    EXPECT_EQ(job.through.load(), job.arrived.load());
+  }
+}
+
 // Helpers asleep for far longer than they watch for a job, woken ahead or not, still take it.
 TEST(SharedWork, HelpersAsleepLongTakeTheNextJob) {
   for (bool wakeAhead : {false, true}) {

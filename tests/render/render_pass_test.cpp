@@ -157,7 +157,8 @@ TEST_F(RenderPassTest, EveryPassShowsExactlyTheVoxelsOnTheBackground) {
 
 // Every thread count shows exactly the voxels, on windows of few tile rows (more threads than
 // chunks of rows) and of many, while the passes move the object over the window and the rows'
-// learnt times move the chunks.
+// learnt times move the chunks; with the conversion shared by the helpers, and with the helpers
+// leaving it to the drawing thread (a conversion too short to share).
 TEST_F(RenderPassTest, EveryThreadCountShowsExactlyTheVoxels) {
   constexpr int16_t Side = 48;
   HandBuiltObject tall{41, kColour, Side, Side, 1};
@@ -170,26 +171,30 @@ TEST_F(RenderPassTest, EveryThreadCountShowsExactlyTheVoxels) {
   }
   AddToScene(&view_.scene, &tall.object(), 2);
   const int threadsBefore = RenderThreads();
-  // Every pass shared, however little its work.
-  SetLeastChunkWork(0.0);
-  const std::pair<int32_t, int32_t> windows[] = {{20, 10}, {60, 50}, {200, 180}};
-  const std::pair<int32_t, int32_t> moves[] = {{0, 0}, {5, -20}, {-3, 30}, {2, 1}, {140, 120}};
-  for (int threads : {1, 2, 4, 7, MaxRenderThreads}) {
-    SetRenderThreads(threads);
-    for (auto [width, height] : windows) {
-      HeadlessRenderWindow window(renderer_, width, height);
-      for (auto [tx, ty] : moves) {
-        SCOPED_TRACE(testing::Message() << threads << " threads, " << width << " x " << height
-                                        << ", moved by (" << tx << ", " << ty << ")");
-        MoveView(tx, ty);
-        ASSERT_EQ(Pass(window, 0x17), 0);
-        PixelSet covered;
-        for (auto [x, y] : voxels) {
-          for (int32_t j = 0; j < 2; ++j) {
-            for (int32_t i = 0; i < 2; ++i) covered.insert({x + tx + i, y + ty + j});
+  // Every pass shared, however little its work: 0 shares the conversion too, a least work far
+  // below these passes' leaves their short conversions to the drawing thread.
+  for (double leastChunkWork : {0.0, 1e-12}) {
+    SetLeastChunkWork(leastChunkWork);
+    const std::pair<int32_t, int32_t> windows[] = {{20, 10}, {60, 50}, {200, 180}};
+    const std::pair<int32_t, int32_t> moves[] = {{0, 0}, {5, -20}, {-3, 30}, {2, 1}, {140, 120}};
+    for (int threads : {1, 2, 4, 7, MaxRenderThreads}) {
+      SetRenderThreads(threads);
+      for (auto [width, height] : windows) {
+        HeadlessRenderWindow window(renderer_, width, height);
+        for (auto [tx, ty] : moves) {
+          SCOPED_TRACE(testing::Message()
+                       << threads << " threads, " << width << " x " << height << ", moved by ("
+                       << tx << ", " << ty << "), least chunk work " << leastChunkWork);
+          MoveView(tx, ty);
+          ASSERT_EQ(Pass(window, 0x17), 0);
+          PixelSet covered;
+          for (auto [x, y] : voxels) {
+            for (int32_t j = 0; j < 2; ++j) {
+              for (int32_t i = 0; i < 2; ++i) covered.insert({x + tx + i, y + ty + j});
+            }
           }
+          ExpectWindow(window, covered, kLitColour, kBackground);
         }
-        ExpectWindow(window, covered, kLitColour, kBackground);
       }
     }
   }
