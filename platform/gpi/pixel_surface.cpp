@@ -28,7 +28,7 @@ PixelSurface::PixelSurface(int32_t width, int32_t height, Layout layout) : layou
   resize(width, height);
 }
 
-PixelSurface::~PixelSurface() { std::free(allocation_); }
+PixelSurface::~PixelSurface() { std::free(block_); }
 
 size_t PixelSurface::StrideFor(int32_t width) const {
   const size_t bytes = static_cast<size_t>(width) * BytesPerPixel(layout_);
@@ -48,18 +48,11 @@ size_t PixelSurface::BytesFor(int32_t width, int32_t height) const {
 
 bool PixelSurface::Reserve(size_t needed) {
   if (needed <= capacity_) return true;
-  const size_t oldOffset = static_cast<size_t>(block_ - allocation_);
   // realloc keeps the old rows where they were, and grows a large block by remapping its
   // pages rather than by copying them.
-  void* grown = std::realloc(allocation_, needed + BlockAlignment - 1);
+  void* grown = std::realloc(block_, needed);
   if (!grown) return false;
-  allocation_ = static_cast<uint8_t*>(grown);
-  const size_t offset =
-      (BlockAlignment - reinterpret_cast<uintptr_t>(allocation_) % BlockAlignment) % BlockAlignment;
-  // A block that lands on another alignment takes its rows along to the aligned start.
-  if (offset != oldOffset && capacity_ > 0)
-    std::memmove(allocation_ + offset, allocation_ + oldOffset, capacity_);
-  block_ = allocation_ + offset;
+  block_ = static_cast<uint8_t*>(grown);
   capacity_ = needed;
   return true;
 }

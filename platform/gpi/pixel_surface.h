@@ -80,11 +80,6 @@ class PixelSurface {
   int32_t height_ = 0;
   size_t stride_ = 0;
   uint64_t resizeCount_ = 0;
-  // The block starts at the first BlockAlignment boundary of the allocation, so that rows
-  // whose stride is a multiple of it lie whole in the processor's cache lines and vector
-  // stores of a line's worth of pixels do not straddle two.
-  static constexpr size_t BlockAlignment = 64;
-  uint8_t* allocation_ = nullptr;
   uint8_t* block_ = nullptr;
   size_t capacity_ = 0;
   std::mutex listenerMutex_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -111,28 +110,6 @@ TEST(PixelSurface, KeepsItsBlockWithinTheLargestSizeSeen) {
     surface.resize(80, 60);
     EXPECT_GT(surface.capacity(), capacity) << "a larger size grows the block";
     EXPECT_TRUE(KeptLowerLeft(surface, 1, 1));
-  }
-}
-
-// The block starts on a cache line whatever the allocator gives, also after growing to a
-// block the allocator placed elsewhere, with the pixels kept.
-TEST(PixelSurface, ItsBlockStartsOnACacheLineAndKeepsItsPixelsAsItGrows) {
-  for (const Layout layout : {Layout::words, Layout::packed}) {
-    PixelSurface surface(3, 2, layout);
-    std::lock_guard<std::mutex> guard(surface.mutex());
-    std::pair<int32_t, int32_t> kept{3, 2};
-    for (const auto& [width, height] :
-         {std::pair{5, 3}, {17, 5}, {40, 9}, {41, 10}, {100, 30}, {300, 200}, {700, 500}}) {
-      SCOPED_TRACE(testing::Message() << (layout == Layout::packed ? "packed " : "words ")
-                                      << width << "x" << height);
-      FillMarked(surface);
-      // Blocks of other sizes between, so that the allocator's places vary.
-      std::vector<char> between(static_cast<size_t>(width) * 7 + 5);
-      surface.resize(width, height);
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(surface.bytesRow(0)) % 64, 0u);
-      EXPECT_TRUE(KeptLowerLeft(surface, kept.first, kept.second));
-      kept = {width, height};
-    }
   }
 }
 
