@@ -74,7 +74,7 @@ struct Job {
   std::vector<Check>* checks = nullptr;
   // Each seat's walks of the objects, with position tables of its own.
   PlaneWalk* walks[MaxRenderThreads] = {};
-  Vec3* tableRoom[MaxRenderThreads] = {};
+  PositionStep* tableRoom[MaxRenderThreads] = {};
   // Each seat's room for the anchors of one plane, and the bounds of what it walked.
   SplatAnchor* scratch[MaxRenderThreads] = {};
   AnchorBounds bounds[MaxRenderThreads][SceneCapacity];
@@ -156,7 +156,7 @@ void MakeWalkRoom(Job& job) {
 // The seat's walks with position tables of its own: tables that another thread has just
 // written would have to come over from its cache at every look-up of the walk.
 void MakeOwnWalks(Job& job, int seat) {
-  Vec3* room = job.tableRoom[seat];
+  PositionStep* room = job.tableRoom[seat];
   const std::vector<ObjectEntry>& objects = *job.objects;
   for (size_t o = 0; o < objects.size(); ++o) {
     if (!objects[o].drawable) continue;

@@ -43,7 +43,7 @@ struct BandScratch {
   std::vector<Check> checks;
   std::vector<SplatAnchor> anchors;
   std::vector<PlaneWalk> walks[MaxRenderThreads];
-  std::vector<Vec3> tables[MaxRenderThreads];
+  std::vector<PositionStep> tables[MaxRenderThreads];
   int64_t guess[MaxTallBufferHeight / TileRows + 1] = {};
   RowSeconds rowSeconds;      // of the passes that project the scene
   RowSeconds keptRowSeconds;  // of those that keep the buffer and only convert

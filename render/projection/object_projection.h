@@ -32,7 +32,7 @@ bool SetUpObjectProjection(Renderer& renderer, const VoxelObject& object, bool q
 
 // Fills the object's position tables for this pass, xRoom[i] = i x row 0 and yRoom[j] = j x
 // row 1 of its objectToView, for i < sizeX and j < sizeY (at most ProjectionTableSize each).
-void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom);
+void FillPositionTables(const VoxelObject& object, PositionStep* xRoom, PositionStep* yRoom);
 
 // Marks the id in the frame buffer's ids: the buffer may now hold its tags. Done for an object
 // once its drawing begins.
@@ -48,7 +48,7 @@ void CoverAnchors(FrameBufferState* frame, const BufferSize& size, const AnchorB
 // What ProjectVoxelObject works with, kept from call to call: the position tables and the room
 // for one plane's anchors.
 struct ProjectionScratch {
-  Vec3 xTable[ProjectionTableSize];
-  Vec3 yTable[ProjectionTableSize];
+  PositionStep xTable[ProjectionTableSize];
+  PositionStep yTable[ProjectionTableSize];
   std::vector<SplatAnchor> anchors;
 };

@@ -7,12 +7,21 @@
 #include "geom/vector.h"
 #include "scene/voxel_object.h"
 
+// An entry of the walk's position tables: a view-space offset, with a fourth lane that stays 0
+// so that the walk adds the three as one.
+struct alignas(16) PositionStep {
+  float x;
+  float y;
+  float z;
+  float unused = 0.0f;
+};
+
 // What the walk over one object's planes needs, set up once per object and pass.
 struct PlaneWalk {
   const ShadeTable* shade;
   uint32_t tagBase;  // the object's id << 24; 0 when its voxels carry the ids of their colours
-  const Vec3* xTable;
-  const Vec3* yTable;
+  const PositionStep* xTable;
+  const PositionStep* yTable;
   Vec3 r2;
   Vec3 r3;
   int32_t sizeX;  // entries of xTable

@@ -56,14 +56,14 @@ Vec3 MatrixRow(const Mat4& m, int row) {
               static_cast<float>(m.m[row][2])};
 }
 
-Vec3 Scaled(int i, Vec3 row) {
+PositionStep Scaled(int i, Vec3 row) {
   const float f = static_cast<float>(i);
-  return Vec3{f * row.x, f * row.y, f * row.z};
+  return PositionStep{f * row.x, f * row.y, f * row.z};
 }
 
 }  // namespace
 
-void FillPositionTables(const VoxelObject& object, Vec3* xRoom, Vec3* yRoom) {
+void FillPositionTables(const VoxelObject& object, PositionStep* xRoom, PositionStep* yRoom) {
   const Vec3 r0 = MatrixRow(object.objectToView, 0);
   const Vec3 r1 = MatrixRow(object.objectToView, 1);
   for (int32_t i = 0; i < object.sizeX; ++i) xRoom[i] = Scaled(i, r0);
