@@ -101,18 +101,19 @@ void PixelSurface::resize(int32_t width, int32_t height) {
   if (changed) ++resizeCount_;
 }
 
-void PixelSurface::setChangeListener(std::function<void(const RECTL&)> listener) {
+void PixelSurface::setChangeListener(ChangeListener listener) {
   std::lock_guard<std::mutex> guard(listenerMutex_);
   listener_ = std::move(listener);
 }
 
-void PixelSurface::notifyChanged(const RECTL& changed) {
-  std::function<void(const RECTL&)> listener;
+void PixelSurface::notifyChanged(const RECTL* changed, size_t count) {
+  if (count == 0) return;
+  ChangeListener listener;
   {
     std::lock_guard<std::mutex> guard(listenerMutex_);
     listener = listener_;
   }
-  if (listener) listener(changed);
+  if (listener) listener(changed, count);
 }
 
 void CopySurfacePixels(PixelSurface& target, int64_t targetX, int64_t targetY,

@@ -61,10 +61,12 @@ class PixelSurface {
   // as large again keeps its size but not its pixels).
   uint64_t resizeCount() const { return resizeCount_; }
 
-  // The listener is told (without the lock held) that pixels in the rectangle changed.
-  // Drawing code calls notifyChanged after releasing the lock.
-  void setChangeListener(std::function<void(const RECTL&)> listener);
-  void notifyChanged(const RECTL& changed);
+  // The listener is told (without the lock held) that pixels in the count rectangles changed,
+  // all of one notice in one call. Drawing code calls notifyChanged after releasing the lock.
+  using ChangeListener = std::function<void(const RECTL* changed, size_t count)>;
+  void setChangeListener(ChangeListener listener);
+  void notifyChanged(const RECTL& changed) { notifyChanged(&changed, 1); }
+  void notifyChanged(const RECTL* changed, size_t count);
 
  private:
   size_t StrideFor(int32_t width) const;
@@ -81,7 +83,7 @@ class PixelSurface {
   uint8_t* block_ = nullptr;
   size_t capacity_ = 0;
   std::mutex listenerMutex_;
-  std::function<void(const RECTL&)> listener_;
+  ChangeListener listener_;
 };
 
 // Copies a width x height rectangle of pixels from one surface to another (or within one,

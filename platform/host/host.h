@@ -29,6 +29,28 @@
 
 enum class HostWindowKind { plain, frame, dialog, staticText, staticIcon, entryField, pushButton, menu };
 
+// The pixels of a window that changed, in surface coordinates: count rectangles (at most
+// Limit, enough for the changed tiles of a presentation) that together cover every change
+// since the host last took them. They may overlap.
+struct HostPixelChanges {
+  static constexpr int Limit = 256;
+  RECTL rects[Limit]{};
+  int count = 0;
+  // The smallest rectangle holding all of them (empty when there are none).
+  RECTL bounds() const {
+    if (count == 0) return RECTL{0, 0, 0, 0};
+    RECTL all = rects[0];
+    for (int i = 1; i < count; ++i) {
+      const RECTL& r = rects[i];
+      all = RECTL{r.xLeft < all.xLeft ? r.xLeft : all.xLeft,
+                  r.yBottom < all.yBottom ? r.yBottom : all.yBottom,
+                  r.xRight > all.xRight ? r.xRight : all.xRight,
+                  r.yTop > all.yTop ? r.yTop : all.yTop};
+    }
+    return all;
+  }
+};
+
 struct HostMenuItem {
   ULONG id = 0;
   std::string text;  // "~" marks the mnemonic letter; any other character shows as itself
@@ -195,8 +217,8 @@ class HostInput {
   // The dialog of showFileDialog was answered: chosen with the file's path, or cancelled.
   virtual void fileDialogAnswered(uint64_t /*ticket*/, bool /*chosen*/, const std::string& /*path*/) {}
   // Takes the window's pixel changes since pixelsChanged said there were some: true, with
-  // their union in surface coordinates, when there were any.
-  virtual bool takePixelChanges(HWND window, RECTL* changed) = 0;
+  // rectangles that cover them, when there were any.
+  virtual bool takePixelChanges(HWND window, HostPixelChanges* changed) = 0;
   // The host's clock jumped forward: timers may be due.
   virtual void clockAdvanced() = 0;
 };

@@ -251,11 +251,16 @@ class CoreInput : public HostInput {
     AnswerMessageBox(ticket, answer);
   }
 
-  bool takePixelChanges(HWND window, RECTL* changed) override {
+  bool takePixelChanges(HWND window, HostPixelChanges* changed) override {
     std::lock_guard<std::mutex> guard(Core().lock);
     if (!window || !Core().windows.count(window) || !window->pixelsPending) return false;
     window->pixelsPending = false;
-    if (changed) *changed = window->pendingPixels;
+    HostPixelChanges& pending = window->pendingPixels;
+    if (changed) {
+      std::copy(pending.rects, pending.rects + pending.count, changed->rects);
+      changed->count = pending.count;
+    }
+    pending.count = 0;
     return true;
   }
 

@@ -223,30 +223,61 @@ std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window) {
     }
     HWND handle = &window;
     const PixelSurface* surface = window.surface.get();
-    window.surface->setChangeListener(
-        [handle, surface](const RECTL& changed) { NotePixelChange(handle, surface, changed); });
+    window.surface->setChangeListener([handle, surface](const RECTL* changed, size_t count) {
+      NotePixelChanges(handle, surface, changed, count);
+    });
   }
   return window.surface;
 }
 
-void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& changed) {
-  if (changed.xRight <= changed.xLeft || changed.yTop <= changed.yBottom) return;
+void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* changed,
+                      size_t count) {
   {
     std::lock_guard<std::mutex> guard(Core().lock);
     // The window may be gone, and its handle given to a window made since: only the window
     // that still has this surface counts.
     if (!Core().windows.count(window) || window->surface.get() != surface) return;
-    if (window->pixelsPending) {
-      RECTL& pending = window->pendingPixels;
-      pending =
-          RECTL{std::min(pending.xLeft, changed.xLeft), std::min(pending.yBottom, changed.yBottom),
-                std::max(pending.xRight, changed.xRight), std::max(pending.yTop, changed.yTop)};
-      return;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+      const RECTL& one = changed[i];
+      if (one.xRight <= one.xLeft || one.yTop <= one.yBottom) continue;
+      AddPixelChange(&window->pendingPixels, one);
+      any = true;
     }
+    if (!any || window->pixelsPending) return;
     window->pixelsPending = true;
-    window->pendingPixels = changed;
   }
   if (HostUse host; host) host->pixelsChanged(window);
+}
+
+namespace {
+
+RECTL Union(const RECTL& a, const RECTL& b) {
+  return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
+               std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
+}
+
+bool Holds(const RECTL& outer, const RECTL& inner) {
+  return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
+         outer.xRight >= inner.xRight && outer.yTop >= inner.yTop;
+}
+
+}  // namespace
+
+void AddPixelChange(HostPixelChanges* changes, const RECTL& changed) {
+  RECTL* rects = changes->rects;
+  int& count = changes->count;
+  // Only the last rectangle is looked at, so that a notice of many rectangles costs no more
+  // than their number: a presentation's come in order, each near the one before.
+  if (count > 0) {
+    RECTL& last = rects[count - 1];
+    if (Holds(last, changed)) return;
+    if (Holds(changed, last) || count == HostPixelChanges::Limit) {
+      last = Union(last, changed);
+      return;
+    }
+  }
+  rects[count++] = changed;
 }
 
 void PostLocked(MessageQueueRecord* queue, const QMSG& message) {

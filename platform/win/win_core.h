@@ -90,9 +90,9 @@ struct WindowRecord {
   bool invalid = false;
   RECTL invalidRect{0, 0, 0, 0};
   std::shared_ptr<PixelSurface> surface;
-  // Pixel changes the host has been told of and not yet taken: their union.
+  // Pixel changes the host has been told of and not yet taken.
   bool pixelsPending = false;
-  RECTL pendingPixels{0, 0, 0, 0};
+  HostPixelChanges pendingPixels;
   HDC windowContext = nullptr;
   // Frames: the FCF_* creation flags; dialogs: the FS_* frame style. What they show, named
   // for the host.
@@ -244,10 +244,16 @@ POINTL DesktopOrigin(const WindowRecord& window);
 std::shared_ptr<PixelSurface> EnsureSurface(WindowRecord& window);
 // Marks the rectangle (window coordinates) as needing WM_PAINT; with children, their parts too.
 void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChildren);
-// Notes a change of the window's pixels for the host (lock not held): the host hears of the
-// first change, later ones join it until the host takes them. surface is the one the change
-// was drawn into, so that a change reaching a window made since at the same address is dropped.
-void NotePixelChange(HWND window, const PixelSurface* surface, const RECTL& changed);
+// Notes changes of the window's pixels for the host (lock not held): the host hears of the
+// first notice, later ones join it until the host takes them. surface is the one the changes
+// were drawn into, so that a change reaching a window made since at the same address is
+// dropped. Empty rectangles count for nothing.
+void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* changed,
+                      size_t count);
+// Adds a non-empty change to the list: nothing when the last rectangle holds it already; the
+// last one becomes the change when the change holds it, or their union when the list is full,
+// so that the list still covers every change.
+void AddPixelChange(HostPixelChanges* changes, const RECTL& changed);
 // Posts under the lock, without the capacity check (input and WM_QUIT).
 void PostLocked(MessageQueueRecord* queue, const QMSG& message);
 

@@ -115,10 +115,15 @@ void ConvertSegment(const Renderer& renderer, int32_t y, int32_t first, int32_t 
   const bool inWindow = window.pixels && y < window.height && first < window.width;
   if (!intoPicture && !inWindow) return;
   const int32_t windowCount = inWindow ? std::min(end, window.width) - first : 0;
+  // Segments start on a tile's first column, so the converter's groups are the window's tiles.
+  uint8_t* changed = inWindow && window.changedTiles
+                         ? window.changedTiles + static_cast<size_t>(y / TileRows) * window.tileColumns +
+                               first / TileWidth
+                         : nullptr;
   convert(renderer.frame.pixels + start, intoPicture ? end - first : windowCount,
           intoPicture ? renderer.surface.bits + 3 * start : nullptr,
           inWindow ? window.pixels + static_cast<size_t>(y) * window.width + first : nullptr,
-          windowCount, tables);
+          windowCount, tables, changed);
 }
 
 }  // namespace

@@ -26,11 +26,16 @@ struct ConversionTables {
 };
 
 // Window pixels the converted rows are copied into as well: rows y < height of width pixels
-// each, row y at pixels + y x width. Null pixels: none.
+// each, row y at pixels + y x width. Null pixels: none. Unless changedTiles is null, the
+// conversion sets to 1 the mark of each window tile (TileWidth x TileRows pixels, mark of
+// column c, row r at changedTiles[r x tileColumns + c], tileColumns at least width / TileWidth
+// rounded up) where a pixel it writes differs from the one it overwrites.
 struct WindowPixels {
   uint32_t* pixels = nullptr;
   int32_t width = 0;
   int32_t height = 0;
+  uint8_t* changedTiles = nullptr;
+  int32_t tileColumns = 0;
 };
 
 struct Renderer;

@@ -67,16 +67,31 @@ QUORB_AVX2 inline __m256i PictureBytes(const Constants& c, __m256i colours) {
   return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(colours, c.colourBytes), c.colourWords);
 }
 
-// The colours of pixels x .. x + shown - 1 (shown < 8: the first ones) into the window.
+// The colours of pixels x .. x + shown - 1 (shown < 8: the first ones) into the window; unless
+// changed is null, changed[x / 16] set to 1 when any of them differs from the pixel it
+// overwrites.
 QUORB_AVX2 inline void StoreWindow(const Constants& c, __m256i colours, uint32_t* window, int32_t x,
-                                   int32_t shown) {
-  const __m256i shownColours = _mm256_and_si256(colours, c.lowThreeBytes);
+                                   int32_t shown, uint8_t* changed) {
+  if (shown <= 0) return;
+  auto* at = reinterpret_cast<__m256i*>(window + x);
   if (shown >= 8) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + x), shownColours);
-  } else if (shown > 0) {
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(window + x),
-                           _mm256_cmpgt_epi32(_mm256_set1_epi32(shown), c.lanes), shownColours);
+    const __m256i pixels = _mm256_and_si256(colours, c.lowThreeBytes);
+    if (changed) {
+      const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256(at), pixels);
+      if (!_mm256_testz_si256(differ, differ)) changed[x / 16] = 1;
+    }
+    _mm256_storeu_si256(at, pixels);
+    return;
   }
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(shown), c.lanes);
+  // The lanes not shown are 0 in both, as the masked load leaves them.
+  const __m256i pixels = _mm256_and_si256(_mm256_and_si256(colours, c.lowThreeBytes), lanes);
+  if (changed) {
+    const __m256i differ =
+        _mm256_xor_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(at), lanes), pixels);
+    if (!_mm256_testz_si256(differ, differ)) changed[x / 16] = 1;
+  }
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(at), lanes, pixels);
 }
 
 // The colours of the last 1 <= rest < 8 pixels of a row, read without touching the memory
@@ -95,26 +110,26 @@ QUORB_AVX2 inline __m256i TailColours(const Constants& c, const FramePixel* sour
 
 // The first count pixels into the window alone.
 QUORB_AVX2 void ConvertWindowOnly(const Constants& c, const FramePixel* source, int32_t count,
-                                  uint32_t* window, const int32_t* flat) {
+                                  uint32_t* window, const int32_t* flat, uint8_t* changed) {
   const __m256i all = _mm256_set1_epi32(-1);
   int32_t x = 0;
   for (; x + 8 <= count; x += 8) {
     const float* at = reinterpret_cast<const float*>(source + x);
     StoreWindow(c, Colours(c, _mm256_loadu_ps(at), _mm256_loadu_ps(at + 8), all, flat), window, x,
-                8);
+                8, changed);
   }
   const int32_t rest = count - x;
   if (rest <= 0) return;
-  StoreWindow(c, TailColours(c, source + x, rest, flat), window, x, rest);
+  StoreWindow(c, TailColours(c, source + x, rest, flat), window, x, rest, changed);
 }
 
 QUORB_AVX2 void ConvertRowAvx2(const FramePixel* source, int32_t count, uint8_t* picture,
                                uint32_t* window, int32_t windowCount,
-                               const ConversionTables& tables) {
+                               const ConversionTables& tables, uint8_t* changed) {
   const Constants c = Load(tables);
   const int32_t* flat = tables.flat;
   if (!picture) {
-    ConvertWindowOnly(c, source, windowCount, window, flat);
+    ConvertWindowOnly(c, source, windowCount, window, flat, changed);
     return;
   }
   const __m256i all = _mm256_set1_epi32(-1);
@@ -131,7 +146,7 @@ QUORB_AVX2 void ConvertRowAvx2(const FramePixel* source, int32_t count, uint8_t*
       _mm_storel_epi64(reinterpret_cast<__m128i*>(picture + 3 * x + 16),
                        _mm256_extracti128_si256(bytes, 1));
     }
-    StoreWindow(c, colours, window, x, windowCount - x);
+    StoreWindow(c, colours, window, x, windowCount - x, changed);
   }
   const int32_t rest = count - x;
   if (rest <= 0) return;
@@ -139,7 +154,7 @@ QUORB_AVX2 void ConvertRowAvx2(const FramePixel* source, int32_t count, uint8_t*
   alignas(32) uint8_t bytes[32];
   _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), PictureBytes(c, colours));
   std::memcpy(picture + 3 * x, bytes, 3 * static_cast<size_t>(rest));
-  StoreWindow(c, colours, window, x, std::min(windowCount - x, rest));
+  StoreWindow(c, colours, window, x, std::min(windowCount - x, rest), changed);
 }
 
 }  // namespace

@@ -56,31 +56,50 @@ QUORB_AVX512 inline __m512i PictureBytes(const Constants& c, __m512i colours) {
                                         _mm512_shuffle_epi8(colours, c.colourBytes));
 }
 
+// The colours of the lanes in shown into the window at window; *changed set to 1 when any of
+// them differs from the pixel it overwrites (the tile's other lanes are read only when shown).
+// A tile marked by one of its rows already needs no look at the pixels of the others.
+QUORB_AVX512 inline void StoreWindow(const Constants& c, __m512i colours, uint32_t* window,
+                                     __mmask16 shown, uint8_t* changed) {
+  const __m512i pixels = _mm512_and_si512(colours, c.lowThreeBytes);
+  if (changed && !*changed) {
+    const __m512i before = _mm512_maskz_loadu_epi32(shown, window);
+    if (_mm512_mask_cmpneq_epi32_mask(shown, before, pixels)) *changed = 1;
+  }
+  if (shown == 0xFFFF) {
+    _mm512_storeu_si512(window, pixels);
+  } else {
+    _mm512_mask_storeu_epi32(window, shown, pixels);
+  }
+}
+
+// The tile mark of pixel x, or null when none are kept.
+inline uint8_t* MarkOf(uint8_t* changed, int32_t x) { return changed ? changed + x / 16 : nullptr; }
+
 // The first count pixels into the window alone.
 QUORB_AVX512 void ConvertWindowOnly(const Constants& c, const FramePixel* source, int32_t count,
-                                    uint32_t* window, const int32_t* flat) {
+                                    uint32_t* window, const int32_t* flat, uint8_t* changed) {
   int32_t x = 0;
   for (; x + 16 <= count; x += 16) {
     const __m512i colours = Colours(c, _mm512_loadu_si512(source + x),
                                     _mm512_loadu_si512(source + x + 8), 0xFFFF, flat);
-    _mm512_storeu_si512(window + x, _mm512_and_si512(colours, c.lowThreeBytes));
+    StoreWindow(c, colours, window + x, 0xFFFF, MarkOf(changed, x));
   }
   const int32_t rest = count - x;
   if (rest <= 0) return;
   const __mmask16 active = static_cast<__mmask16>((1u << rest) - 1);
   const __m512i low = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(active), source + x);
   const __m512i high = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(active >> 8), source + x + 8);
-  _mm512_mask_storeu_epi32(window + x, active,
-                           _mm512_and_si512(Colours(c, low, high, active, flat), c.lowThreeBytes));
+  StoreWindow(c, Colours(c, low, high, active, flat), window + x, active, MarkOf(changed, x));
 }
 
 QUORB_AVX512 void ConvertRowAvx512(const FramePixel* source, int32_t count, uint8_t* picture,
                                    uint32_t* window, int32_t windowCount,
-                                   const ConversionTables& tables) {
+                                   const ConversionTables& tables, uint8_t* changed) {
   const Constants c = Load(tables);
   const int32_t* flat = tables.flat;
   if (!picture) {
-    ConvertWindowOnly(c, source, windowCount, window, flat);
+    ConvertWindowOnly(c, source, windowCount, window, flat, changed);
     return;
   }
   int32_t x = 0;
@@ -89,11 +108,10 @@ QUORB_AVX512 void ConvertRowAvx512(const FramePixel* source, int32_t count, uint
                                     _mm512_loadu_si512(source + x + 8), 0xFFFF, flat);
     _mm512_mask_storeu_epi32(picture + 3 * x, 0x0FFF, PictureBytes(c, colours));
     const int32_t shown = windowCount - x;
-    if (shown >= 16) {
-      _mm512_storeu_si512(window + x, _mm512_and_si512(colours, c.lowThreeBytes));
-    } else if (shown > 0) {
-      _mm512_mask_storeu_epi32(window + x, static_cast<__mmask16>((1u << shown) - 1),
-                               _mm512_and_si512(colours, c.lowThreeBytes));
+    if (shown > 0) {
+      StoreWindow(c, colours, window + x,
+                  shown >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << shown) - 1),
+                  MarkOf(changed, x));
     }
   }
   const int32_t rest = count - x;
@@ -106,8 +124,8 @@ QUORB_AVX512 void ConvertRowAvx512(const FramePixel* source, int32_t count, uint
                           PictureBytes(c, colours));
   const int32_t shown = std::min(windowCount - x, rest);
   if (shown > 0) {
-    _mm512_mask_storeu_epi32(window + x, static_cast<__mmask16>((1u << shown) - 1),
-                             _mm512_and_si512(colours, c.lowThreeBytes));
+    StoreWindow(c, colours, window + x, static_cast<__mmask16>((1u << shown) - 1),
+                MarkOf(changed, x));
   }
 }
 

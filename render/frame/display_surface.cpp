@@ -14,6 +14,7 @@
 #include "platform/gpi/bitmaps.h"
 #include "platform/gpi/gpi.h"
 #include "render/conversion/conversion.h"
+#include "render/frame/frame_tiles.h"
 #include "render/frame/pixel_region.h"
 #include "render/pass/renderer.h"
 
@@ -202,14 +203,20 @@ void PresentImageRegion(Renderer& renderer, HPS target, const RECTL& region) {
   }
 }
 
-bool BeginDirectPresentation(const Renderer& renderer, HPS target,
-                             DirectPresentation* presentation) {
+bool BeginDirectPresentation(Renderer& renderer, HPS target, DirectPresentation* presentation) {
   if (!renderer.surface.windowOnly && !BitmapMatchesBuffer(renderer)) return false;
   std::shared_ptr<PixelSurface> surface = GpiQuerySurface(target);
   if (!surface || surface != renderer.surface.presentedSurface.lock()) return false;
   std::unique_lock<std::mutex> lock(surface->mutex());
   if (surface->resizeCount() != renderer.surface.presentedResizeCount) return false;
-  presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height()};
+  // The window keeps what it showed: only the tiles whose pixels the conversion changes need
+  // showing again.
+  const int32_t columns = (surface->width() + TileWidth - 1) / TileWidth;
+  const int32_t rows = (surface->height() + TileRows - 1) / TileRows;
+  std::vector<uint8_t>& marks = renderer.surface.windowTileMarks;
+  marks.assign(static_cast<size_t>(columns) * rows, 0);
+  presentation->pixels = WindowPixels{surface->row(0), surface->width(), surface->height(),
+                                      marks.data(), columns};
   presentation->lock = std::move(lock);
   presentation->surface = std::move(surface);
   return true;
@@ -255,13 +262,66 @@ void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
                       repaired.xRight - repaired.xLeft, repaired.yTop - repaired.yBottom);
   }
   presentation->lock.unlock();
-  const RECTL shown = RegionIntersection(region, shownArea);
-  if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
+  if (pixels.changedTiles) {
+    std::vector<RECTL>& changed = renderer.surface.changedRectangles;
+    changed.clear();
+    // The conversion writes nothing outside the region.
+    MarkedTileRectangles(pixels, RegionIntersection(region, shownArea), &changed);
+    // One notice, so that the host hears once of them all.
+    presentation->surface->notifyChanged(changed.data(), changed.size());
+  } else {
+    const RECTL shown = RegionIntersection(region, shownArea);
+    if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
+  }
   if (!RegionIsEmpty(repaired)) {
     presentation->surface->notifyChanged(repaired);
     NoteRegionPresented(RegionUnion(region, repaired), shownArea);
   }
   presentation->surface.reset();
+}
+
+void MarkedTileRectangles(const WindowPixels& pixels, const RECTL& area,
+                          std::vector<RECTL>* rectangles) {
+  if (!pixels.changedTiles || RegionIsEmpty(area)) return;
+  // Only the tiles that reach into the area are looked at.
+  const int32_t firstColumn = std::max<int32_t>(area.xLeft, 0) / TileWidth;
+  const int32_t endColumn =
+      std::min(pixels.tileColumns, (area.xRight + TileWidth - 1) / TileWidth);
+  const int32_t firstRow = std::max<int32_t>(area.yBottom, 0) / TileRows;
+  const int32_t endRow = (std::min(area.yTop, pixels.height) + TileRows - 1) / TileRows;
+  if (endColumn <= firstColumn) return;
+  // The marks of each column of a band, any of its tile rows.
+  std::vector<uint8_t> band(static_cast<size_t>(endColumn - firstColumn));
+  for (int32_t bandRow = firstRow; bandRow < endRow; bandRow += ChangeBandTileRows) {
+    const int32_t bandEnd = std::min(bandRow + ChangeBandTileRows, endRow);
+    std::memcpy(band.data(),
+                pixels.changedTiles + static_cast<size_t>(bandRow) * pixels.tileColumns + firstColumn,
+                band.size());
+    for (int32_t row = bandRow + 1; row < bandEnd; ++row) {
+      const uint8_t* marks =
+          pixels.changedTiles + static_cast<size_t>(row) * pixels.tileColumns + firstColumn;
+      for (size_t i = 0; i < band.size(); ++i) band[i] |= marks[i];
+    }
+    const int32_t columns = static_cast<int32_t>(band.size());
+    for (int32_t column = 0; column < columns;) {
+      if (!band[column]) {
+        ++column;
+        continue;
+      }
+      // A run ends at a marked column followed by more than ChangeBridgedTiles unmarked ones.
+      int32_t last = column;
+      for (int32_t next = column + 1; next < columns && next - last <= ChangeBridgedTiles + 1;
+           ++next) {
+        if (band[next]) last = next;
+      }
+      const RECTL run = RegionIntersection(
+          RECTL{(firstColumn + column) * TileWidth, bandRow * TileRows,
+                (firstColumn + last + 1) * TileWidth, bandEnd * TileRows},
+          area);
+      if (!RegionIsEmpty(run)) rectangles->push_back(run);
+      column = last + 1;
+    }
+  }
 }
 
 void SetupColourMode(HPS ps) { GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr); }

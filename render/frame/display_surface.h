@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/gpi/bitmaps.h"
 #include "platform/gpi/pixel_surface.h"
@@ -53,6 +54,10 @@ struct DisplaySurface {
   // the picture has never covered.
   LONG presentedWidth = -1;
   LONG presentedHeight = -1;
+  // The window tile marks of a direct presentation that builds on the window's last picture
+  // and the rectangles made of them, kept for the next one.
+  std::vector<uint8_t> windowTileMarks;
+  std::vector<RECTL> changedRectangles;
 };
 
 // Releases the bitmap, the memory presentation space and its device context.
@@ -98,8 +103,9 @@ struct DirectPresentation {
 // Locks the target's surface and returns true when the whole picture was last copied to it and
 // it has not changed size since, and the bitmap matches the buffer (or windowOnly); otherwise
 // holds nothing and returns false. Drawing thread.
-bool BeginDirectPresentation(const Renderer& renderer, HPS target,
-                             DirectPresentation* presentation);
+// The conversion then marks the window tiles whose pixels it changes (pixels.changedTiles), and
+// the end of the presentation tells the host of those alone.
+bool BeginDirectPresentation(Renderer& renderer, HPS target, DirectPresentation* presentation);
 
 // Locks the target's surface for a conversion that writes every pixel of the picture, which
 // then needs nothing the window held before: true when the target has a surface and the bitmap
@@ -115,6 +121,19 @@ bool BeginWholeDirectPresentation(const Renderer& renderer, HPS target,
 // counts as showing the whole picture, as after PresentImage.
 void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
                            const RECTL& region, const RECTL& overdrawn, bool overdrawnConverted);
+
+// The marked tiles of the window pixels (changedTiles) as rectangles in window coordinates,
+// clipped to area, which together cover every marked tile's part of it: bands of
+// ChangeBandTileRows tile rows (counted from the area's lowest), in each the runs of columns
+// where any of the band's rows is marked, a run going on over up to ChangeBridgedTiles unmarked
+// columns. The rectangles come band by band from the bottom, in a band from the left: each
+// band's are of the same rows and apart. Few rectangles, each a little larger than its tiles,
+// cost the host less to show than many exact ones. Appended to *rectangles; marks of tiles
+// outside the area are not read.
+inline constexpr int32_t ChangeBandTileRows = 4;
+inline constexpr int32_t ChangeBridgedTiles = 4;
+void MarkedTileRectangles(const WindowPixels& pixels, const RECTL& area,
+                          std::vector<RECTL>* rectangles);
 
 // Puts the presentation space in RGB colour mode, so that colours given to it are 0x00RRGGBB.
 void SetupColourMode(HPS ps);

@@ -89,9 +89,9 @@ TEST_P(ConversionRowWays, WriteThePlainBytesAndNoMore) {
       std::vector<uint8_t> plainPicture(3 * count + 2, Untouched), picture(3 * count + 2, Untouched);
       std::vector<uint32_t> plainWindow(count + 2, 0xA5A5A5A5u), window(count + 2, 0xA5A5A5A5u);
       ConvertRowPlain(source.data(), count, plainPicture.data() + 1, plainWindow.data() + 1,
-                      windowCount, t.tables);
+                      windowCount, t.tables, nullptr);
       convert(source.data(), count, picture.data() + 1, windowCount ? window.data() + 1 : nullptr,
-              windowCount, t.tables);
+              windowCount, t.tables, nullptr);
       EXPECT_EQ(picture, plainPicture);
       EXPECT_EQ(picture.front(), Untouched);
       EXPECT_EQ(picture.back(), Untouched);
@@ -117,9 +117,61 @@ TEST_P(ConversionRowWays, WithoutAPictureWriteTheWindowPixelsAlone) {
       const FramePixel* row = source.data() + (Longest - count);
       std::vector<uint8_t> picture(3 * count);
       std::vector<uint32_t> expected(count + 2, 0xA5A5A5A5u), window(count + 2, 0xA5A5A5A5u);
-      ConvertRowPlain(row, count, picture.data(), expected.data() + 1, count, t.tables);
-      convert(row, count, nullptr, window.data() + 1, count, t.tables);
+      ConvertRowPlain(row, count, picture.data(), expected.data() + 1, count, t.tables, nullptr);
+      convert(row, count, nullptr, window.data() + 1, count, t.tables, nullptr);
       EXPECT_EQ(window, expected);
+    }
+  }
+}
+
+// Every way marks the group of 16 window pixels where a pixel it writes differs from the one it
+// overwrites, and no other: a window that already shows the row gets no mark, a window with one
+// pixel off gets that pixel's group alone, a pixel off beyond the shown ones gets none; with the
+// picture and without it, for lengths with and without vector tails.
+TEST_P(ConversionRowWays, MarkTheGroupsWhosePixelsChange) {
+  const Tables t;
+  std::mt19937 random(9);
+  constexpr int32_t Longest = 53;
+  std::vector<FramePixel> source(Longest);
+  for (FramePixel& pixel : source) {
+    const int id = Tables::Ids[random() % 4];
+    pixel = FramePixel{0.0f, static_cast<uint32_t>(id) << 24 |
+                                 static_cast<uint32_t>(random() % Tables::Entries)};
+  }
+  const std::pair<const char*, RowConverter> converters[] = {{"plain", ConvertRowPlain},
+                                                             {"vector", VectorRowConverter()}};
+  for (const auto& [name, convert] : converters) {
+    ASSERT_NE(convert, nullptr) << name;
+    for (const bool intoPicture : {true, false}) {
+      for (int32_t count : {1, 7, 8, 15, 16, 17, 31, 32, 33, 48, 53}) {
+        for (int32_t windowCount : {count / 2, count - 1, count}) {
+          if (windowCount <= 0) continue;
+          // The window as it shows the row already.
+          std::vector<uint8_t> picture(3 * count + 4);
+          std::vector<uint32_t> shown(count + 1, 0x123456u);
+          ConvertRowPlain(source.data(), count, picture.data(), shown.data(), windowCount,
+                          t.tables, nullptr);
+          // -1: nothing off; otherwise the pixel off, one of them beyond the shown ones.
+          for (int32_t off : {-1, 0, windowCount / 2, windowCount - 1, windowCount}) {
+            if (off >= count) continue;
+            SCOPED_TRACE(testing::Message() << name << (intoPicture ? " with" : " without")
+                                            << " picture, " << count << " pixels, "
+                                            << windowCount << " shown, pixel " << off << " off");
+            std::vector<uint32_t> window = shown;
+            if (off >= 0) window[off] ^= 0x010000u;
+            uint8_t changed[4] = {};
+            convert(source.data(), intoPicture ? count : windowCount,
+                    intoPicture ? picture.data() : nullptr, window.data(), windowCount, t.tables,
+                    changed);
+            for (int group = 0; group < 4; ++group) {
+              const bool expected = off >= 0 && off < windowCount && off / 16 == group;
+              EXPECT_EQ(changed[group], expected ? 1 : 0) << "group " << group;
+            }
+            EXPECT_EQ(std::vector<uint32_t>(window.begin(), window.begin() + windowCount),
+                      std::vector<uint32_t>(shown.begin(), shown.begin() + windowCount));
+          }
+        }
+      }
     }
   }
 }

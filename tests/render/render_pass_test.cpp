@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "geom/matrix.h"
 #include "geom/normal_directions.h"
 #include "platform/gpi/gpi.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/win/win.h"
 #include "render/frame/display_surface.h"
 #include "render/frame/frame_buffer.h"
@@ -514,6 +519,111 @@ TEST_P(PresentationTest, FrameUnderFeedbackShowsTheNewFrameWithTheFeedbackDrawnA
     }
   }
   ExpectNoBitmapWhereWindowOnly();
+}
+
+// A pass that builds on the window's last picture tells the host of the tiles whose pixels
+// changed and of few others: nothing when the frame is the same; when the object moves, every
+// tile of the pixels that the move changed, in rectangles of at most a band's tile rows, each
+// tile told lying within the bridged gap of a changed tile of its rectangle's rows.
+TEST_P(PresentationTest, StraightPassTellsTheHostOfTheChangedTilesAndTheirNearGaps) {
+  HeadlessRenderWindow window(renderer_, 300, 200);
+  HeadlessHost& host = DefaultHeadlessHost();
+  AddObject();
+  MoveView(10, 10);
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  // The changes wait so that the host takes all of a pass's at once.
+  host.deferPixelChanges(true);
+  const int64_t before = host.pixelChanges(window.window());
+  ASSERT_EQ(Pass(window, 0x17), 0);
+  EXPECT_EQ(host.pixelChanges(window.window()), before) << "a frame without a change";
+  for (const auto& [from, to] : {std::pair{10, 11}, std::pair{11, 30}, std::pair{30, 200}}) {
+    SCOPED_TRACE(testing::Message() << "moved from " << from << " to " << to);
+    MoveView(to, 10);
+    ASSERT_EQ(Pass(window, 0x17), 0);
+    host.deferPixelChanges(false);
+    host.deferPixelChanges(true);
+    ExpectWindow(window, Covered(to, 10), kLitColour, kBackground);
+    const std::optional<HostPixelChanges> taken = host.lastPixelChanges(window.window());
+    ASSERT_TRUE(taken.has_value());
+    // The tiles (column, row) of the pixels that differ between the two frames.
+    std::set<std::pair<int32_t, int32_t>> changed, told;
+    const PixelSet was = Covered(from, 10), now = Covered(to, 10);
+    for (const PixelSet* one : {&was, &now}) {
+      for (const auto& pixel : *one) {
+        if (was.count(pixel) != now.count(pixel))
+          changed.insert({pixel.first / TileWidth, pixel.second / TileRows});
+      }
+    }
+    for (int i = 0; i < taken->count; ++i) {
+      const RECTL& r = taken->rects[i];
+      SCOPED_TRACE(testing::Message() << "rectangle " << r.xLeft << " " << r.yBottom << " "
+                                      << r.xRight << " " << r.yTop);
+      EXPECT_EQ(r.xLeft % TileWidth, 0);
+      EXPECT_EQ(r.yBottom % TileRows, 0);
+      EXPECT_LE(r.yTop - r.yBottom, ChangeBandTileRows * TileRows);
+      for (int32_t x = r.xLeft; x < r.xRight; x += TileWidth) {
+        const int32_t column = x / TileWidth;
+        bool nearChange = false;
+        for (int32_t y = r.yBottom; y < r.yTop; y += TileRows) {
+          told.insert({column, y / TileRows});
+          for (int32_t c = column - ChangeBridgedTiles; c <= column + ChangeBridgedTiles; ++c)
+            nearChange = nearChange || changed.count({c, y / TileRows}) > 0;
+        }
+        EXPECT_TRUE(nearChange) << "column " << column << " lies far from every change";
+      }
+    }
+    for (const auto& tile : changed) {
+      EXPECT_TRUE(told.count(tile)) << "tile " << tile.first << ", " << tile.second
+                                    << " changed and was not told";
+    }
+  }
+  host.deferPixelChanges(false);
+}
+
+// Marked tiles become, band by band of ChangeBandTileRows tile rows from the area's lowest,
+// the runs of columns marked in any of the band's rows, bridging up to ChangeBridgedTiles
+// unmarked columns, clipped to the area.
+TEST(MarkedTileRectangles, BandsOfRunsBridgingShortGapsClippedToTheArea) {
+  static_assert(ChangeBandTileRows == 4 && ChangeBridgedTiles == 4,
+                "the cases below are drawn for bands of 4 tile rows and gaps of 4 columns");
+  struct Case {
+    const char* name;
+    std::vector<const char*> rows;  // the top row first
+    LONG width, height;             // of the window, in pixels
+    RECTL area;
+    std::vector<std::vector<LONG>> expected;
+  };
+  const Case cases[] = {
+      {"nothing marked", {"....", "...."}, 64, 16, {0, 0, 64, 16}, {}},
+      // A run covers all of its band's rows.
+      {"one tile", {"....", "..X."}, 64, 16, {0, 0, 64, 16}, {{32, 0, 48, 16}}},
+      // Rows 0 to 3 are one band and row 4 starts the next; the band's runs of any row.
+      {"two bands",
+       {"X.........", "..........", "...X......", ".........X", "X.........", ".X........"},
+       160, 48, {0, 0, 160, 48}, {{0, 0, 64, 32}, {144, 0, 160, 32}, {0, 32, 16, 48}}},
+      {"a gap of four bridged, one of five not", {"X....X.....X"}, 192, 8, {0, 0, 192, 8},
+       {{0, 0, 96, 8}, {176, 0, 192, 8}}},
+      // The window's sides are not whole tiles; marks beyond the area tell nothing.
+      {"clipped to a part", {"X..X", "X..X"}, 60, 16, {20, 4, 60, 16}, {{48, 4, 60, 16}}},
+      {"clipped to the window", {"XXXX"}, 60, 5, {0, 0, 60, 5}, {{0, 0, 60, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t columns = static_cast<int32_t>(std::strlen(c.rows[0]));
+    const int32_t tileRows = static_cast<int32_t>(c.rows.size());
+    std::vector<uint8_t> marks(static_cast<size_t>(columns) * tileRows);
+    for (int32_t row = 0; row < tileRows; ++row) {
+      const char* text = c.rows[tileRows - 1 - row];
+      for (int32_t column = 0; column < columns; ++column)
+        marks[static_cast<size_t>(row) * columns + column] = text[column] == 'X';
+    }
+    const ::WindowPixels pixels{nullptr, c.width, c.height, marks.data(), columns};
+    std::vector<RECTL> told;
+    MarkedTileRectangles(pixels, c.area, &told);
+    std::vector<std::vector<LONG>> actual;
+    for (const RECTL& r : told) actual.push_back({r.xLeft, r.yBottom, r.xRight, r.yTop});
+    EXPECT_EQ(actual, c.expected);
+  }
 }
 
 TEST_F(RenderPassTest, KeptBufferOfAnObjectWithoutTableShowsItBlack) {

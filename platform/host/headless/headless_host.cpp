@@ -64,7 +64,7 @@ void HeadlessHost::pixelsChanged(HWND window) {
 
 void HeadlessHost::takePixelChanges(HWND window) {
   HostInput* in = input();
-  RECTL changed{0, 0, 0, 0};
+  HostPixelChanges changed;
   if (!in || !in->takePixelChanges(window, &changed)) return;
   std::lock_guard<std::mutex> guard(lock_);
   if (windows_.count(window)) lastPixelChange_[window] = changed;

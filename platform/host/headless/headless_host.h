@@ -130,6 +130,8 @@ class HeadlessHost : public Host {
   int64_t pixelChanges(HWND window) const;
   // The union of the window's pixel changes taken last, if any were.
   std::optional<RECTL> lastPixelChange(HWND window) const;
+  // The rectangles of the window's pixel changes taken last, if any were.
+  std::optional<HostPixelChanges> lastPixelChanges(HWND window) const;
   size_t pendingActions() const;
   // How often the host thread has waited for input.
   int64_t waits() const;
@@ -147,7 +149,7 @@ class HeadlessHost : public Host {
   HostInput* input_ = nullptr;
   std::map<HWND, HostWindow> windows_;
   std::map<HWND, int64_t> pixelChanges_;
-  std::map<HWND, RECTL> lastPixelChange_;
+  std::map<HWND, HostPixelChanges> lastPixelChange_;
   std::set<HWND> deferredPixels_;
   bool deferPixels_ = false;
   std::vector<HostMessageBox> boxes_;

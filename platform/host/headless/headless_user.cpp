@@ -312,6 +312,13 @@ std::optional<RECTL> HeadlessHost::lastPixelChange(HWND window) const {
   std::lock_guard<std::mutex> guard(lock_);
   auto found = lastPixelChange_.find(window);
   if (found == lastPixelChange_.end()) return std::nullopt;
+  return found->second.bounds();
+}
+
+std::optional<HostPixelChanges> HeadlessHost::lastPixelChanges(HWND window) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = lastPixelChange_.find(window);
+  if (found == lastPixelChange_.end()) return std::nullopt;
   return found->second;
 }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -319,18 +320,37 @@ void QtHost::pixelsChanged(HWND window) {
 }
 
 void QtHost::takePixels(HWND window) {
-  RECTL changed{0, 0, 0, 0};
+  HostPixelChanges changed;
   if (!input_ || !input_->takePixelChanges(window, &changed)) return;
   HostedWindow* hosted = find(window);
   if (!hosted || !hosted->widget) return;
   // Surface rows count from the bottom of the widget.
-  const TopDownRect area = ToTopDown(changed, hosted->widget->height());
+  const int widgetHeight = hosted->widget->height();
+  // QRegion appends a rectangle below its last band, or beside its last rectangle, at no cost
+  // beyond the copy, and merges any other with its whole list. Changes come from the bottom of
+  // the surface upwards, a run of the same rows from the left: the runs go in from the last,
+  // each run's rectangles in their order, so that they append.
+  QRegion region;
+  for (int end = changed.count; end > 0;) {
+    const RECTL& last = changed.rects[end - 1];
+    int start = end - 1;
+    while (start > 0 && changed.rects[start - 1].yBottom == last.yBottom &&
+           changed.rects[start - 1].yTop == last.yTop) {
+      --start;
+    }
+    for (int i = start; i < end; ++i) {
+      const TopDownRect part = ToTopDown(changed.rects[i], widgetHeight);
+      region += QRect(part.x, part.y, part.width, part.height);
+    }
+    end = start;
+  }
   if (logging()) {
+    const TopDownRect area = ToTopDown(changed.bounds(), widgetHeight);
     log("pixels " + hosted->description.className + " rect " + std::to_string(area.x) + " " +
         std::to_string(area.y) + " " + std::to_string(area.width) + " " +
         std::to_string(area.height));
   }
-  hosted->widget->update(QRect(area.x, area.y, area.width, area.height));
+  hosted->widget->update(region);
 }
 
 void QtHost::create(const HostWindow& description) {

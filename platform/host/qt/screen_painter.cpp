@@ -133,6 +133,7 @@ void ScreenPainter::releaseBand() {
 }
 
 void ScreenPainter::awaitBand() {
+  bandUsed_ = 0;
   if (!bandInUse_) return;
   // The server handles requests in order: once it answers the request sent after the put, it
   // has read the band.
@@ -147,19 +148,29 @@ bool ScreenPainter::put(QWidget& widget, const QRect& area, const RowSource& row
   if (!reserve(rowBytes)) return false;
   const xcb_window_t window = WindowOf(widget);
   const uint32_t context = contextFor(widget);
-  const int bandRows = static_cast<int>(std::min<size_t>(bandBytes_ / rowBytes, 0x7FFF));
-  for (int top = area.top(); top <= area.bottom(); top += bandRows) {
-    const int count = std::min(bandRows, area.bottom() + 1 - top);
-    awaitBand();
-    for (int i = 0; i < count; ++i) std::memcpy(band_ + i * rowBytes, rows.row(top + i), rowBytes);
+  for (int top = area.top(); top <= area.bottom();) {
+    // The parts of a paint go one after another into the band, each put from its own place:
+    // the server's reading is waited for only when the band is full, not once a part.
+    int count = static_cast<int>(std::min<size_t>(
+        {(bandBytes_ - bandUsed_) / rowBytes, size_t{0x7FFF},
+         static_cast<size_t>(area.bottom() + 1 - top)}));
+    if (count == 0) {
+      awaitBand();
+      continue;
+    }
+    uint8_t* into = band_ + bandUsed_;
+    for (int i = 0; i < count; ++i) std::memcpy(into + i * rowBytes, rows.row(top + i), rowBytes);
     xcb_shm_put_image(connection_, window, context, static_cast<uint16_t>(area.width()),
                       static_cast<uint16_t>(count), 0, 0, static_cast<uint16_t>(area.width()),
                       static_cast<uint16_t>(count), static_cast<int16_t>(area.x()),
-                      static_cast<int16_t>(top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+                      static_cast<int16_t>(top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_,
+                      static_cast<uint32_t>(bandUsed_));
     syncSequence_ = xcb_get_input_focus(connection_).sequence;
     bandInUse_ = true;
-    xcb_flush(connection_);
+    bandUsed_ += static_cast<size_t>(count) * rowBytes;
+    top += count;
   }
+  xcb_flush(connection_);
   return true;
 }
 

@@ -46,7 +46,7 @@ class ScreenPainter {
   // Makes the band hold at least bytes; false when it cannot.
   bool reserve(size_t bytes);
   void releaseBand();
-  // Waits until the server has read what was put from the band last.
+  // Waits until the server has read what was put from the band, which is then free.
   void awaitBand();
   uint32_t contextFor(QWidget& widget);
 
@@ -54,6 +54,7 @@ class ScreenPainter {
   uint32_t segment_ = 0;  // the band's shared-memory segment on the server, 0 for none
   uint8_t* band_ = nullptr;
   size_t bandBytes_ = 0;
+  size_t bandUsed_ = 0;     // bytes from the band's start that puts not waited for read
   bool bandInUse_ = false;  // a put from the band may still be read
   unsigned int syncSequence_ = 0;
   uint32_t context_ = 0;  // a graphics context for every window that suits

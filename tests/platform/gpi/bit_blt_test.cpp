@@ -52,7 +52,8 @@ TEST(GpiBitBlt, CopiesUnscaledLowerLeftAlignedAndClippedAtBothSurfaces) {
     auto target = MakePatternSurface(c.target.cx, c.target.cy, kTargetSeed);
     auto source = MakePatternSurface(c.source.cx, c.source.cy, kSourceSeed);
     std::vector<RECTL> notified;
-    target->setChangeListener([&](const RECTL& changed) { notified.push_back(changed); });
+    target->setChangeListener(
+        [&](const RECTL* changed, size_t count) { notified.insert(notified.end(), changed, changed + count); });
     HPS targetPs = GpiCreateSurfacePS(target);
     HPS sourcePs = GpiCreateSurfacePS(source);
     ASSERT_EQ(GpiBitBlt(targetPs, sourcePs, 3, c.points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);

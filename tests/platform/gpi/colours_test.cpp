@@ -122,9 +122,11 @@ TEST(WinFillRect, FillsExactlyTheRectangleClippedAtTheSurface) {
     auto surface = MakePatternSurface(kWidth, kHeight, 3);
     RECTL notified{0, 0, 0, 0};
     int notifications = 0;
-    surface->setChangeListener([&](const RECTL& changed) {
-      notified = changed;
-      ++notifications;
+    surface->setChangeListener([&](const RECTL* changed, size_t count) {
+      for (size_t i = 0; i < count; ++i) {
+        notified = changed[i];
+        ++notifications;
+      }
     });
     HPS ps = GpiCreateSurfacePS(surface);
     ASSERT_EQ(GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr), 1);

@@ -233,7 +233,8 @@ TEST_F(LineTest, TheEndPointBecomesTheCurrentPositionEvenOffTheSurface) {
 
 TEST_F(LineTest, ListenersHearTheBoundingRectangleOfTheVisiblePart) {
   std::vector<RECTL> notified;
-  surface->setChangeListener([&](const RECTL& changed) { notified.push_back(changed); });
+  surface->setChangeListener(
+      [&](const RECTL* changed, size_t count) { notified.insert(notified.end(), changed, changed + count); });
   const POINTL from{-10, 2};
   const POINTL to{20, 12};
   DrawLine(from, to);

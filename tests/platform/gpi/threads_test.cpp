@@ -21,10 +21,12 @@ TEST(Threads, SecondThreadDrawsWhileTheHostReadsUnderTheLock) {
   auto surface = MakePatternSurface(kSize, kSize, 8);
   const std::vector<uint32_t> original = ReadPixels(*surface);
   std::atomic<int> notifications{0};
-  surface->setChangeListener([&](const RECTL& changed) {
+  surface->setChangeListener([&](const RECTL* changed, size_t count) {
     std::lock_guard<std::mutex> guard(surface->mutex());  // the drawing lock is released
-    EXPECT_LT(changed.xLeft, changed.xRight);
-    notifications.fetch_add(1);
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_LT(changed[i].xLeft, changed[i].xRight);
+      notifications.fetch_add(1);
+    }
   });
   const uint32_t green = static_cast<uint32_t>(StandardColourRgb(CLR_GREEN));
   std::atomic<bool> done{false};

@@ -31,9 +31,10 @@ class RecordingInput : public HostInput {
   void messageBoxAnswered(uint64_t ticket, ULONG answer) override {
     events.push_back("answer " + std::to_string(ticket) + " " + std::to_string(answer));
   }
-  bool takePixelChanges(HWND, RECTL* changed) override {
+  bool takePixelChanges(HWND, HostPixelChanges* changed) override {
     events.push_back("take");
-    *changed = RECTL{0, 0, 1, 1};
+    changed->rects[0] = RECTL{0, 0, 1, 1};
+    changed->count = 1;
     return true;
   }
   void clockAdvanced() override { events.push_back("clock"); }

@@ -1,13 +1,90 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/gpi/gpi.h"
+#include "platform/win/win_core.h"
 #include "tests/platform/win/win_fixture.h"
 
 namespace {
 
 using WindowPresentationSpace = WinTest;
+
+bool Holds(const RECTL& outer, const RECTL& inner) {
+  return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
+         outer.xRight >= inner.xRight && outer.yTop >= inner.yTop;
+}
+
+// Every change added is held whole by one rectangle of the list (the parts of one change are
+// never split among rectangles, so this is what the host needs), and the list keeps its limit.
+void ExpectCovered(const HostPixelChanges& changes, const std::vector<RECTL>& added) {
+  EXPECT_LE(changes.count, HostPixelChanges::Limit);
+  for (const RECTL& change : added) {
+    bool held = false;
+    for (int i = 0; i < changes.count; ++i) held = held || Holds(changes.rects[i], change);
+    EXPECT_TRUE(held) << "change " << change.xLeft << " " << change.yBottom << " "
+                      << change.xRight << " " << change.yTop << " is not covered";
+  }
+}
+
+// A change that the last rectangle holds adds nothing; one that holds it takes its place;
+// others are kept apart while the limit allows (only the last rectangle is compared with).
+TEST(PixelChangeList, KeepsChangesApartAndJoinsThoseOfTheLastRectangle) {
+  struct Case {
+    const char* name;
+    std::vector<RECTL> added;
+    std::vector<RECTL> expected;
+  };
+  const Case cases[] = {
+      {"apart", {{0, 0, 4, 4}, {10, 10, 12, 12}}, {{0, 0, 4, 4}, {10, 10, 12, 12}}},
+      {"held by the last", {{0, 0, 10, 10}, {2, 2, 4, 4}}, {{0, 0, 10, 10}}},
+      {"holding the last", {{20, 0, 24, 4}, {2, 2, 4, 4}, {0, 0, 10, 10}},
+       {{20, 0, 24, 4}, {0, 0, 10, 10}}},
+      {"the same twice", {{3, 3, 5, 5}, {3, 3, 5, 5}}, {{3, 3, 5, 5}}},
+      {"held by one before the last", {{0, 0, 10, 10}, {20, 0, 24, 4}, {2, 2, 4, 4}},
+       {{0, 0, 10, 10}, {20, 0, 24, 4}, {2, 2, 4, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostPixelChanges changes;
+    for (const RECTL& change : c.added) AddPixelChange(&changes, change);
+    ASSERT_EQ(changes.count, static_cast<int>(c.expected.size()));
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(changes.rects[i].xLeft, c.expected[i].xLeft);
+      EXPECT_EQ(changes.rects[i].yBottom, c.expected[i].yBottom);
+      EXPECT_EQ(changes.rects[i].xRight, c.expected[i].xRight);
+      EXPECT_EQ(changes.rects[i].yTop, c.expected[i].yTop);
+    }
+  }
+}
+
+// Past its limit the list joins each change with its last rectangle: it keeps its limit and
+// still covers every change, and the rectangles before the last stay as they were.
+TEST(PixelChangeList, PastItsLimitJoinsTheLastRectangleAndStillCoversEveryChange) {
+  HostPixelChanges changes;
+  std::vector<RECTL> added;
+  // Rows of 16 x 8 tiles with gaps between them, from the bottom up, as a presentation tells.
+  for (int i = 0; i < 3 * HostPixelChanges::Limit; ++i) {
+    const LONG x = (i % 8) * 32;
+    const LONG y = (i / 8) * 16;
+    added.push_back(RECTL{x, y, x + 16, y + 8});
+    AddPixelChange(&changes, added.back());
+  }
+  ExpectCovered(changes, added);
+  ASSERT_EQ(changes.count, HostPixelChanges::Limit);
+  for (int i = 0; i + 1 < changes.count; ++i) {
+    EXPECT_EQ(changes.rects[i].xLeft, added[i].xLeft);
+    EXPECT_EQ(changes.rects[i].yBottom, added[i].yBottom);
+    EXPECT_EQ(changes.rects[i].xRight, added[i].xRight);
+    EXPECT_EQ(changes.rects[i].yTop, added[i].yTop);
+  }
+  const RECTL bounds = changes.bounds();
+  EXPECT_EQ(bounds.xLeft, 0);
+  EXPECT_EQ(bounds.yBottom, 0);
+  EXPECT_EQ(bounds.xRight, 7 * 32 + 16);
+  EXPECT_EQ(bounds.yTop, (3 * HostPixelChanges::Limit / 8 - 1) * 16 + 8);
+}
 
 TEST_F(WindowPresentationSpace, DrawingFromAnotherThreadShowsInTheWindowsPixels) {
   HWND window = makeWindow(0, 0, 40, 30);

@@ -184,6 +184,12 @@ TEST_F(QtWindows, APaintOfPartsBringsThemExactlyAndLeavesTheRestAsItWas) {
       {"a frame's client, below the menu bar", Place::frameClient, {{7, 5, 40, 30}}},
       {"a window with a child window over the part", Place::underAChild, {{7, 5, 40, 30}}},
       {"two parts apart", Place::topLevel, {{1, 2, 9, 6}, {45, 38, 60, 46}}},
+      // Bands from the bottom up, each of the same rows from the left, as a presentation
+      // tells its changed tiles; a frame's client, which on an X server puts them on a native
+      // window of its own.
+      {"bands of parts", Place::frameClient,
+       {{0, 0, 8, 8}, {24, 0, 40, 8}, {50, 0, 61, 8}, {8, 8, 16, 20}, {32, 8, 61, 20},
+        {3, 30, 61, 47}}},
   };
   const LONG width = 61, height = 47;
   const RECTL childRect{20, 10, 32, 25};  // in the window, overlapping the part
