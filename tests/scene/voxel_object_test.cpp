@@ -84,6 +84,8 @@ TEST(VoxelObject, AutomaticIdsFollowTheCountOfLiveObjects) {
 // Objects made and destroyed on two threads at once (the start-up build beside a model load)
 // leave the count exactly where it was, and no increment or decrement is lost meanwhile.
 TEST(VoxelObject, ObjectsMadeOnTwoThreadsAtOnceKeepTheCountExact) {
+  // As the program does, before any other thread starts: the table is read-only afterwards.
+  if (DirectionCount() == 0) BuildDirectionTable(32);
   const int32_t before = VoxelObjectCount;
   constexpr int PerThread = 2000;
   auto make = [] {
