@@ -132,13 +132,24 @@ void ScreenPainter::releaseBand() {
   segment_ = 0;
 }
 
+void ScreenPainter::requestSync() {
+  // One answer outstanding at a time: an answer asked for and never read would stay queued in
+  // the connection for good.
+  if (syncOutstanding_) xcb_discard_reply(connection_, syncSequence_);
+  syncSequence_ = xcb_get_input_focus(connection_).sequence;
+  syncOutstanding_ = true;
+  putSinceSync_ = false;
+}
+
 void ScreenPainter::awaitBand() {
   bandUsed_ = 0;
   if (!bandInUse_) return;
-  // The server handles requests in order: once it answers the request sent after the put, it
+  if (putSinceSync_) requestSync();
+  // The server handles requests in order: once it answers the request sent after the puts, it
   // has read the band.
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus_cookie_t{syncSequence_},
                                       nullptr));
+  syncOutstanding_ = false;
   bandInUse_ = false;
 }
 
@@ -165,11 +176,13 @@ bool ScreenPainter::put(QWidget& widget, const QRect& area, const RowSource& row
                       static_cast<uint16_t>(count), static_cast<int16_t>(area.x()),
                       static_cast<int16_t>(top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_,
                       static_cast<uint32_t>(bandUsed_));
-    syncSequence_ = xcb_get_input_focus(connection_).sequence;
     bandInUse_ = true;
+    putSinceSync_ = true;
     bandUsed_ += static_cast<size_t>(count) * rowBytes;
     top += count;
   }
+  // One request to be answered after all the puts, so that the next paint seldom waits.
+  requestSync();
   xcb_flush(connection_);
   return true;
 }

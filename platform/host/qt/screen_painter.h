@@ -48,6 +48,8 @@ class ScreenPainter {
   void releaseBand();
   // Waits until the server has read what was put from the band, which is then free.
   void awaitBand();
+  // Sends the request whose answer tells that the server has read every put sent before it.
+  void requestSync();
   uint32_t contextFor(QWidget& widget);
 
   xcb_connection_t* connection_;
@@ -56,6 +58,8 @@ class ScreenPainter {
   size_t bandBytes_ = 0;
   size_t bandUsed_ = 0;     // bytes from the band's start that puts not waited for read
   bool bandInUse_ = false;  // a put from the band may still be read
-  unsigned int syncSequence_ = 0;
+  unsigned int syncSequence_ = 0;  // the request sent after the puts, whose answer is awaited
+  bool syncOutstanding_ = false;   // its answer not read yet
+  bool putSinceSync_ = false;      // a put went out after it
   uint32_t context_ = 0;  // a graphics context for every window that suits
 };
