@@ -6,11 +6,6 @@
 
 namespace {
 
-RECTL Union(const RECTL& a, const RECTL& b) {
-  return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
-               std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
-}
-
 RECTL Clip(const RECTL& rect, LONG cx, LONG cy) {
   return RECTL{std::max<LONG>(rect.xLeft, 0), std::max<LONG>(rect.yBottom, 0),
                std::min(rect.xRight, cx), std::min(rect.yTop, cy)};
@@ -43,7 +38,7 @@ BOOL Invalidate(HWND window, const RECTL* rect, BOOL includeChildren) {
 void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChildren) {
   const RECTL clipped = Clip(rect, window.cx, window.cy);
   if (clipped.xRight > clipped.xLeft && clipped.yTop > clipped.yBottom) {
-    window.invalidRect = window.invalid ? Union(window.invalidRect, clipped) : clipped;
+    window.invalidRect = window.invalid ? RectUnion(window.invalidRect, clipped) : clipped;
     window.invalid = true;
     WakeQueue(window.queue);
   }

@@ -250,12 +250,12 @@ void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* cha
   if (HostUse host; host) host->pixelsChanged(window);
 }
 
-namespace {
-
-RECTL Union(const RECTL& a, const RECTL& b) {
+RECTL RectUnion(const RECTL& a, const RECTL& b) {
   return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
                std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
 }
+
+namespace {
 
 bool Holds(const RECTL& outer, const RECTL& inner) {
   return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
@@ -273,7 +273,7 @@ void AddPixelChange(HostPixelChanges* changes, const RECTL& changed) {
     RECTL& last = rects[count - 1];
     if (Holds(last, changed)) return;
     if (Holds(changed, last) || count == HostPixelChanges::Limit) {
-      last = Union(last, changed);
+      last = RectUnion(last, changed);
       return;
     }
   }

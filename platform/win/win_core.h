@@ -250,6 +250,8 @@ void InvalidateLocked(WindowRecord& window, const RECTL& rect, bool includeChild
 // dropped. Empty rectangles count for nothing.
 void NotePixelChanges(HWND window, const PixelSurface* surface, const RECTL* changed,
                       size_t count);
+// The smallest rectangle holding both.
+RECTL RectUnion(const RECTL& a, const RECTL& b);
 // Adds a non-empty change to the list: nothing when the last rectangle holds it already; the
 // last one becomes the change when the change holds it, or their union when the list is full,
 // so that the list still covers every change.

@@ -262,16 +262,16 @@ void EndDirectPresentation(Renderer& renderer, DirectPresentation* presentation,
                       repaired.xRight - repaired.xLeft, repaired.yTop - repaired.yBottom);
   }
   presentation->lock.unlock();
+  // The conversion writes nothing outside the region.
+  const RECTL shown = RegionIntersection(region, shownArea);
   if (pixels.changedTiles) {
     std::vector<RECTL>& changed = renderer.surface.changedRectangles;
     changed.clear();
-    // The conversion writes nothing outside the region.
-    MarkedTileRectangles(pixels, RegionIntersection(region, shownArea), &changed);
+    MarkedTileRectangles(pixels, shown, &changed);
     // One notice, so that the host hears once of them all.
     presentation->surface->notifyChanged(changed.data(), changed.size());
-  } else {
-    const RECTL shown = RegionIntersection(region, shownArea);
-    if (!RegionIsEmpty(shown)) presentation->surface->notifyChanged(shown);
+  } else if (!RegionIsEmpty(shown)) {
+    presentation->surface->notifyChanged(shown);
   }
   if (!RegionIsEmpty(repaired)) {
     presentation->surface->notifyChanged(repaired);

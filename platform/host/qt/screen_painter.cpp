@@ -143,14 +143,14 @@ void ScreenPainter::requestSync() {
 
 void ScreenPainter::awaitBand() {
   bandUsed_ = 0;
-  if (!bandInUse_) return;
+  // Nothing was put since the last wait: the band is free.
+  if (!syncOutstanding_ && !putSinceSync_) return;
   if (putSinceSync_) requestSync();
   // The server handles requests in order: once it answers the request sent after the puts, it
   // has read the band.
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus_cookie_t{syncSequence_},
                                       nullptr));
   syncOutstanding_ = false;
-  bandInUse_ = false;
 }
 
 bool ScreenPainter::put(QWidget& widget, const QRect& area, const RowSource& rows) {
@@ -176,7 +176,6 @@ bool ScreenPainter::put(QWidget& widget, const QRect& area, const RowSource& row
                       static_cast<uint16_t>(count), static_cast<int16_t>(area.x()),
                       static_cast<int16_t>(top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_,
                       static_cast<uint32_t>(bandUsed_));
-    bandInUse_ = true;
     putSinceSync_ = true;
     bandUsed_ += static_cast<size_t>(count) * rowBytes;
     top += count;

@@ -57,7 +57,6 @@ class ScreenPainter {
   uint8_t* band_ = nullptr;
   size_t bandBytes_ = 0;
   size_t bandUsed_ = 0;     // bytes from the band's start that puts not waited for read
-  bool bandInUse_ = false;  // a put from the band may still be read
   unsigned int syncSequence_ = 0;  // the request sent after the puts, whose answer is awaited
   bool syncOutstanding_ = false;   // its answer not read yet
   bool putSinceSync_ = false;      // a put went out after it
