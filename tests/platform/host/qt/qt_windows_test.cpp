@@ -227,22 +227,22 @@ TEST_F(QtWindows, APaintOfPartsBringsThemExactlyAndLeavesTheRestAsItWas) {
                          [&](const RECTL& part) { return Inside(part, x, y); });
     };
     WriteSurface(window, 1, {RECTL{0, 0, width, height}});
-    pump();
-    EXPECT_EQ(ShownDiffering(host(), window, width, height,
-                             [&](LONG x, LONG y) {
-                               if (child && Inside(childRect, x, y)) return childPixel(x, y);
-                               return PatternPixel(x, y, 1);
-                             }),
-              0);
+    const auto first = [&](LONG x, LONG y) {
+      if (child && Inside(childRect, x, y)) return childPixel(x, y);
+      return PatternPixel(x, y, 1);
+    };
+    // On an X server a native window's first paint waits for its exposure, which comes when
+    // it comes.
+    pumpUntil([&] { return ShownDiffering(host(), window, width, height, first) == 0; });
+    EXPECT_EQ(ShownDiffering(host(), window, width, height, first), 0);
     // Every pixel changes; the host hears of the parts only.
     WriteSurface(window, 2, each.parts);
-    pump();
-    EXPECT_EQ(ShownDiffering(host(), window, width, height,
-                             [&](LONG x, LONG y) {
-                               if (child && Inside(childRect, x, y)) return childPixel(x, y);
-                               return PatternPixel(x, y, inParts(x, y) ? 2 : 1);
-                             }),
-              0);
+    const auto second = [&](LONG x, LONG y) {
+      if (child && Inside(childRect, x, y)) return childPixel(x, y);
+      return PatternPixel(x, y, inParts(x, y) ? 2 : 1);
+    };
+    pumpUntil([&] { return ShownDiffering(host(), window, width, height, second) == 0; });
+    EXPECT_EQ(ShownDiffering(host(), window, width, height, second), 0);
     if (child) WinDestroyWindow(child);
   }
 }
